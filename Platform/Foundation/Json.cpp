@@ -1,0 +1,285 @@
+#include <Foundation/Json.h>
+
+#include <algorithm>
+#include <charconv>
+#include <cmath>
+#include <vector>
+
+namespace JSON {
+
+std::optional<Json> parse(std::string_view text)
+{
+    // allow_exceptions = false: malformed text gives a "discarded" value instead of throwing.
+    Json value = Json::parse(text.begin(), text.end(), nullptr, false);
+    if (value.is_discarded())
+        return std::nullopt;
+    return value;
+}
+
+namespace {
+
+void appendEscaped(std::string& out, const std::string& s)
+{
+    static constexpr char hex[] = "0123456789abcdef";
+    out.push_back('"');
+    size_t runStart = 0;
+    auto flush = [&](size_t i) {
+        if (i > runStart)
+            out.append(s, runStart, i - runStart);
+        runStart = i + 1;
+    };
+    for (size_t i = 0; i < s.size(); ++i) {
+        const unsigned char c = static_cast<unsigned char>(s[i]);
+        if (c >= 0x20 && c != '"' && c != '\\' && c != '/')
+            continue;
+        flush(i);
+        switch (c) {
+        case '"': out += "\\\""; break;
+        case '\\': out += "\\\\"; break;
+        case '/': out += "\\/"; break;
+        case '\n': out += "\\n"; break;
+        case '\r': out += "\\r"; break;
+        case '\t': out += "\\t"; break;
+        case '\b': out += "\\b"; break;
+        case '\f': out += "\\f"; break;
+        default:
+            out += "\\u00";
+            out.push_back(hex[c >> 4]);
+            out.push_back(hex[c & 0xF]);
+        }
+    }
+    flush(s.size());
+    out.push_back('"');
+}
+
+void appendDouble(std::string& out, double d)
+{
+    if (!std::isfinite(d)) {
+        // JSON has no text for these; the platform's writer refuses them. Write null rather than
+        // invalid JSON.
+        out += "null";
+        return;
+    }
+    char buf[32];
+    if (d == std::floor(d) && std::fabs(d) < 1e15) {
+        auto r = std::to_chars(buf, buf + sizeof buf, static_cast<int64_t>(d));
+        out.append(buf, r.ptr);
+        return;
+    }
+    auto r = std::to_chars(buf, buf + sizeof buf, d);
+    out.append(buf, r.ptr);
+}
+
+void writeValue(std::string& out, const Json& v, bool sorted)
+{
+    switch (v.type()) {
+    case Json::value_t::null:
+    case Json::value_t::discarded:
+        out += "null";
+        return;
+    case Json::value_t::boolean:
+        out += v.get<bool>() ? "true" : "false";
+        return;
+    case Json::value_t::number_integer: {
+        char buf[24];
+        auto r = std::to_chars(buf, buf + sizeof buf, v.get<int64_t>());
+        out.append(buf, r.ptr);
+        return;
+    }
+    case Json::value_t::number_unsigned: {
+        char buf[24];
+        auto r = std::to_chars(buf, buf + sizeof buf, v.get<uint64_t>());
+        out.append(buf, r.ptr);
+        return;
+    }
+    case Json::value_t::number_float:
+        appendDouble(out, v.get<double>());
+        return;
+    case Json::value_t::string:
+        appendEscaped(out, v.get_ref<const std::string&>());
+        return;
+    case Json::value_t::binary:
+        out += "null";
+        return;
+    case Json::value_t::array: {
+        out.push_back('[');
+        bool first = true;
+        for (const auto& e : v) {
+            if (!first)
+                out.push_back(',');
+            first = false;
+            writeValue(out, e, sorted);
+        }
+        out.push_back(']');
+        return;
+    }
+    case Json::value_t::object: {
+        out.push_back('{');
+        if (sorted) {
+            std::vector<Json::const_iterator> items;
+            items.reserve(v.size());
+            for (auto it = v.begin(); it != v.end(); ++it)
+                items.push_back(it);
+            std::sort(items.begin(), items.end(), [](const auto& a, const auto& b) { return a.key() < b.key(); });
+            bool first = true;
+            for (const auto& it : items) {
+                if (!first)
+                    out.push_back(',');
+                first = false;
+                appendEscaped(out, it.key());
+                out.push_back(':');
+                writeValue(out, it.value(), sorted);
+            }
+        } else {
+            bool first = true;
+            for (auto it = v.begin(); it != v.end(); ++it) {
+                if (!first)
+                    out.push_back(',');
+                first = false;
+                appendEscaped(out, it.key());
+                out.push_back(':');
+                writeValue(out, it.value(), sorted);
+            }
+        }
+        out.push_back('}');
+        return;
+    }
+    }
+}
+
+std::optional<double> leadingNumber(const std::string& s)
+{
+    size_t i = 0;
+    while (i < s.size() && (s[i] == ' ' || s[i] == '\t' || s[i] == '\n'))
+        ++i;
+    if (i < s.size() && s[i] == '+')
+        ++i;
+    double d = 0;
+    auto r = std::from_chars(s.data() + i, s.data() + s.size(), d);
+    if (r.ec != std::errc())
+        return 0.0; // the platform reads junk as 0
+    return d;
+}
+
+} // namespace
+
+std::string write(const Json& value)
+{
+    std::string out;
+    out.reserve(256);
+    writeValue(out, value, false);
+    return out;
+}
+
+std::string writeSorted(const Json& value)
+{
+    std::string out;
+    out.reserve(256);
+    writeValue(out, value, true);
+    return out;
+}
+
+const Json* find(const Json& object, std::string_view key)
+{
+    if (!object.is_object())
+        return nullptr;
+    auto it = object.find(std::string(key));
+    if (it == object.end())
+        return nullptr;
+    return &*it;
+}
+
+std::optional<std::string> string(const Json& object, std::string_view key)
+{
+    const Json* v = find(object, key);
+    if (!v)
+        return std::nullopt;
+    if (v->is_string())
+        return v->get<std::string>();
+    if (v->is_number_integer())
+        return std::to_string(v->get<int64_t>());
+    if (v->is_number_unsigned())
+        return std::to_string(v->get<uint64_t>());
+    if (v->is_number_float()) {
+        std::string out;
+        appendDouble(out, v->get<double>());
+        return out;
+    }
+    return std::nullopt;
+}
+
+std::optional<double> number(const Json& object, std::string_view key)
+{
+    const Json* v = find(object, key);
+    if (!v)
+        return std::nullopt;
+    if (v->is_number())
+        return v->get<double>();
+    if (v->is_boolean())
+        return v->get<bool>() ? 1.0 : 0.0;
+    if (v->is_string())
+        return leadingNumber(v->get_ref<const std::string&>());
+    return std::nullopt;
+}
+
+std::optional<int64_t> integer(const Json& object, std::string_view key)
+{
+    const Json* v = find(object, key);
+    if (!v)
+        return std::nullopt;
+    if (v->is_number_integer())
+        return v->get<int64_t>();
+    if (v->is_number_unsigned())
+        return static_cast<int64_t>(v->get<uint64_t>());
+    auto d = number(object, key);
+    if (!d || !std::isfinite(*d))
+        return d ? std::optional<int64_t>(0) : std::nullopt;
+    if (*d >= 9.2e18 || *d <= -9.2e18)
+        return 0;
+    return static_cast<int64_t>(*d);
+}
+
+std::optional<bool> flag(const Json& object, std::string_view key)
+{
+    const Json* v = find(object, key);
+    if (!v)
+        return std::nullopt;
+    if (v->is_boolean())
+        return v->get<bool>();
+    if (v->is_number())
+        return v->get<double>() != 0.0;
+    if (v->is_string()) {
+        std::string s = v->get<std::string>();
+        std::transform(s.begin(), s.end(), s.begin(), [](unsigned char c) { return std::tolower(c); });
+        size_t i = s.find_first_not_of(" \t");
+        if (i == std::string::npos)
+            return false;
+        char c = s[i];
+        return c == 't' || c == 'y' || (c >= '1' && c <= '9');
+    }
+    return std::nullopt;
+}
+
+const Json* array(const Json& object, std::string_view key)
+{
+    const Json* v = find(object, key);
+    return v && v->is_array() ? v : nullptr;
+}
+
+const Json* dictionary(const Json& object, std::string_view key)
+{
+    const Json* v = find(object, key);
+    return v && v->is_object() ? v : nullptr;
+}
+
+int64_t integerOr(const Json& object, std::string_view key, int64_t fallback)
+{
+    return integer(object, key).value_or(fallback);
+}
+
+std::string stringOr(const Json& object, std::string_view key, std::string fallback)
+{
+    return string(object, key).value_or(std::move(fallback));
+}
+
+} // namespace JSON

@@ -1,0 +1,41 @@
+#pragma once
+// The one JSON value type for dictionaries and arrays from the service, request bodies and records.
+// Objects keep insertion order, so a parameter dictionary writes its keys in the order they were set.
+#include <nlohmann/json.hpp>
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+
+using Json = nlohmann::ordered_json;
+
+namespace JSON {
+
+// Parses JSON text. Returns nullopt on malformed or truncated text; never throws.
+std::optional<Json> parse(std::string_view text);
+
+// The app's exact JSON text: compact, "/" written "\/", non-ASCII kept as UTF-8, control characters
+// as \uXXXX, integers without a fraction, other numbers in their shortest round-trip form.
+std::string write(const Json& value);
+
+// The same text with every object's keys in ascending byte order, so equal dictionaries give equal
+// text whatever order their keys were set in (the change hashes depend on this).
+std::string writeSorted(const Json& value);
+
+// Safe accessors: a missing key, a null or a value of the wrong type reads as nullopt / the fallback.
+// They never throw. `object` may itself be of any type.
+const Json* find(const Json& object, std::string_view key);
+std::optional<std::string> string(const Json& object, std::string_view key);
+// Numbers, and texts that start with a number ("12abc" reads 12, as the platform's integerValue).
+std::optional<int64_t> integer(const Json& object, std::string_view key);
+std::optional<double> number(const Json& object, std::string_view key);
+// true/false, non-zero numbers, and texts "true"/"yes"/"1" (case-insensitive).
+std::optional<bool> flag(const Json& object, std::string_view key);
+const Json* array(const Json& object, std::string_view key);
+const Json* dictionary(const Json& object, std::string_view key);
+
+int64_t integerOr(const Json& object, std::string_view key, int64_t fallback);
+std::string stringOr(const Json& object, std::string_view key, std::string fallback = {});
+
+} // namespace JSON
