@@ -7,7 +7,7 @@
 #include <vector>
 
 const CGRect CGRectNull = { { std::numeric_limits<CGFloat>::infinity(), std::numeric_limits<CGFloat>::infinity() }, { 0, 0 } };
-const CGRect CGRectInfinite = { { -8.98846567431158e307, -8.98846567431158e307 }, { 1.797693134862316e308, 1.797693134862316e308 } };
+const CGRect CGRectInfinite = { { -std::numeric_limits<CGFloat>::max() / 2, -std::numeric_limits<CGFloat>::max() / 2 }, { std::numeric_limits<CGFloat>::max(), std::numeric_limits<CGFloat>::max() } };
 
 CGRect CGRectStandardize(CGRect r)
 {
