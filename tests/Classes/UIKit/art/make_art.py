@@ -1,0 +1,190 @@
+#!/usr/bin/env python3
+"""Draws the UI kit's own small pictures (icons, bar art, tip pictures) into Resources/.
+
+Run from the repository root: python3 tests/Classes/UIKit/art/make_art.py
+Pictures are drawn with 4x4 supersampling from simple shapes; PNGs are written with zlib, JPEGs
+through cjpeg (libjpeg-turbo-progs).
+"""
+import math, os, struct, subprocess, sys, zlib
+
+ROOT = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "..", "..", "Resources")
+
+
+def png(path, w, h, px):
+    raw = b"".join(b"\x00" + bytes(px[y * w * 4:(y + 1) * w * 4]) for y in range(h))
+    def chunk(t, d):
+        c = t + d
+        return struct.pack(">I", len(d)) + c + struct.pack(">I", zlib.crc32(c) & 0xffffffff)
+    data = b"\x89PNG\r\n\x1a\n" + chunk(b"IHDR", struct.pack(">IIBBBBB", w, h, 8, 6, 0, 0, 0))
+    data += chunk(b"IDAT", zlib.compress(raw, 9)) + chunk(b"IEND", b"")
+    with open(path, "wb") as f:
+        f.write(data)
+
+
+def jpeg(path, w, h, px):
+    ppm = b"P6\n%d %d\n255\n" % (w, h) + bytes(v for i in range(w * h) for v in px[i * 4:i * 4 + 3])
+    out = subprocess.run(["cjpeg", "-quality", "85"], input=ppm, capture_output=True, check=True).stdout
+    with open(path, "wb") as f:
+        f.write(out)
+
+
+def render(w, h, layers, bg=(0, 0, 0, 0)):
+    """layers: list of (inside(x, y) -> bool, (r, g, b, a)) drawn in order, coordinates in pixels."""
+    px = []
+    ss = 4
+    for y in range(h):
+        for x in range(w):
+            acc = [0.0, 0.0, 0.0, 0.0]
+            for sy in range(ss):
+                for sx in range(ss):
+                    fx, fy = x + (sx + 0.5) / ss, y + (sy + 0.5) / ss
+                    c = list(bg)
+                    for inside, col in layers:
+                        if inside(fx, fy):
+                            a = col[3] / 255.0
+                            c = [col[i] * a + c[i] * (1 - a) for i in range(3)] + [255 * (a + c[3] / 255.0 * (1 - a))]
+                    # premultiply for averaging
+                    acc[0] += c[0] * c[3]; acc[1] += c[1] * c[3]; acc[2] += c[2] * c[3]; acc[3] += c[3]
+            n = ss * ss
+            a = acc[3] / n
+            if a > 0:
+                px += [round(acc[0] / n / a), round(acc[1] / n / a), round(acc[2] / n / a), round(a)]
+            else:
+                px += [0, 0, 0, 0]
+    return px
+
+
+def circle(cx, cy, r):
+    return lambda x, y: (x - cx) ** 2 + (y - cy) ** 2 <= r * r
+
+
+def ring(cx, cy, r0, r1):
+    return lambda x, y: r0 * r0 <= (x - cx) ** 2 + (y - cy) ** 2 <= r1 * r1
+
+
+def ellipse(cx, cy, rx, ry):
+    return lambda x, y: ((x - cx) / rx) ** 2 + ((y - cy) / ry) ** 2 <= 1
+
+
+def rect(x0, y0, x1, y1):
+    return lambda x, y: x0 <= x <= x1 and y0 <= y <= y1
+
+
+def polygon(pts):
+    def inside(x, y):
+        c = False
+        j = len(pts) - 1
+        for i in range(len(pts)):
+            xi, yi = pts[i]; xj, yj = pts[j]
+            if (yi > y) != (yj > y) and x < (xj - xi) * (y - yi) / (yj - yi) + xi:
+                c = not c
+            j = i
+        return c
+    return inside
+
+
+def thick_line(x0, y0, x1, y1, t):
+    def inside(x, y):
+        dx, dy = x1 - x0, y1 - y0
+        l2 = dx * dx + dy * dy
+        u = max(0, min(1, ((x - x0) * dx + (y - y0) * dy) / l2))
+        px, py = x0 + u * dx, y0 + u * dy
+        return (x - px) ** 2 + (y - py) ** 2 <= (t / 2) ** 2
+    return inside
+
+
+def any_of(*fs):
+    return lambda x, y: any(f(x, y) for f in fs)
+
+
+W = (255, 255, 255, 255)
+GREY = (190, 190, 190, 255)
+
+
+def icon(name, colour, glyph, size=94):
+    s = size / 94.0
+    layers = [(circle(47 * s, 47 * s, 46 * s), colour)] + [(g(s), W) for g in glyph]
+    png(os.path.join(ROOT, name + "@2x.png"), size, size, render(size, size, layers))
+
+
+def star(cx, cy, r0, r1):
+    pts = []
+    for i in range(10):
+        a = -math.pi / 2 + i * math.pi / 5
+        r = r1 if i % 2 == 0 else r0
+        pts.append((cx + r * math.cos(a), cy + r * math.sin(a)))
+    return polygon(pts)
+
+
+def main():
+    os.makedirs(ROOT, exist_ok=True)
+    only = set(sys.argv[1:])
+    jobs = {}
+    wechat = [lambda s: ellipse(38 * s, 42 * s, 20 * s, 16 * s), lambda s: ellipse(58 * s, 56 * s, 17 * s, 14 * s)]
+    jobs["wechat_btn"] = lambda: icon("wechat_btn", (45, 193, 0, 255), wechat)
+    jobs["wechat friends_btn"] = lambda: icon("wechat friends_btn", (106, 196, 51, 255), [lambda s: ring(47 * s, 47 * s, 14 * s, 24 * s)])
+    jobs["weibo"] = lambda: icon("weibo", (230, 22, 45, 255), [lambda s: ellipse(44 * s, 54 * s, 24 * s, 16 * s), lambda s: ring(66 * s, 30 * s, 8 * s, 12 * s)])
+    qq = [lambda s: ellipse(47 * s, 50 * s, 15 * s, 22 * s), lambda s: circle(47 * s, 28 * s, 12 * s)]
+    jobs["qq_btn"] = lambda: icon("qq_btn", (18, 183, 245, 255), qq)
+    jobs["qq_btn_unable"] = lambda: icon("qq_btn_unable", GREY, qq)
+    qz = [lambda s: star(47 * s, 49 * s, 11 * s, 26 * s)]
+    jobs["qzone_btn"] = lambda: icon("qzone_btn", (254, 206, 0, 255), qz)
+    jobs["qzone_btn_unable"] = lambda: icon("qzone_btn_unable", GREY, qz)
+    jobs["copy link_btn"] = lambda: icon("copy link_btn", (80, 140, 210, 255), [lambda s: ring(38 * s, 52 * s, 8 * s, 14 * s), lambda s: ring(56 * s, 42 * s, 8 * s, 14 * s)])
+    qr = [lambda s: ring(0, 0, 0, 0)]
+    cells = [(0, 0), (2, 0), (0, 2), (1, 1), (2, 2), (2, 1)]
+    jobs["code_btn"] = lambda: icon("code_btn", (60, 66, 69, 255), [lambda s, c=c: rect((27 + c[0] * 14) * s, (27 + c[1] * 14) * s, (38 + c[0] * 14) * s, (38 + c[1] * 14) * s) for c in cells])
+    orange = (250, 97, 67, 255)
+    jobs["edit work_btn"] = lambda: icon("edit work_btn", orange, [lambda s: thick_line(32 * s, 62 * s, 60 * s, 34 * s, 10 * s), lambda s: polygon([(26 * s, 68 * s), (28 * s, 58 * s), (36 * s, 66 * s)])])
+    jobs["report_btn"] = lambda: icon("report_btn", orange, [lambda s: rect(42 * s, 24 * s, 52 * s, 56 * s), lambda s: circle(47 * s, 67 * s, 6 * s)])
+    jobs["privacy work_btn"] = lambda: icon("privacy work_btn", (140, 90, 200, 255), [lambda s: rect(30 * s, 44 * s, 64 * s, 68 * s), lambda s: ring(47 * s, 44 * s, 8 * s, 13 * s)])
+    jobs["release work_btn"] = lambda: icon("release work_btn", (40, 170, 120, 255), [lambda s: polygon([(47 * s, 22 * s), (68 * s, 46 * s), (26 * s, 46 * s)]), lambda s: rect(41 * s, 44 * s, 53 * s, 70 * s)])
+    jobs["delete work_btn"] = lambda: icon("delete work_btn", (220, 60, 60, 255), [lambda s: thick_line(32 * s, 32 * s, 62 * s, 62 * s, 9 * s), lambda s: thick_line(62 * s, 32 * s, 32 * s, 62 * s, 9 * s)])
+
+    def navbar():
+        w, h = 20, 128
+        png(os.path.join(ROOT, "navbar_background@2x.png"), w, h, render(w, h, [(rect(0, 0, w, h), (250, 250, 250, 255)), (rect(0, h - 1, w, h), (221, 221, 221, 255))]))
+    jobs["navbar_background"] = navbar
+
+    def chevron(name, w, h, colour):
+        t = w * 0.28
+        g = any_of(thick_line(w - t, t / 2 + 1, t, h / 2, t), thick_line(t, h / 2, w - t, h - t / 2 - 1, t))
+        png(os.path.join(ROOT, name + "@2x.png"), w, h, render(w, h, [(g, colour)]))
+    jobs["back_btn_normal"] = lambda: chevron("back_btn_normal", 22, 38, orange)
+    jobs["back_btn_highlighted"] = lambda: chevron("back_btn_highlighted", 22, 38, (250, 97, 67, 128))
+    jobs["back_btn"] = lambda: chevron("back_btn", 26, 42, orange)
+
+    def whirlet():
+        n = 50
+        png(os.path.join(ROOT, "color_o@2x.png"), n, n, render(n, n, [(ring(25, 25, 17, 23), (230, 230, 230, 255))]))
+        arc = lambda x, y: ring(25, 25, 17, 23)(x, y) and math.atan2(y - 25, x - 25) < -0.2 and math.atan2(y - 25, x - 25) > -2.6
+        png(os.path.join(ROOT, "color_c@2x.png"), n, n, render(n, n, [(arc, (254, 36, 84, 255))]))
+    jobs["color"] = whirlet
+
+    def likes():
+        w, h = 26, 24
+        heart = lambda x, y: ((x - 13) / 12) ** 2 + ((y - 11) / 11 - math.sqrt(abs((x - 13) / 12)) * 0.8) ** 2 <= 1
+        png(os.path.join(ROOT, "likes_btn_nor@2x.png"), w, h, render(w, h, [(heart, (160, 160, 160, 255))]))
+    jobs["likes_btn_nor"] = likes
+    jobs["down arrow"] = lambda: png(os.path.join(ROOT, "down arrow@2x.png"), 24, 24, render(24, 24, [(polygon([(4, 8), (20, 8), (12, 17)]), (61, 66, 69, 255))]))
+
+    def tips():
+        # Tip screens: a tall picture with a header band and numbered step blocks.
+        for name, colour in (("hogetphoto", (80, 140, 210, 255)), ("hophoto", (250, 97, 67, 255)), ("homessage", (40, 170, 120, 255))):
+            w, h = 160, 480
+            layers = [(rect(0, 0, w, h), (255, 255, 255, 255)), (rect(0, 0, w, 60), colour)]
+            for i in range(4):
+                y = 90 + i * 95
+                layers += [(circle(24, y + 20, 12), colour), (rect(46, y + 8, 140, y + 14), (200, 200, 200, 255)), (rect(46, y + 26, 120, y + 32), (220, 220, 220, 255)), (rect(20, y + 44, 140, y + 80), (240, 240, 240, 255))]
+            jpeg(os.path.join(ROOT, name + ".jpg"), w, h, render(w, h, layers))
+        w, h = 80, 20
+        jpeg(os.path.join(ROOT, "work_pic.jpg"), w, h, render(w, h, [(rect(0, 0, w, h), (250, 230, 200, 255)), (ellipse(40, 10, 30, 6), (250, 97, 67, 255))]))
+    jobs["tips"] = tips
+
+    for k, f in jobs.items():
+        if not only or k in only:
+            f()
+
+
+if __name__ == "__main__":
+    main()
