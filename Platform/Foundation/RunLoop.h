@@ -7,11 +7,14 @@
 #include <cstdint>
 #include <functional>
 #include <map>
+#include <memory>
 #include <mutex>
 #include <deque>
 #include <string>
 #include <thread>
 #include <vector>
+
+class NSTimer;
 
 using NSRunLoopMode = std::string;
 extern const NSRunLoopMode NSDefaultRunLoopMode;   // "kCFRunLoopDefaultMode"
@@ -36,6 +39,8 @@ public:
     // Also runs in `mode` from now on.
     void addMode(TimerID id, const NSRunLoopMode& mode);
     void cancel(TimerID id);
+    // Adds an NSTimer in `mode` (Foundation/NSTimer.h); the loop owns it until it is invalidated.
+    void addTimer(const std::shared_ptr<NSTimer>& timer, const NSRunLoopMode& mode);
     bool isScheduled(TimerID id) const;
     // The next fire time of a scheduled timer, or a negative value.
     double fireDate(TimerID id) const;
