@@ -6,6 +6,7 @@
 #include <Foundation/NSFileManager.h>
 #include <Foundation/NSUserDefaults.h>
 #include <Foundation/Sandbox.h>
+#include <Main/Tools/RZSqliteTool.h>
 #include <Main/Tools/WBAccent.h>
 
 namespace {
@@ -14,6 +15,12 @@ std::shared_ptr<RZUserInfoModel>& shared()
 {
     static std::shared_ptr<RZUserInfoModel> record;
     return record;
+}
+
+// The per-user database follows the signed-in user.
+void followUser(const RZUserInfoModel& record)
+{
+    RZSqliteTool::setSignedInUserID(record.isSignedIn() ? record.ID : 0);
 }
 
 } // namespace
@@ -112,6 +119,7 @@ void RZUserInfoModel::archiveUserModel(const std::shared_ptr<RZUserInfoModel>& m
     if (model != record)
         record->assignFrom(*model);
     NSKeyedArchiver::archiveRootObject(*record, archivePath());
+    followUser(*record);
 }
 
 void RZUserInfoModel::archiveUserIfo(const std::string& token, const Json& addUserIfo, const std::optional<std::string>& andAccess_token)
@@ -126,6 +134,7 @@ void RZUserInfoModel::archiveUserIfo(const std::string& token, const Json& addUs
     auto record = shareUserinfoModel();
     record->assignFrom(fresh);
     NSKeyedArchiver::archiveRootObject(*record, archivePath());
+    followUser(*record);
     NSUserDefaults::standardUserDefaults()->setDate(NSDate::date(), "oldLoginDate");
 }
 
@@ -146,4 +155,5 @@ void RZUserInfoModel::removeSignIn()
         files->removeItemAtPath(WBAccent::archivePath());
     // Nothing of the old user may survive in memory either: token, counts, the message flag.
     shareUserinfoModel()->assignFrom(RZUserInfoModel {});
+    RZSqliteTool::setSignedInUserID(0);
 }

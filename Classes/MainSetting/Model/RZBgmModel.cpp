@@ -1,0 +1,23 @@
+#include <MainSetting/Model/RZBgmModel.h>
+
+#include <algorithm>
+
+std::optional<std::string> RZBgmModel::Url() const
+{
+    if (!_Url)
+        return std::nullopt;
+    std::string s = *_Url;
+    s.erase(std::remove(s.begin(), s.end(), ' '), s.end());
+    return s;
+}
+
+const BNXFieldTable<RZBgmModel>& RZBgmModel::fieldTable()
+{
+    static const auto table = BNXFieldTable<RZBgmModel>()
+                                  .field("Category", &RZBgmModel::Category)
+                                  .field("Id", &RZBgmModel::Id)
+                                  .field("Name", &RZBgmModel::Name)
+                                  .field("_Url", &RZBgmModel::_Url)
+                                  .field("customBgm", &RZBgmModel::customBgm);
+    return table;
+}
