@@ -1,0 +1,132 @@
+#pragma once
+// A local stand-in for the Orchid service: a real HTTP server on 127.0.0.1 that answers every
+// endpoint the app uses, checks signed requests as the service does, keeps what the app sends in
+// memory, plays the three upload providers and serves the pictures it stored. Tests start it
+// in-process on a free port, tell it to fail calls and read back every request it saw.
+#include <Foundation/Json.h>
+
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <memory>
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace orchid {
+
+// How a call is made to fail.
+struct Fault {
+    enum class Kind {
+        AnswerCode,   // HTTP 200 with {"code": value, "message": ...}
+        HttpStatus,   // HTTP status `value` with a short JSON body
+        Drop,         // the connection is closed in the middle of the answer
+        Delay,        // the normal answer, `value` milliseconds late (a time-out when the client gives up first)
+        Malformed,    // HTTP 200 with text that is not JSON
+        Truncated,    // HTTP 200 with the normal answer cut in half
+        ShortList,    // the normal answer with its "data" list cut to `value` items
+    };
+    Kind kind = Kind::AnswerCode;
+    int value = 0;
+
+    static Fault code(int c) { return { Kind::AnswerCode, c }; }
+    static Fault status(int s) { return { Kind::HttpStatus, s }; }
+    static Fault drop() { return { Kind::Drop, 0 }; }
+    static Fault delay(int ms) { return { Kind::Delay, ms }; }
+    static Fault malformed() { return { Kind::Malformed, 0 }; }
+    static Fault truncated() { return { Kind::Truncated, 0 }; }
+    static Fault shortList(int n) { return { Kind::ShortList, n }; }
+};
+
+// One request as the server saw it.
+struct SeenRequest {
+    std::string method;
+    std::string path;     // decoded path, service prefix included ("/main/WorkV2/Create")
+    std::string route;    // the path below the service prefix ("/WorkV2/Create")
+    std::string service;  // "main", "social", "account", "message", "log", "upyun", "qcloud", "blob", "img"
+    std::string target;   // the request target exactly as sent (path and raw query)
+    std::string url;      // "http://127.0.0.1:<port>" + target: what a signature covers
+    std::vector<std::pair<std::string, std::string>> query; // decoded, in order
+    std::map<std::string, std::string> headers;             // names in lower case
+    std::string body;
+    Json json;            // the body parsed as JSON (null when it is not JSON)
+    bool signedRequest = false;   // carried Date and Authorization
+    bool signatureValid = false;
+    std::string token;            // the token the Authorization carried
+    int64_t userId = 0;           // the user the token belongs to (0 when none)
+    int answerCode = 0;           // the envelope code answered (0 when the answer is not an envelope)
+
+    std::optional<std::string> param(const std::string& key) const;
+    std::optional<std::string> header(const std::string& name) const;
+};
+
+class OrchidLocal {
+public:
+    OrchidLocal();
+    ~OrchidLocal();
+    OrchidLocal(const OrchidLocal&) = delete;
+    OrchidLocal& operator=(const OrchidLocal&) = delete;
+
+    // Listens on 127.0.0.1:`port` (0 = a free port) on a thread of its own. Returns the port, or -1.
+    int start(int port = 0);
+    void stop();
+    int port() const;
+    // "http://127.0.0.1:<port>"
+    std::string baseURL() const;
+    // The app's service configuration pointing every base at this server (the Service.json shape).
+    Json serviceConfiguration() const;
+
+    // --- Faults ---
+    // The next `times` calls whose route (or path) ends with `route` fail with `fault`.
+    void failNext(const std::string& route, Fault fault, int times = 1);
+    void clearFaults();
+
+    // --- What it saw ---
+    std::vector<SeenRequest> requests() const;
+    std::vector<SeenRequest> requestsTo(const std::string& route) const;
+    std::optional<SeenRequest> lastRequestTo(const std::string& route) const;
+    void clearRequests();
+    // Waits (real time) until `count` requests to `route` were answered; false on time-out.
+    bool waitForRequests(const std::string& route, size_t count, double seconds = 5.0) const;
+
+    // --- State, seeded by tests ---
+    // An account for "/api/User/Login?v=2"; returns the user's ID.
+    int64_t addUser(const std::string& username, const std::string& password, const std::string& nickname = {});
+    // Signs a user in directly: a fresh token for that ID.
+    std::string issueToken(int64_t userId);
+    void revokeTokens(int64_t userId);
+    void setCatalogueVersions(int64_t layouts, int64_t themes, int64_t music);
+    void setLayouts(Json list);
+    void setThemes(Json list);
+    void setMusics(Json list);
+    // The start call's message box / forced update (null: none).
+    void setMessageBox(Json box);
+    void setForceUpdate(Json update);
+    // The provider "/Upload/Provider" prefers ("upyun", "qcloud" or "blob") and the validity in
+    // seconds of the credentials it hands out.
+    void setUploadProvider(const std::string& provider, int validitySeconds = 1800);
+    // Interaction messages waiting for a user (answered once by the message service).
+    void queueMessages(int64_t userId, Json items);
+    void addNotice(Json notice);
+    // A copy of the stored state ("works", "medias", "follows", "comments", "uploads", "logs", ...).
+    Json state() const;
+    // The bytes of an uploaded picture by its public URL, if stored.
+    std::optional<std::string> uploadedObject(const std::string& publicURL) const;
+    // Accept signatures whose date is off by up to `seconds` from now (default 900).
+    void setDateTolerance(int seconds);
+
+    struct Impl;
+
+private:
+    std::unique_ptr<Impl> m;
+};
+
+// The service's signature check, shared by the server and tests: the text a signature covers and
+// whether an Authorization value signs it.
+std::string signatureText(const std::string& method, const std::string& url, const std::string& date,
+    const std::string& token, const std::string& body);
+// Splits "_token <token><32 hex digits>"; nullopt when malformed.
+std::optional<std::pair<std::string, std::string>> splitAuthorization(const std::string& authorization);
+
+} // namespace orchid
