@@ -1,0 +1,935 @@
+#include <Main/Tools/RZSqliteTool.h>
+
+#include <Database/SQLiteDatabase.h>
+#include <Foundation/Digest.h>
+#include <Foundation/NSDate.h>
+#include <Foundation/Sandbox.h>
+#include <Main/Category/NSDateQX.h>
+#include <Main/Category/NSObjectGuid.h>
+
+#include <algorithm>
+#include <cctype>
+#include <filesystem>
+#include <fstream>
+
+namespace {
+
+using namespace NSObjectDictAndModel;
+
+constexpr const char* kServiceMusic = "网络";
+
+constexpr const char* kCatalogueSchema = R"SQL(
+CREATE TABLE IF NOT EXISTS t_layouts (
+    layoutid INTEGER PRIMARY KEY,
+    sort INTEGER NOT NULL DEFAULT 0,
+    layout TEXT NOT NULL,
+    category TEXT,
+    show INTEGER NOT NULL DEFAULT 0);
+CREATE INDEX IF NOT EXISTS i_layouts_sort ON t_layouts(sort, layoutid);
+CREATE INDEX IF NOT EXISTS i_layouts_category ON t_layouts(category, sort, layoutid);
+CREATE TABLE IF NOT EXISTS t_topics (
+    serialNumber INTEGER PRIMARY KEY,
+    topic TEXT NOT NULL);
+CREATE TABLE IF NOT EXISTS t_newbgmlist (
+    id INTEGER PRIMARY KEY AUTOINCREMENT,
+    name TEXT,
+    bgmgroup TEXT,
+    list TEXT NOT NULL,
+    bgmID INTEGER NOT NULL DEFAULT 0,
+    customBgm TEXT NOT NULL);
+CREATE UNIQUE INDEX IF NOT EXISTS i_bgm_service ON t_newbgmlist(bgmID) WHERE customBgm = '网络';
+CREATE UNIQUE INDEX IF NOT EXISTS i_bgm_custom ON t_newbgmlist(customBgm) WHERE customBgm <> '网络';
+CREATE INDEX IF NOT EXISTS i_bgm_group ON t_newbgmlist(bgmgroup);
+CREATE TABLE IF NOT EXISTS t_logs (
+    logid INTEGER PRIMARY KEY AUTOINCREMENT,
+    createat TEXT NOT NULL,
+    method TEXT, level TEXT, code TEXT, url TEXT, respones TEXT, error TEXT,
+    headers TEXT, errorcode INTEGER, errordescription TEXT, userId INTEGER NOT NULL DEFAULT 0,
+    device TEXT, systemversion TEXT, appversion TEXT, nettype TEXT, carrier TEXT, publicaddress TEXT);
+PRAGMA user_version = 1;
+)SQL";
+
+constexpr const char* kUserSchema = R"SQL(
+CREATE TABLE IF NOT EXISTS t_mainsettings (
+    workid INTEGER NOT NULL,
+    userId INTEGER NOT NULL,
+    backgroundColor TEXT, bgm TEXT, animationStyle TEXT, mode TEXT,
+    colorIndex INTEGER, animationStyleIndex INTEGER, bgmIndex INTEGER, modeIndex INTEGER,
+    customBgm TEXT,
+    PRIMARY KEY (userId, workid));
+CREATE TABLE IF NOT EXISTS t_list (
+    userId INTEGER NOT NULL,
+    workid INTEGER NOT NULL,
+    list TEXT NOT NULL,
+    createat TEXT,
+    access_token TEXT NOT NULL DEFAULT 'list',
+    PRIMARY KEY (userId, workid));
+CREATE TABLE IF NOT EXISTS t_trash (
+    userId INTEGER NOT NULL,
+    workid INTEGER NOT NULL,
+    list TEXT NOT NULL,
+    createat TEXT,
+    access_token TEXT NOT NULL DEFAULT 'trash',
+    PRIMARY KEY (userId, workid));
+CREATE TABLE IF NOT EXISTS t_publish (
+    userId INTEGER NOT NULL,
+    workid INTEGER NOT NULL,
+    pages TEXT NOT NULL,
+    work TEXT NOT NULL,
+    ismodel INTEGER NOT NULL DEFAULT 0,
+    name TEXT,
+    thumbnail TEXT,
+    access_token TEXT NOT NULL DEFAULT 'publish',
+    PRIMARY KEY (userId, workid));
+CREATE TABLE IF NOT EXISTS t_workver (
+    userId INTEGER NOT NULL,
+    workid INTEGER NOT NULL,
+    workver INTEGER NOT NULL,
+    PRIMARY KEY (userId, workid));
+CREATE TABLE IF NOT EXISTS t_message (
+    userId INTEGER NOT NULL,
+    selfId TEXT NOT NULL,
+    createat TEXT,
+    message TEXT NOT NULL,
+    haveread INTEGER,
+    PRIMARY KEY (userId, selfId));
+CREATE INDEX IF NOT EXISTS i_message_createat ON t_message(userId, createat);
+CREATE TABLE IF NOT EXISTS t_notifications (
+    userId INTEGER NOT NULL,
+    onlyid INTEGER NOT NULL,
+    creatat TEXT NOT NULL,
+    notification TEXT NOT NULL,
+    issystemmessage INTEGER NOT NULL DEFAULT 1,
+    access_token TEXT NOT NULL DEFAULT 'systemNotifo',
+    PRIMARY KEY (userId, onlyid));
+CREATE INDEX IF NOT EXISTS i_notifications_creatat ON t_notifications(userId, creatat);
+PRAGMA user_version = 1;
+)SQL";
+
+struct StoreState {
+    std::string directory;
+    std::shared_ptr<SQLiteDatabase> catalogue;
+    std::shared_ptr<SQLiteDatabase> user;
+    int64_t userID = 0;
+    int64_t openUserID = 0;
+    std::string lastError;
+};
+
+StoreState& state()
+{
+    static StoreState s;
+    return s;
+}
+
+std::string directoryPath()
+{
+    auto& s = state();
+    if (!s.directory.empty())
+        return s.directory;
+    return Sandbox::libraryDirectory() + "/Databases";
+}
+
+bool looksLikeDatabase(const std::string& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    if (!in)
+        return true; // missing: SQLite creates it
+    char header[16] = {};
+    in.read(header, sizeof header);
+    const auto got = in.gcount();
+    if (got == 0)
+        return true; // empty files are fresh databases
+    return got == 16 && std::string_view(header, 16) == std::string_view("SQLite format 3\0", 16);
+}
+
+bool isDamageCode(int code)
+{
+    const int primary = code & 0xff;
+    return primary == 11 /* SQLITE_CORRUPT */ || primary == 26 /* SQLITE_NOTADB */;
+}
+
+// Keeps a damaged file next to the fresh one instead of deleting it: nothing already stored is lost.
+void moveAside(const std::string& path)
+{
+    std::error_code ec;
+    const std::string suffix = ".corrupt-" + std::to_string(static_cast<int64_t>(NSDate::date().timeIntervalSince1970));
+    for (const char* extra : { "", "-wal", "-shm" }) {
+        const std::string p = path + extra;
+        if (std::filesystem::exists(p, ec))
+            std::filesystem::rename(p, path + suffix + extra, ec);
+    }
+}
+
+std::shared_ptr<SQLiteDatabase> openStore(const std::string& path, const char* schema)
+{
+    std::error_code ec;
+    std::filesystem::create_directories(std::filesystem::path(path).parent_path(), ec);
+    std::string error;
+    bool damaged = !looksLikeDatabase(path);
+    if (!damaged) {
+        auto db = SQLiteDatabase::open(path, &error);
+        if (db && db->executeStatements(schema) && db->checkIntegrity())
+            return db;
+        damaged = !db || isDamageCode(db->lastErrorCode()) || !db->checkIntegrity();
+        if (db) {
+            error = db->lastErrorMessage();
+            db->close();
+        }
+        if (!damaged) {
+            state().lastError = error;
+            return nullptr;
+        }
+    }
+    moveAside(path);
+    auto db = SQLiteDatabase::open(path, &error);
+    if (db && db->executeStatements(schema))
+        return db;
+    state().lastError = db ? db->lastErrorMessage() : error;
+    return nullptr;
+}
+
+std::shared_ptr<SQLiteDatabase> catalogue()
+{
+    auto& s = state();
+    if (!s.catalogue)
+        s.catalogue = openStore(directoryPath() + "/catalogue.sqlite", kCatalogueSchema);
+    return s.catalogue;
+}
+
+std::shared_ptr<SQLiteDatabase> user()
+{
+    auto& s = state();
+    if (s.userID <= 0)
+        return nullptr;
+    if (s.user && s.openUserID != s.userID) {
+        s.user->close();
+        s.user.reset();
+    }
+    if (!s.user) {
+        s.user = openStore(directoryPath() + "/user_" + std::to_string(s.userID) + ".sqlite", kUserSchema);
+        s.openUserID = s.userID;
+    }
+    return s.user;
+}
+
+bool noted(const std::shared_ptr<SQLiteDatabase>& db, bool ok)
+{
+    state().lastError = ok ? std::string() : (db ? db->lastErrorMessage() : std::string("database unavailable"));
+    return ok;
+}
+
+bool update(const std::shared_ptr<SQLiteDatabase>& db, std::string_view sql, std::initializer_list<SQLValue> params)
+{
+    if (!db)
+        return noted(db, false);
+    return noted(db, db->executeUpdate(sql, params));
+}
+
+bool transaction(const std::shared_ptr<SQLiteDatabase>& db, const std::function<bool()>& body)
+{
+    if (!db)
+        return noted(db, false);
+    return noted(db, db->inTransaction(body));
+}
+
+std::optional<Json> parseObject(const std::optional<std::string>& text)
+{
+    if (!text)
+        return std::nullopt;
+    auto v = JSON::parse(*text);
+    if (!v || !v->is_object())
+        return std::nullopt;
+    return v;
+}
+
+// The models of one JSON column of a query's rows; rows that cannot be read are skipped.
+template<class T>
+std::vector<std::shared_ptr<T>> models(const std::shared_ptr<SQLiteDatabase>& db, std::string_view sql, std::initializer_list<SQLValue> params, std::string_view column)
+{
+    std::vector<std::shared_ptr<T>> out;
+    if (!db)
+        return out;
+    auto rs = db->executeQuery(sql, params);
+    if (!rs)
+        return noted(db, false), out;
+    const int col = rs->columnIndex(column);
+    while (rs->next())
+        if (auto dict = parseObject(rs->stringForColumn(col)))
+            if (auto m = modelWithKeyValues<T>(*dict, DictScope::Device))
+                out.push_back(std::move(m));
+    return out;
+}
+
+template<class T>
+std::shared_ptr<T> lastModel(const std::shared_ptr<SQLiteDatabase>& db, std::string_view sql, std::initializer_list<SQLValue> params, std::string_view column)
+{
+    auto all = models<T>(db, sql, params, column);
+    return all.empty() ? nullptr : all.back();
+}
+
+int64_t scalar(const std::shared_ptr<SQLiteDatabase>& db, std::string_view sql, std::initializer_list<SQLValue> params)
+{
+    if (!db)
+        return 0;
+    auto rs = db->executeQuery(sql, params);
+    if (!rs || !rs->next())
+        return 0;
+    return rs->intForColumn(0);
+}
+
+std::optional<int64_t> integerKey(const Json& dict, std::string_view key)
+{
+    const Json* v = JSON::find(dict, key);
+    if (!v || v->is_null())
+        return std::nullopt;
+    if (!(v->is_number() || v->is_string()))
+        return std::nullopt;
+    return BNXDetail::toInteger(*v);
+}
+
+// --- Layouts --------------------------------------------------------------------------------------
+
+bool upsertLayout(const std::shared_ptr<SQLiteDatabase>& db, const Json& layout)
+{
+    auto id = integerKey(layout, "ID");
+    if (!layout.is_object() || !id)
+        return false;
+    const Json* allow = JSON::find(layout, "AllowSwitch");
+    const bool show = allow && !allow->is_null() && BNXDetail::toBool(*allow).value_or(false);
+    return db->executeUpdate(
+        "INSERT INTO t_layouts (layoutid, sort, layout, category, show) VALUES (?, ?, ?, ?, ?) "
+        "ON CONFLICT(layoutid) DO UPDATE SET sort = excluded.sort, layout = excluded.layout, "
+        "category = excluded.category, show = excluded.show;",
+        { sqlInt(*id), sqlInt(JSON::integerOr(layout, "Sort", 0)), sqlText(JSON::write(layout)),
+            sqlText(JSON::string(layout, "Category")), sqlBool(show) });
+}
+
+// --- Work lists -----------------------------------------------------------------------------------
+
+bool upsertList(const std::shared_ptr<SQLiteDatabase>& db, const char* table, const char* tag, const Json& entry)
+{
+    auto id = integerKey(entry, "ID");
+    if (!entry.is_object() || !id)
+        return false;
+    const std::string sql = std::string("INSERT INTO ") + table
+        + " (userId, workid, list, createat, access_token) VALUES (?, ?, ?, ?, ?) "
+          "ON CONFLICT(userId, workid) DO UPDATE SET list = excluded.list;";
+    return db->executeUpdate(sql, { sqlInt(state().userID), sqlInt(*id), sqlText(JSON::write(entry)), sqlText(JSON::string(entry, "CreateAt")), sqlText(std::string(tag)) });
+}
+
+bool replaceLists(const char* table, const char* tag, const Json& entries)
+{
+    auto db = user();
+    if (!db || !entries.is_array())
+        return noted(db, false);
+    return transaction(db, [&] {
+        if (!db->executeUpdate(std::string("DELETE FROM ") + table + " WHERE userId = ?;", { sqlInt(state().userID) }))
+            return false;
+        for (const auto& e : entries)
+            if (e.is_object() && !upsertList(db, table, tag, e))
+                return false;
+        return true;
+    });
+}
+
+std::vector<std::shared_ptr<RZWorkList>> cacheLists(const char* table)
+{
+    return models<RZWorkList>(user(), std::string("SELECT list FROM ") + table + " WHERE userId = ? ORDER BY workid DESC;", { sqlInt(state().userID) }, "list");
+}
+
+std::shared_ptr<RZWorkList> searchList(const char* table, int64_t workID)
+{
+    return lastModel<RZWorkList>(user(), std::string("SELECT list FROM ") + table + " WHERE userId = ? AND workid = ?;", { sqlInt(state().userID), sqlInt(workID) }, "list");
+}
+
+// --- Music ----------------------------------------------------------------------------------------
+
+bool writeBgm(const std::shared_ptr<SQLiteDatabase>& db, const RZBgmModel& bgm)
+{
+    if (!bgm.customBgm)
+        return false;
+    const std::string list = JSON::write(toDictionary(bgm));
+    if (*bgm.customBgm == kServiceMusic) {
+        if (!db->executeUpdate("UPDATE t_newbgmlist SET list = ?, name = ?, bgmgroup = ? WHERE bgmID = ? AND customBgm = ?;",
+                { sqlText(list), sqlText(bgm.Name), sqlText(bgm.Category), sqlInt(bgm.Id), sqlText(std::string(kServiceMusic)) }))
+            return false;
+    } else {
+        if (!db->executeUpdate("UPDATE t_newbgmlist SET list = ?, name = ? WHERE customBgm = ?;", { sqlText(list), sqlText(bgm.Name), sqlText(*bgm.customBgm) }))
+            return false;
+    }
+    if (db->changes() > 0)
+        return true;
+    return db->executeUpdate("INSERT INTO t_newbgmlist (name, bgmgroup, list, bgmID, customBgm) VALUES (?, ?, ?, ?, ?);",
+        { sqlText(bgm.Name), sqlText(bgm.Category), sqlText(list), sqlInt(bgm.Id), sqlText(*bgm.customBgm) });
+}
+
+// --- Logs -----------------------------------------------------------------------------------------
+
+bool isSecretHeader(const std::string& name)
+{
+    std::string lower = name;
+    std::transform(lower.begin(), lower.end(), lower.begin(), [](unsigned char c) { return std::tolower(c); });
+    return lower == "authorization" || lower == "cookie" || lower == "set-cookie" || lower == "proxy-authorization";
+}
+
+// --- Messages -------------------------------------------------------------------------------------
+
+std::string stableMessageKey(const Json& message)
+{
+    const Json* comment = JSON::dictionary(message, "Comment");
+    const Json* commenter = JSON::dictionary(message, "Commenter");
+    const Json* work = JSON::dictionary(message, "Work");
+    const Json none = Json::object();
+    std::string identity = JSON::stringOr(commenter ? *commenter : none, "Id") + "|" + JSON::stringOr(work ? *work : none, "Id") + "|"
+        + JSON::stringOr(comment ? *comment : none, "Type") + "|" + JSON::stringOr(comment ? *comment : none, "CreateAt") + "|"
+        + JSON::stringOr(comment ? *comment : none, "Content");
+    return "msg-" + Digest::md5Hex(identity);
+}
+
+bool writeMessage(const std::shared_ptr<SQLiteDatabase>& db, const Json& message)
+{
+    const int64_t uid = state().userID;
+    const Json* readed = JSON::find(message, "readed");
+    const int64_t haveread = readed && !readed->is_null() && BNXDetail::toBool(*readed).value_or(false) ? 1 : 0;
+    const Json* comment = JSON::dictionary(message, "Comment");
+    const SQLValue createat = comment ? sqlText(JSON::string(*comment, "CreateAt")) : sqlNull();
+    const std::string text = JSON::write(message);
+    if (auto selfId = JSON::string(message, "selfId"); selfId && !selfId->empty()) {
+        return db->executeUpdate("INSERT INTO t_message (userId, selfId, createat, message, haveread) VALUES (?, ?, ?, ?, ?) "
+                                 "ON CONFLICT(userId, selfId) DO UPDATE SET message = excluded.message, haveread = excluded.haveread;",
+                   { sqlInt(uid), sqlText(*selfId), createat, sqlText(text), sqlInt(haveread) })
+            && db->changes() > 0;
+    }
+    // A repeat of a message already kept (it came by push and by fetch) keeps the stored row and
+    // its read mark.
+    return db->executeUpdate("INSERT OR IGNORE INTO t_message (userId, selfId, createat, message, haveread) VALUES (?, ?, ?, ?, ?);",
+               { sqlInt(uid), sqlText(stableMessageKey(message)), createat, sqlText(text), sqlInt(haveread) })
+        && db->changes() > 0;
+}
+
+} // namespace
+
+// --- Databases ------------------------------------------------------------------------------------
+
+void RZSqliteTool::setDatabaseDirectory(const std::string& directory)
+{
+    closeDatabases();
+    state().directory = directory;
+}
+
+std::string RZSqliteTool::databaseDirectory() { return directoryPath(); }
+
+void RZSqliteTool::setSignedInUserID(int64_t userID)
+{
+    auto& s = state();
+    s.userID = userID > 0 ? userID : 0;
+    if (s.user && s.openUserID != s.userID) {
+        s.user->close();
+        s.user.reset();
+    }
+}
+
+int64_t RZSqliteTool::signedInUserID() { return state().userID; }
+
+void RZSqliteTool::closeDatabases()
+{
+    auto& s = state();
+    if (s.catalogue)
+        s.catalogue->close();
+    if (s.user)
+        s.user->close();
+    s.catalogue.reset();
+    s.user.reset();
+}
+
+std::string RZSqliteTool::lastError() { return state().lastError; }
+
+std::shared_ptr<SQLiteDatabase> RZSqliteTool::catalogueDatabase() { return catalogue(); }
+
+std::shared_ptr<SQLiteDatabase> RZSqliteTool::userDatabase() { return user(); }
+
+// --- Layouts --------------------------------------------------------------------------------------
+
+std::shared_ptr<RZModelLayout> RZSqliteTool::searchLayoutWithGuid(int64_t layoutID)
+{
+    return lastModel<RZModelLayout>(catalogue(), "SELECT layout FROM t_layouts WHERE layoutid = ?;", { sqlInt(layoutID) }, "layout");
+}
+
+std::vector<std::shared_ptr<RZModelLayout>> RZSqliteTool::cacheLayouts()
+{
+    return models<RZModelLayout>(catalogue(), "SELECT layout FROM t_layouts ORDER BY sort, layoutid;", {}, "layout");
+}
+
+std::vector<std::shared_ptr<RZModelLayout>> RZSqliteTool::cacheLayoutsWith(const std::string& category)
+{
+    return models<RZModelLayout>(catalogue(), "SELECT layout FROM t_layouts WHERE category = ? ORDER BY sort, layoutid;", { sqlText(category) }, "layout");
+}
+
+std::vector<std::shared_ptr<RZModelLayout>> RZSqliteTool::cacheLayoutsAllowSwitch()
+{
+    return models<RZModelLayout>(catalogue(), "SELECT layout FROM t_layouts WHERE show = 1 ORDER BY sort, layoutid;", {}, "layout");
+}
+
+bool RZSqliteTool::saveLayouts(const Json& layout)
+{
+    auto db = catalogue();
+    if (!db || !layout.is_object() || !integerKey(layout, "ID"))
+        return noted(db, false);
+    return noted(db, upsertLayout(db, layout));
+}
+
+bool RZSqliteTool::saveLayoutsList(const Json& layouts)
+{
+    auto db = catalogue();
+    if (!db || !layouts.is_array())
+        return noted(db, false);
+    for (const auto& l : layouts)
+        if (!l.is_object() || !integerKey(l, "ID"))
+            return noted(db, false);
+    return transaction(db, [&] {
+        for (const auto& l : layouts)
+            if (!upsertLayout(db, l))
+                return false;
+        return true;
+    });
+}
+
+// --- Themes ---------------------------------------------------------------------------------------
+
+std::shared_ptr<RZTopic> RZSqliteTool::searchTopicWithID(int64_t serialNumber)
+{
+    return lastModel<RZTopic>(catalogue(), "SELECT topic FROM t_topics WHERE serialNumber = ?;", { sqlInt(serialNumber) }, "topic");
+}
+
+std::vector<std::shared_ptr<RZTopic>> RZSqliteTool::cacheTopics()
+{
+    return models<RZTopic>(catalogue(), "SELECT topic FROM t_topics ORDER BY serialNumber ASC;", {}, "topic");
+}
+
+bool RZSqliteTool::saveTopics(const Json& themes)
+{
+    auto db = catalogue();
+    if (!db || !themes.is_array())
+        return noted(db, false);
+    const bool anyTheme = std::any_of(themes.begin(), themes.end(), [](const Json& t) { return t.is_object() && integerKey(t, "SerialNumber"); });
+    if (!anyTheme)
+        return noted(db, false);
+    return transaction(db, [&] {
+        if (!db->executeUpdate("DELETE FROM t_topics;"))
+            return false;
+        for (const auto& t : themes) {
+            auto serial = t.is_object() ? integerKey(t, "SerialNumber") : std::nullopt;
+            if (!serial)
+                continue;
+            if (!db->executeUpdate("INSERT OR REPLACE INTO t_topics (serialNumber, topic) VALUES (?, ?);", { sqlInt(*serial), sqlText(JSON::write(t)) }))
+                return false;
+        }
+        return true;
+    });
+}
+
+// --- Music ----------------------------------------------------------------------------------------
+
+bool RZSqliteTool::saveBGMlist(const RZBgmModel& bgm)
+{
+    auto db = catalogue();
+    if (!db || !bgm.customBgm)
+        return noted(db, false);
+    return transaction(db, [&] { return writeBgm(db, bgm); });
+}
+
+std::vector<std::shared_ptr<RZBgmModel>> RZSqliteTool::cacheBgmList()
+{
+    return models<RZBgmModel>(catalogue(), "SELECT list FROM t_newbgmlist ORDER BY id;", {}, "list");
+}
+
+std::vector<std::shared_ptr<RZBgmModel>> RZSqliteTool::searchBgmWith(const std::string& group)
+{
+    const std::string g = group == "我的音乐" ? "自定义" : group;
+    return models<RZBgmModel>(catalogue(), "SELECT list FROM t_newbgmlist WHERE bgmgroup = ? ORDER BY id;", { sqlText(g) }, "list");
+}
+
+std::shared_ptr<RZBgmModel> RZSqliteTool::searchBgmWithID(int64_t bgmID)
+{
+    return lastModel<RZBgmModel>(catalogue(), "SELECT list FROM t_newbgmlist WHERE bgmID = ? ORDER BY id;", { sqlInt(bgmID) }, "list");
+}
+
+std::shared_ptr<RZBgmModel> RZSqliteTool::searchBgmWithCustomBgm(const std::string& customBgm)
+{
+    return lastModel<RZBgmModel>(catalogue(), "SELECT list FROM t_newbgmlist WHERE customBgm = ? ORDER BY id;", { sqlText(customBgm) }, "list");
+}
+
+int64_t RZSqliteTool::bgmCount() { return scalar(catalogue(), "SELECT COUNT(*) FROM t_newbgmlist;", {}); }
+
+bool RZSqliteTool::saveServiceBgmList(const std::vector<RZBgmModel>& entries)
+{
+    auto db = catalogue();
+    return transaction(db, [&] {
+        if (!db->executeUpdate("DELETE FROM t_newbgmlist WHERE customBgm = ?;", { sqlText(std::string(kServiceMusic)) }))
+            return false;
+        for (RZBgmModel e : entries) {
+            e.customBgm = kServiceMusic;
+            if (!writeBgm(db, e))
+                return false;
+        }
+        return true;
+    });
+}
+
+// --- Logs -----------------------------------------------------------------------------------------
+
+Json RZLogRecord::toJson() const
+{
+    Json j = Json::object();
+    j["CreateAt"] = CreateAt;
+    j["Method"] = Method;
+    j["Level"] = Level;
+    j["Code"] = Code;
+    auto opt = [&](const char* k, const std::optional<std::string>& v) {
+        if (v)
+            j[k] = *v;
+    };
+    opt("URL", URL);
+    opt("Respones", Respones);
+    opt("Error", Error);
+    j["Headers"] = Headers.is_object() ? Headers : Json::object();
+    if (ErrorCode)
+        j["ErrorCode"] = *ErrorCode;
+    opt("ErrorDescription", ErrorDescription);
+    j["UserId"] = UserId;
+    opt("Device", Device);
+    opt("SystemVersion", SystemVersion);
+    opt("AppVersion", AppVersion);
+    opt("NetType", NetType);
+    opt("Carrier", Carrier);
+    opt("PublicAddress", PublicAddress);
+    return j;
+}
+
+bool RZSqliteTool::saveLogRecord(const RZLogRecord& record)
+{
+    auto db = catalogue();
+    if (!db)
+        return noted(db, false);
+    Json headers = Json::object();
+    if (record.Headers.is_object())
+        for (auto it = record.Headers.begin(); it != record.Headers.end(); ++it)
+            if (!isSecretHeader(it.key()))
+                headers[it.key()] = it.value();
+    const std::string createAt = record.CreateAt.empty() ? NSDateQX::localTimestampText() : record.CreateAt;
+    return transaction(db, [&] {
+        return db->executeUpdate(
+                   "INSERT INTO t_logs (createat, method, level, code, url, respones, error, headers, errorcode, errordescription, "
+                   "userId, device, systemversion, appversion, nettype, carrier, publicaddress) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?);",
+                   { sqlText(createAt), sqlText(record.Method), sqlText(record.Level), sqlText(record.Code), sqlText(record.URL),
+                       sqlText(record.Respones), sqlText(record.Error), sqlText(JSON::write(headers)),
+                       record.ErrorCode ? sqlInt(*record.ErrorCode) : sqlNull(), sqlText(record.ErrorDescription), sqlInt(record.UserId),
+                       sqlText(record.Device), sqlText(record.SystemVersion), sqlText(record.AppVersion), sqlText(record.NetType),
+                       sqlText(record.Carrier), sqlText(record.PublicAddress) })
+            && db->executeUpdate("DELETE FROM t_logs WHERE logid <= (SELECT MAX(logid) FROM t_logs) - ?;", { sqlInt(maxLogRecords) });
+    });
+}
+
+int64_t RZSqliteTool::logRecordCount() { return scalar(catalogue(), "SELECT COUNT(*) FROM t_logs;", {}); }
+
+std::vector<RZLogRecord> RZSqliteTool::cacheLogRecords(int64_t limit)
+{
+    std::vector<RZLogRecord> out;
+    auto db = catalogue();
+    if (!db)
+        return out;
+    auto rs = db->executeQuery("SELECT * FROM t_logs ORDER BY logid LIMIT ?;", { sqlInt(limit) });
+    if (!rs)
+        return out;
+    while (rs->next()) {
+        RZLogRecord r;
+        r.logId = rs->intForColumn("logid");
+        r.CreateAt = rs->stringForColumn("createat").value_or("");
+        r.Method = rs->stringForColumn("method").value_or("");
+        r.Level = rs->stringForColumn("level").value_or("");
+        r.Code = rs->stringForColumn("code").value_or("");
+        r.URL = rs->stringForColumn("url");
+        r.Respones = rs->stringForColumn("respones");
+        r.Error = rs->stringForColumn("error");
+        auto headers = parseObject(rs->stringForColumn("headers"));
+        r.Headers = headers ? *headers : Json::object();
+        if (!rs->columnIsNull("errorcode"))
+            r.ErrorCode = rs->intForColumn("errorcode");
+        r.ErrorDescription = rs->stringForColumn("errordescription");
+        r.UserId = rs->intForColumn("userId");
+        r.Device = rs->stringForColumn("device");
+        r.SystemVersion = rs->stringForColumn("systemversion");
+        r.AppVersion = rs->stringForColumn("appversion");
+        r.NetType = rs->stringForColumn("nettype");
+        r.Carrier = rs->stringForColumn("carrier");
+        r.PublicAddress = rs->stringForColumn("publicaddress");
+        out.push_back(std::move(r));
+    }
+    return out;
+}
+
+bool RZSqliteTool::deleteLogRecordsUpTo(int64_t logId)
+{
+    return update(catalogue(), "DELETE FROM t_logs WHERE logid <= ?;", { sqlInt(logId) });
+}
+
+// --- Work settings --------------------------------------------------------------------------------
+
+std::shared_ptr<RZMainSettingModel> RZSqliteTool::searchMainsettingWithID(int64_t workID)
+{
+    auto db = user();
+    if (!db)
+        return nullptr;
+    auto rs = db->executeQuery("SELECT * FROM t_mainsettings WHERE userId = ? AND workid = ?;", { sqlInt(state().userID), sqlInt(workID) });
+    if (!rs || !rs->next())
+        return nullptr;
+    auto m = std::make_shared<RZMainSettingModel>();
+    m->ID = rs->intForColumn("workid");
+    m->backgroundColor = rs->stringForColumn("backgroundColor").value_or("#FFFFFF");
+    m->bgm = rs->stringForColumn("bgm").value_or("");
+    m->animation = rs->stringForColumn("animationStyle").value_or("push");
+    m->mode = rs->stringForColumn("mode").value_or("push");
+    m->colorIndex = rs->intForColumn("colorIndex");
+    m->animationIndex = rs->intForColumn("animationStyleIndex");
+    m->bgmIndex = rs->intForColumn("bgmIndex");
+    m->modeIndex = rs->intForColumn("modeIndex");
+    m->customBgm = rs->stringForColumn("customBgm").value_or("");
+    return m;
+}
+
+bool RZSqliteTool::saveMainSetting(const RZMainSettingModel& setting)
+{
+    auto db = user();
+    // Settings of "work 0" would be shared by every work whose ID was never set.
+    if (!db || setting.ID <= 0)
+        return noted(db, false);
+    return update(db,
+        "INSERT INTO t_mainsettings (workid, backgroundColor, bgm, animationStyle, mode, colorIndex, animationStyleIndex, bgmIndex, modeIndex, customBgm, userId) "
+        "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?) ON CONFLICT(userId, workid) DO UPDATE SET backgroundColor = excluded.backgroundColor, "
+        "bgm = excluded.bgm, animationStyle = excluded.animationStyle, mode = excluded.mode, colorIndex = excluded.colorIndex, "
+        "animationStyleIndex = excluded.animationStyleIndex, bgmIndex = excluded.bgmIndex, modeIndex = excluded.modeIndex, customBgm = excluded.customBgm;",
+        { sqlInt(setting.ID), sqlText(setting.backgroundColor), sqlText(setting.bgm), sqlText(setting.animation), sqlText(setting.mode),
+            sqlInt(setting.colorIndex), sqlInt(setting.animationIndex), sqlInt(setting.bgmIndex), sqlInt(setting.modeIndex),
+            sqlText(setting.customBgm.value_or("")), sqlInt(state().userID) });
+}
+
+bool RZSqliteTool::deleteMainsettingWithID(int64_t workID)
+{
+    return update(user(), "DELETE FROM t_mainsettings WHERE userId = ? AND workid = ?;", { sqlInt(state().userID), sqlInt(workID) });
+}
+
+// --- Work lists -----------------------------------------------------------------------------------
+
+bool RZSqliteTool::saveWorkList(const Json& entry)
+{
+    auto db = user();
+    if (!db)
+        return noted(db, false);
+    return noted(db, upsertList(db, "t_list", "list", entry));
+}
+
+bool RZSqliteTool::saveTrashList(const Json& entry)
+{
+    auto db = user();
+    if (!db)
+        return noted(db, false);
+    return noted(db, upsertList(db, "t_trash", "trash", entry));
+}
+
+bool RZSqliteTool::replaceWorkLists(const Json& entries) { return replaceLists("t_list", "list", entries); }
+
+bool RZSqliteTool::replaceTrashLists(const Json& entries) { return replaceLists("t_trash", "trash", entries); }
+
+std::shared_ptr<RZWorkList> RZSqliteTool::searchListWithID(int64_t workID) { return searchList("t_list", workID); }
+
+std::shared_ptr<RZWorkList> RZSqliteTool::searchTrashWithID(int64_t workID) { return searchList("t_trash", workID); }
+
+std::vector<std::shared_ptr<RZWorkList>> RZSqliteTool::cacheWorkLists() { return cacheLists("t_list"); }
+
+std::vector<std::shared_ptr<RZWorkList>> RZSqliteTool::cacheTrashLists() { return cacheLists("t_trash"); }
+
+bool RZSqliteTool::deleteLists() { return update(user(), "DELETE FROM t_list WHERE userId = ?;", { sqlInt(state().userID) }); }
+
+bool RZSqliteTool::deleteListWithID(int64_t workID)
+{
+    return update(user(), "DELETE FROM t_list WHERE userId = ? AND workid = ?;", { sqlInt(state().userID), sqlInt(workID) });
+}
+
+bool RZSqliteTool::deleteTrashWithID(int64_t workID)
+{
+    return update(user(), "DELETE FROM t_trash WHERE userId = ? AND workid = ?;", { sqlInt(state().userID), sqlInt(workID) });
+}
+
+bool RZSqliteTool::deleteDataForLogout()
+{
+    auto db = user();
+    return transaction(db, [&] {
+        return db->executeUpdate("DELETE FROM t_list WHERE userId = ?;", { sqlInt(state().userID) })
+            && db->executeUpdate("DELETE FROM t_trash WHERE userId = ?;", { sqlInt(state().userID) });
+    });
+}
+
+// --- Works kept for editing -----------------------------------------------------------------------
+
+bool RZSqliteTool::savePublish(const RZPublishModel& work)
+{
+    auto db = user();
+    if (!db)
+        return noted(db, false);
+    Json dict = toDictionary(work);
+    Json pages = Json::array();
+    if (auto it = dict.find("Pages"); it != dict.end()) {
+        pages = std::move(*it);
+        dict.erase("Pages");
+    }
+    return update(db,
+        "INSERT INTO t_publish (userId, workid, pages, work, ismodel, name, thumbnail, access_token) VALUES (?, ?, ?, ?, ?, ?, ?, 'publish') "
+        "ON CONFLICT(userId, workid) DO UPDATE SET pages = excluded.pages, work = excluded.work, ismodel = excluded.ismodel, "
+        "name = excluded.name, thumbnail = excluded.thumbnail;",
+        { sqlInt(state().userID), sqlInt(work.ID), sqlText(JSON::write(pages)), sqlText(JSON::write(dict)), sqlBool(work.IsModel), sqlText(work.Name), sqlText(work.Thumbnail) });
+}
+
+std::shared_ptr<RZPublishModel> RZSqliteTool::searchPublishWithID(int64_t workID)
+{
+    auto db = user();
+    if (!db)
+        return nullptr;
+    auto rs = db->executeQuery("SELECT workid, pages, work, ismodel, name, thumbnail FROM t_publish WHERE userId = ? AND workid = ?;", { sqlInt(state().userID), sqlInt(workID) });
+    if (!rs || !rs->next())
+        return nullptr;
+    Json dict = parseObject(rs->stringForColumn("work")).value_or(Json::object());
+    auto pagesText = rs->stringForColumn("pages");
+    auto pages = pagesText ? JSON::parse(*pagesText) : std::nullopt;
+    if (!pages || !pages->is_array()) {
+        // A row whose pages cannot be read gives no work rather than a work with its pages lost.
+        state().lastError = "stored pages of work " + std::to_string(workID) + " cannot be read";
+        return nullptr;
+    }
+    dict["Pages"] = std::move(*pages);
+    dict["ID"] = rs->intForColumn("workid");
+    if (!dict.contains("Name") && rs->stringForColumn("name"))
+        dict["Name"] = *rs->stringForColumn("name");
+    if (!dict.contains("Thumbnail") && rs->stringForColumn("thumbnail"))
+        dict["Thumbnail"] = *rs->stringForColumn("thumbnail");
+    if (!dict.contains("IsModel"))
+        dict["IsModel"] = rs->boolForColumn("ismodel");
+    return modelWithKeyValues<RZPublishModel>(dict, DictScope::Device);
+}
+
+bool RZSqliteTool::deletePublishWithID(int64_t workID)
+{
+    return update(user(), "DELETE FROM t_publish WHERE userId = ? AND workid = ?;", { sqlInt(state().userID), sqlInt(workID) });
+}
+
+bool RZSqliteTool::saveWorkVerWith(int64_t workID, int64_t andworkVer)
+{
+    return update(user(), "INSERT INTO t_workver (userId, workid, workver) VALUES (?, ?, ?) ON CONFLICT(userId, workid) DO UPDATE SET workver = excluded.workver;",
+        { sqlInt(state().userID), sqlInt(workID), sqlInt(andworkVer) });
+}
+
+int64_t RZSqliteTool::searchWorkVerWith(int64_t workID)
+{
+    return scalar(user(), "SELECT workver FROM t_workver WHERE userId = ? AND workid = ?;", { sqlInt(state().userID), sqlInt(workID) });
+}
+
+// --- Messages -------------------------------------------------------------------------------------
+
+bool RZSqliteTool::saveMessage(const Json& message)
+{
+    auto db = user();
+    if (!db || !message.is_object())
+        return noted(db, false);
+    const bool changed = writeMessage(db, message);
+    noted(db, !db->hadError());
+    return changed;
+}
+
+int64_t RZSqliteTool::saveMessages(const Json& messages)
+{
+    auto db = user();
+    if (!db || !messages.is_array())
+        return 0;
+    int64_t count = 0;
+    const bool ok = transaction(db, [&] {
+        count = 0;
+        for (const auto& m : messages) {
+            if (!m.is_object())
+                continue;
+            if (writeMessage(db, m))
+                ++count;
+            else if (db->hadError())
+                return false;
+        }
+        return true;
+    });
+    return ok ? count : 0;
+}
+
+std::vector<std::shared_ptr<RZNewMessage>> RZSqliteTool::cacheMessage()
+{
+    std::vector<std::shared_ptr<RZNewMessage>> out;
+    auto db = user();
+    if (!db)
+        return out;
+    auto rs = db->executeQuery("SELECT selfId, message FROM t_message WHERE userId = ? ORDER BY createat DESC, rowid DESC;", { sqlInt(state().userID) });
+    if (!rs)
+        return out;
+    while (rs->next()) {
+        auto dict = parseObject(rs->stringForColumn(1));
+        if (!dict)
+            continue;
+        auto m = modelWithKeyValues<RZNewMessage>(*dict, DictScope::Device);
+        m->selfId = rs->stringForColumn(0);
+        out.push_back(std::move(m));
+    }
+    return out;
+}
+
+bool RZSqliteTool::deleteMessageWith(const std::string& selfId)
+{
+    return update(user(), "DELETE FROM t_message WHERE userId = ? AND selfId = ?;", { sqlInt(state().userID), sqlText(selfId) });
+}
+
+bool RZSqliteTool::haveNotReadMeeeage()
+{
+    return scalar(user(), "SELECT EXISTS (SELECT 1 FROM t_message WHERE userId = ? AND (haveread IS NULL OR haveread = 0 OR haveread = ''));", { sqlInt(state().userID) }) != 0;
+}
+
+// --- System notices -------------------------------------------------------------------------------
+
+bool RZSqliteTool::saveSystemNotification(const Json& notice)
+{
+    auto db = user();
+    auto id = notice.is_object() ? integerKey(notice, "ID") : std::nullopt;
+    if (!db || !id)
+        return noted(db, false);
+    return update(db,
+        "INSERT INTO t_notifications (userId, onlyid, creatat, notification, issystemmessage, access_token) VALUES (?, ?, ?, ?, 1, 'systemNotifo') "
+        "ON CONFLICT(userId, onlyid) DO UPDATE SET notification = excluded.notification;",
+        { sqlInt(state().userID), sqlInt(*id), sqlText(NSDateQX::localTimestampText()), sqlText(JSON::write(notice)) });
+}
+
+std::vector<Json> RZSqliteTool::cacheSystemNotification()
+{
+    std::vector<Json> out;
+    auto db = user();
+    if (!db)
+        return out;
+    auto rs = db->executeQuery("SELECT creatat, notification FROM t_notifications WHERE userId = ? AND issystemmessage = 1 ORDER BY creatat DESC, onlyid DESC;",
+        { sqlInt(state().userID) });
+    if (!rs)
+        return out;
+    while (rs->next()) {
+        auto dict = parseObject(rs->stringForColumn(1));
+        if (!dict)
+            continue;
+        (*dict)["creatat"] = rs->stringForColumn(0).value_or("");
+        out.push_back(std::move(*dict));
+    }
+    return out;
+}
+
+int64_t RZSqliteTool::maxSystemNotificationID()
+{
+    return scalar(user(), "SELECT COALESCE(MAX(onlyid), 0) FROM t_notifications WHERE userId = ? AND issystemmessage = 1;", { sqlInt(state().userID) });
+}
