@@ -30,6 +30,7 @@ inline SQLValue sqlNull() { return std::monostate {}; }
 inline SQLValue sqlInt(int64_t v) { return v; }
 inline SQLValue sqlDouble(double v) { return v; }
 inline SQLValue sqlText(std::string v) { return SQLValue(std::move(v)); }
+inline SQLValue sqlText(const char* v) { return v ? SQLValue(std::string(v)) : SQLValue(std::monostate {}); }
 inline SQLValue sqlText(const std::optional<std::string>& v) { return v ? SQLValue(*v) : SQLValue(std::monostate {}); }
 inline SQLValue sqlBool(bool v) { return int64_t(v ? 1 : 0); }
 
