@@ -117,7 +117,8 @@ std::shared_ptr<NSURL> NSURL::parse(std::string_view text)
         std::string_view authority = rest.substr(0, slash);
         rest = slash == std::string_view::npos ? std::string_view() : rest.substr(slash);
         if (size_t at = authority.rfind('@'); at != std::string_view::npos) {
-            url->m_user = std::string(authority.substr(0, authority.substr(0, at).find(':')));
+            std::string_view userinfo = authority.substr(0, at);
+            url->m_user = std::string(userinfo.substr(0, userinfo.find(':')));
             authority.remove_prefix(at + 1);
         }
         std::string_view hostPart = authority;

@@ -1,6 +1,9 @@
 #pragma once
-// The base fixture of every suite: a manual clock, an empty main run loop and a fresh temporary
-// folder that is removed afterwards.
+// The base fixture of every suite: a manual clock, an empty main run loop, a fresh temporary folder
+// that is removed afterwards, and inside it the test's own sandbox home. Each test also starts with
+// fresh user defaults, an empty notification centre, an empty main operation queue, no pending
+// delayed calls, the default device facts, the main bundle from $FOLIO_RESOURCES and a wall clock
+// pinned to kTestEpoch that moves with the manual clock.
 #include <Foundation/Clock.h>
 #include <Foundation/RunLoop.h>
 
@@ -11,6 +14,9 @@
 
 class FolioTest : public ::testing::Test {
 protected:
+    // 2015-07-01 12:00:00 UTC (20:00 in the default device zone, Asia/Shanghai).
+    static constexpr double kTestEpoch = 1435752000.0;
+
     void SetUp() override;
     void TearDown() override;
 
@@ -21,4 +27,5 @@ protected:
 
     std::shared_ptr<ManualClock> clock;
     std::filesystem::path tempDir;
+    std::filesystem::path homeDir; // tempDir/home: Documents, Library, Library/Caches, tmp
 };
