@@ -1,0 +1,718 @@
+#include <QuartzCore/CARenderer.h>
+
+#include <CoreGraphics/CGContext.h>
+#include <QuartzCore/CAShapeLayer.h>
+
+#include <cairo.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <cstring>
+#include <vector>
+
+namespace {
+
+bool g_statsEnabled = false;
+CARenderer::Stats g_stats;
+
+// Time spent inside cairo, when the statistics are on.
+struct CairoTimer {
+    std::chrono::steady_clock::time_point start;
+    CairoTimer() { if (g_statsEnabled) start = std::chrono::steady_clock::now(); }
+    ~CairoTimer()
+    {
+        if (g_statsEnabled)
+            g_stats.cairoSeconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    }
+};
+
+// A plane-to-plane map for row vectors: (x, y, 1) * m.
+struct H3 {
+    double m[3][3] { { 1, 0, 0 }, { 0, 1, 0 }, { 0, 0, 1 } };
+};
+
+H3 multiply(const H3& a, const H3& b)
+{
+    H3 r;
+    for (int i = 0; i < 3; ++i)
+        for (int j = 0; j < 3; ++j)
+            r.m[i][j] = a.m[i][0] * b.m[0][j] + a.m[i][1] * b.m[1][j] + a.m[i][2] * b.m[2][j];
+    return r;
+}
+
+H3 fromTransform(const CATransform3D& t)
+{
+    H3 h;
+    h.m[0][0] = t.m11, h.m[0][1] = t.m12, h.m[0][2] = t.m14;
+    h.m[1][0] = t.m21, h.m[1][1] = t.m22, h.m[1][2] = t.m24;
+    h.m[2][0] = t.m41, h.m[2][1] = t.m42, h.m[2][2] = t.m44;
+    return h;
+}
+
+H3 fromCairo(const cairo_matrix_t& c)
+{
+    H3 h;
+    h.m[0][0] = c.xx, h.m[0][1] = c.yx, h.m[0][2] = 0;
+    h.m[1][0] = c.xy, h.m[1][1] = c.yy, h.m[1][2] = 0;
+    h.m[2][0] = c.x0, h.m[2][1] = c.y0, h.m[2][2] = 1;
+    return h;
+}
+
+H3 translation(double x, double y)
+{
+    H3 h;
+    h.m[2][0] = x, h.m[2][1] = y;
+    return h;
+}
+
+bool isAffine(const H3& h)
+{
+    double w = h.m[2][2];
+    if (std::fabs(w) < 1e-12)
+        return false;
+    double scale = std::fabs(h.m[0][0]) + std::fabs(h.m[0][1]) + std::fabs(h.m[1][0]) + std::fabs(h.m[1][1]) + 1;
+    // Perspective terms too small to move any point of a large layer by a hundredth of a pixel.
+    return std::fabs(h.m[0][2] / w) * 4096 < 1e-2 / scale && std::fabs(h.m[1][2] / w) * 4096 < 1e-2 / scale;
+}
+
+cairo_matrix_t toCairo(const H3& h)
+{
+    double w = h.m[2][2];
+    cairo_matrix_t c;
+    cairo_matrix_init(&c, h.m[0][0] / w, h.m[0][1] / w, h.m[1][0] / w, h.m[1][1] / w, h.m[2][0] / w, h.m[2][1] / w);
+    return c;
+}
+
+bool invert(const H3& a, H3& out)
+{
+    const auto& m = a.m;
+    double det = m[0][0] * (m[1][1] * m[2][2] - m[1][2] * m[2][1]) - m[0][1] * (m[1][0] * m[2][2] - m[1][2] * m[2][0])
+        + m[0][2] * (m[1][0] * m[2][1] - m[1][1] * m[2][0]);
+    if (std::fabs(det) < 1e-18)
+        return false;
+    double id = 1 / det;
+    out.m[0][0] = (m[1][1] * m[2][2] - m[1][2] * m[2][1]) * id;
+    out.m[0][1] = (m[0][2] * m[2][1] - m[0][1] * m[2][2]) * id;
+    out.m[0][2] = (m[0][1] * m[1][2] - m[0][2] * m[1][1]) * id;
+    out.m[1][0] = (m[1][2] * m[2][0] - m[1][0] * m[2][2]) * id;
+    out.m[1][1] = (m[0][0] * m[2][2] - m[0][2] * m[2][0]) * id;
+    out.m[1][2] = (m[0][2] * m[1][0] - m[0][0] * m[1][2]) * id;
+    out.m[2][0] = (m[1][0] * m[2][1] - m[1][1] * m[2][0]) * id;
+    out.m[2][1] = (m[0][1] * m[2][0] - m[0][0] * m[2][1]) * id;
+    out.m[2][2] = (m[0][0] * m[1][1] - m[0][1] * m[1][0]) * id;
+    return true;
+}
+
+CGPoint project(const H3& h, CGPoint p, double* wOut = nullptr)
+{
+    double x = p.x * h.m[0][0] + p.y * h.m[1][0] + h.m[2][0];
+    double y = p.x * h.m[0][1] + p.y * h.m[1][1] + h.m[2][1];
+    double w = p.x * h.m[0][2] + p.y * h.m[1][2] + h.m[2][2];
+    if (wOut)
+        *wOut = w;
+    return { x / w, y / w };
+}
+
+struct Target {
+    cairo_t* cr;
+    double scale;          // device pixels per point of the root
+    H3 rootToDevice;       // for transitions, which blend from the root's last picture
+    const CALayer* root;
+    double now;
+    bool offscreen;        // inside a projected layer's own picture
+};
+
+void setColor(cairo_t* cr, const CGColorRef& c, double alphaFactor = 1)
+{
+    cairo_set_source_rgba(cr, std::clamp(c->red(), 0.0, 1.0), std::clamp(c->green(), 0.0, 1.0), std::clamp(c->blue(), 0.0, 1.0),
+        std::clamp(c->alpha() * alphaFactor, 0.0, 1.0));
+}
+
+void roundedRect(cairo_t* cr, CGRect r, double radius)
+{
+    radius = std::min({ radius, r.size.width / 2, r.size.height / 2 });
+    if (radius <= 0) {
+        cairo_rectangle(cr, r.origin.x, r.origin.y, r.size.width, r.size.height);
+        return;
+    }
+    double x = r.origin.x, y = r.origin.y, w = r.size.width, h = r.size.height;
+    cairo_new_sub_path(cr);
+    cairo_arc(cr, x + w - radius, y + radius, radius, -M_PI / 2, 0);
+    cairo_arc(cr, x + w - radius, y + h - radius, radius, 0, M_PI / 2);
+    cairo_arc(cr, x + radius, y + h - radius, radius, M_PI / 2, M_PI);
+    cairo_arc(cr, x + radius, y + radius, radius, M_PI, 3 * M_PI / 2);
+    cairo_close_path(cr);
+}
+
+// The rectangle (in the layer's bounds space) an image of `size` points takes under the gravity.
+CGRect gravityRect(const std::string& g, CGRect b, CGSize size)
+{
+    double w = size.width, h = size.height;
+    if (g.empty() || g == kCAGravityResize || w <= 0 || h <= 0)
+        return b;
+    if (g == kCAGravityResizeAspect || g == kCAGravityResizeAspectFill) {
+        double sx = b.size.width / w, sy = b.size.height / h;
+        double s = g == kCAGravityResizeAspect ? std::min(sx, sy) : std::max(sx, sy);
+        w *= s, h *= s;
+        return CGRectMake(b.origin.x + (b.size.width - w) / 2, b.origin.y + (b.size.height - h) / 2, w, h);
+    }
+    double x = b.origin.x + (b.size.width - w) / 2, y = b.origin.y + (b.size.height - h) / 2;
+    if (g == kCAGravityLeft || g == kCAGravityTopLeft || g == kCAGravityBottomLeft)
+        x = b.origin.x;
+    if (g == kCAGravityRight || g == kCAGravityTopRight || g == kCAGravityBottomRight)
+        x = b.origin.x + b.size.width - w;
+    // The layer's y grows downwards here; "top" is the top of the view.
+    if (g == kCAGravityTop || g == kCAGravityTopLeft || g == kCAGravityTopRight)
+        y = b.origin.y;
+    if (g == kCAGravityBottom || g == kCAGravityBottomLeft || g == kCAGravityBottomRight)
+        y = b.origin.y + b.size.height - h;
+    return CGRectMake(x, y, w, h);
+}
+
+void drawContents(cairo_t* cr, const CALayer& p)
+{
+    const CGImageRef& image = p.contents();
+    if (!image || !image->surface())
+        return;
+    CGRect cr01 = p.contentsRect();
+    double iw = double(image->width()), ih = double(image->height());
+    double sx0 = std::clamp(cr01.origin.x, 0.0, 1.0) * iw, sy0 = std::clamp(cr01.origin.y, 0.0, 1.0) * ih;
+    double sw = std::clamp(cr01.size.width, 0.0, 1.0 - std::clamp(cr01.origin.x, 0.0, 1.0)) * iw;
+    double sh = std::clamp(cr01.size.height, 0.0, 1.0 - std::clamp(cr01.origin.y, 0.0, 1.0)) * ih;
+    if (sw <= 0 || sh <= 0)
+        return;
+    double scale = p.contentsScale() > 0 ? p.contentsScale() : 1;
+    CGRect dest = gravityRect(p.contentsGravity(), p.bounds(), { sw / scale, sh / scale });
+    if (dest.size.width <= 0 || dest.size.height <= 0)
+        return;
+    CairoTimer timer;
+    cairo_save(cr);
+    cairo_rectangle(cr, dest.origin.x, dest.origin.y, dest.size.width, dest.size.height);
+    cairo_clip(cr);
+    cairo_translate(cr, dest.origin.x, dest.origin.y);
+    cairo_scale(cr, dest.size.width / sw, dest.size.height / sh);
+    cairo_set_source_surface(cr, image->surface(), -sx0, -sy0);
+    cairo_pattern_set_extend(cairo_get_source(cr), CAIRO_EXTEND_PAD);
+    cairo_pattern_set_filter(cairo_get_source(cr), CAIRO_FILTER_GOOD);
+    cairo_paint(cr);
+    cairo_restore(cr);
+}
+
+// The part of a flattened path between fractions `start` and `end` of its length.
+void trimmedPath(cairo_t* cr, double start, double end)
+{
+    cairo_path_t* flat = cairo_copy_path_flat(cr);
+    struct Seg { double x0, y0, x1, y1, len; bool move; };
+    std::vector<Seg> segs;
+    double cx = 0, cy = 0, sx = 0, sy = 0, total = 0;
+    for (int i = 0; i < flat->num_data; i += flat->data[i].header.length) {
+        cairo_path_data_t* d = &flat->data[i];
+        switch (d->header.type) {
+        case CAIRO_PATH_MOVE_TO:
+            cx = sx = d[1].point.x, cy = sy = d[1].point.y;
+            segs.push_back({ cx, cy, cx, cy, 0, true });
+            break;
+        case CAIRO_PATH_LINE_TO: {
+            double l = std::hypot(d[1].point.x - cx, d[1].point.y - cy);
+            segs.push_back({ cx, cy, d[1].point.x, d[1].point.y, l, false });
+            total += l;
+            cx = d[1].point.x, cy = d[1].point.y;
+            break;
+        }
+        case CAIRO_PATH_CLOSE_PATH: {
+            double l = std::hypot(sx - cx, sy - cy);
+            segs.push_back({ cx, cy, sx, sy, l, false });
+            total += l;
+            cx = sx, cy = sy;
+            break;
+        }
+        default:
+            break;
+        }
+    }
+    cairo_path_destroy(flat);
+    cairo_new_path(cr);
+    double a = std::clamp(start, 0.0, 1.0) * total, b = std::clamp(end, 0.0, 1.0) * total;
+    if (b <= a)
+        return;
+    double at = 0;
+    bool drawing = false;
+    for (auto& s : segs) {
+        if (s.move) {
+            drawing = false;
+            continue;
+        }
+        double s0 = at, s1 = at + s.len;
+        at = s1;
+        if (s1 < a || s0 > b || s.len <= 0)
+            continue;
+        double t0 = std::max(0.0, (a - s0) / s.len), t1 = std::min(1.0, (b - s0) / s.len);
+        double x0 = s.x0 + (s.x1 - s.x0) * t0, y0 = s.y0 + (s.y1 - s.y0) * t0;
+        double x1 = s.x0 + (s.x1 - s.x0) * t1, y1 = s.y0 + (s.y1 - s.y0) * t1;
+        if (!drawing || t0 > 0)
+            cairo_move_to(cr, x0, y0);
+        cairo_line_to(cr, x1, y1);
+        drawing = true;
+    }
+}
+
+void drawShape(cairo_t* cr, const CAShapeLayer& s)
+{
+    if (!s.path() || s.path()->isEmpty())
+        return;
+    CairoTimer timer;
+    cairo_save(cr);
+    if (s.fillColor() && s.fillColor()->alpha() > 0) {
+        cairo_new_path(cr);
+        s.path()->replay(cr);
+        cairo_set_fill_rule(cr, s.fillRule() == kCAFillRuleEvenOdd ? CAIRO_FILL_RULE_EVEN_ODD : CAIRO_FILL_RULE_WINDING);
+        setColor(cr, s.fillColor());
+        cairo_fill(cr);
+    }
+    if (s.strokeColor() && s.strokeColor()->alpha() > 0 && s.lineWidth() > 0 && s.strokeEnd() > s.strokeStart()) {
+        cairo_new_path(cr);
+        s.path()->replay(cr);
+        if (s.strokeStart() > 0 || s.strokeEnd() < 1)
+            trimmedPath(cr, s.strokeStart(), s.strokeEnd());
+        cairo_set_line_width(cr, s.lineWidth());
+        cairo_set_line_cap(cr, s.lineCap() == kCALineCapRound ? CAIRO_LINE_CAP_ROUND : s.lineCap() == kCALineCapSquare ? CAIRO_LINE_CAP_SQUARE : CAIRO_LINE_CAP_BUTT);
+        cairo_set_line_join(cr, s.lineJoin() == kCALineJoinRound ? CAIRO_LINE_JOIN_ROUND : s.lineJoin() == kCALineJoinBevel ? CAIRO_LINE_JOIN_BEVEL : CAIRO_LINE_JOIN_MITER);
+        cairo_set_miter_limit(cr, s.miterLimit());
+        if (!s.lineDashPattern().empty())
+            cairo_set_dash(cr, s.lineDashPattern().data(), int(s.lineDashPattern().size()), s.lineDashPhase());
+        setColor(cr, s.strokeColor());
+        cairo_stroke(cr);
+    }
+    cairo_restore(cr);
+}
+
+// Three box blurs of an A8 surface approximate a Gaussian of deviation sigma (pixels).
+void blurAlpha(cairo_surface_t* surface, double sigma)
+{
+    if (sigma < 0.5)
+        return;
+    cairo_surface_flush(surface);
+    int w = cairo_image_surface_get_width(surface), h = cairo_image_surface_get_height(surface);
+    int stride = cairo_image_surface_get_stride(surface);
+    unsigned char* data = cairo_image_surface_get_data(surface);
+    int r = std::max(1, int(std::lround((std::sqrt(4 * sigma * sigma + 1) - 1) / 2)));
+    std::vector<unsigned char> line(size_t(std::max(w, h)));
+    std::vector<int> acc(size_t(std::max(w, h)) + 1);
+    auto pass = [&](unsigned char* p, int n, int step) {
+        acc[0] = 0;
+        for (int i = 0; i < n; ++i)
+            acc[size_t(i) + 1] = acc[size_t(i)] + p[ptrdiff_t(i) * step];
+        int div = 2 * r + 1;
+        for (int i = 0; i < n; ++i) {
+            int lo = std::max(0, i - r), hi = std::min(n, i + r + 1);
+            line[size_t(i)] = (unsigned char)((acc[size_t(hi)] - acc[size_t(lo)]) / div);
+        }
+        for (int i = 0; i < n; ++i)
+            p[ptrdiff_t(i) * step] = line[size_t(i)];
+    };
+    for (int k = 0; k < 3; ++k) {
+        for (int y = 0; y < h; ++y)
+            pass(data + ptrdiff_t(y) * stride, w, 1);
+        for (int x = 0; x < w; ++x)
+            pass(data + x, h, stride);
+    }
+    cairo_surface_mark_dirty(surface);
+}
+
+void drawTree(const Target& t, const CALayer& model, const H3& parentToDevice);
+
+// Draws a shadow of `content` (a device-space group) under it.
+void drawShadow(const Target& t, const CALayer& p, cairo_pattern_t* content, const H3& layerToDevice)
+{
+    cairo_surface_t* src = nullptr;
+    if (cairo_pattern_get_surface(content, &src) != CAIRO_STATUS_SUCCESS || !src)
+        return;
+    CairoTimer timer;
+    cairo_surface_t* image = cairo_surface_map_to_image(src, nullptr);
+    int w = cairo_image_surface_get_width(image), h = cairo_image_surface_get_height(image);
+    double ox = 0, oy = 0;
+    cairo_surface_get_device_offset(src, &ox, &oy);
+    cairo_surface_t* alpha = cairo_image_surface_create(CAIRO_FORMAT_A8, w, h);
+    {
+        cairo_t* a = cairo_create(alpha);
+        cairo_set_source_surface(a, image, 0, 0);
+        cairo_paint(a);
+        cairo_destroy(a);
+    }
+    cairo_surface_unmap_image(src, image);
+    // Offsets and radius are in the layer's space; measure them in device pixels.
+    cairo_matrix_t m = toCairo(layerToDevice);
+    double dx = p.shadowOffset().width, dy = p.shadowOffset().height;
+    cairo_matrix_transform_distance(&m, &dx, &dy);
+    double unit = std::sqrt(std::fabs(m.xx * m.yy - m.xy * m.yx));
+    blurAlpha(alpha, p.shadowRadius() * unit / 2);
+    cairo_save(t.cr);
+    cairo_identity_matrix(t.cr);
+    setColor(t.cr, p.shadowColor(), p.shadowOpacity());
+    cairo_mask_surface(t.cr, alpha, dx - ox, dy - oy);
+    cairo_restore(t.cr);
+    cairo_surface_destroy(alpha);
+}
+
+void drawBody(const Target& t, const CALayer& model, const CALayer& p, const H3& layerToDevice)
+{
+    cairo_t* cr = t.cr;
+    CGRect b = p.bounds();
+    cairo_matrix_t m = toCairo(layerToDevice);
+    cairo_set_matrix(cr, &m);
+    cairo_save(cr);
+    if (p.masksToBounds()) {
+        roundedRect(cr, b, p.cornerRadius());
+        cairo_clip(cr);
+    }
+    if (p.backgroundColor() && p.backgroundColor()->alpha() > 0) {
+        CairoTimer timer;
+        roundedRect(cr, b, p.cornerRadius());
+        setColor(cr, p.backgroundColor());
+        cairo_fill(cr);
+    }
+    drawContents(cr, p);
+    if (auto shape = dynamic_cast<const CAShapeLayer*>(&p))
+        drawShape(cr, *shape);
+
+    // Sublayers in z order; equal z keeps the order of the list.
+    const auto& subs = model.sublayers();
+    bool sorted = true;
+    for (size_t i = 1; i < subs.size() && sorted; ++i)
+        sorted = subs[i - 1]->zPosition() <= subs[i]->zPosition();
+    if (sorted) {
+        for (auto& s : subs)
+            drawTree(t, *s, layerToDevice);
+    } else {
+        auto order = subs;
+        std::stable_sort(order.begin(), order.end(), [](auto& a, auto& c) { return a->zPosition() < c->zPosition(); });
+        for (auto& s : order)
+            drawTree(t, *s, layerToDevice);
+    }
+    cairo_set_matrix(cr, &m);
+
+    if (p.borderWidth() > 0 && p.borderColor() && p.borderColor()->alpha() > 0) {
+        CairoTimer timer;
+        double bw = std::min({ p.borderWidth(), b.size.width / 2, b.size.height / 2 });
+        roundedRect(cr, CGRectInset(b, bw / 2, bw / 2), std::max(0.0, p.cornerRadius() - bw / 2));
+        cairo_set_line_width(cr, bw);
+        setColor(cr, p.borderColor());
+        cairo_stroke(cr);
+    }
+
+    double progress = 0;
+    if (!t.offscreen && model.hasAnimations()) {
+        if (model.activeTransition(t.now, &progress) && progress < 1 && t.root && t.root->lastRendering()) {
+            // Blend from the root's previous picture, inside this layer's bounds.
+            CairoTimer timer;
+            const CGImageRef& old = t.root->lastRendering();
+            cairo_new_path(cr);
+            cairo_rectangle(cr, b.origin.x, b.origin.y, b.size.width, b.size.height);
+            cairo_clip(cr);
+            cairo_matrix_t rm = toCairo(t.rootToDevice);
+            cairo_set_matrix(cr, &rm);
+            double s = 1 / t.root->lastRenderingScale();
+            cairo_scale(cr, s, s);
+            cairo_set_source_surface(cr, old->surface(), 0, 0);
+            cairo_paint_with_alpha(cr, 1 - progress);
+        }
+    }
+    cairo_restore(cr);
+}
+
+// The layer with its shadow, mask and group opacity, through an affine map.
+void drawComposited(const Target& t, const CALayer& model, const CALayer& p, const H3& layerToDevice)
+{
+    cairo_t* cr = t.cr;
+    bool shadow = p.shadowOpacity() > 0 && p.shadowColor() && p.shadowColor()->alpha() > 0;
+    bool group = p.opacity() < 1 || shadow || p.mask();
+    if (!group) {
+        drawBody(t, model, p, layerToDevice);
+        return;
+    }
+    cairo_save(cr);
+    {
+        CairoTimer timer;
+        cairo_push_group(cr);
+    }
+    drawBody(t, model, p, layerToDevice);
+    cairo_pattern_t* content;
+    {
+        CairoTimer timer;
+        content = cairo_pop_group(cr);
+    }
+    cairo_pattern_t* maskPattern = nullptr;
+    if (auto mask = p.mask()) {
+        {
+            CairoTimer timer;
+            cairo_push_group(cr);
+        }
+        drawTree(t, *mask, layerToDevice);
+        CairoTimer timer;
+        maskPattern = cairo_pop_group(cr);
+    }
+    cairo_identity_matrix(cr);
+    if (shadow) {
+        if (p.shadowPath()) {
+            cairo_push_group(cr);
+            cairo_matrix_t m = toCairo(layerToDevice);
+            cairo_set_matrix(cr, &m);
+            p.shadowPath()->replay(cr);
+            cairo_set_source_rgba(cr, 0, 0, 0, 1);
+            cairo_fill(cr);
+            cairo_identity_matrix(cr);
+            cairo_pattern_t* path = cairo_pop_group(cr);
+            drawShadow(t, p, path, layerToDevice);
+            cairo_pattern_destroy(path);
+        } else {
+            drawShadow(t, p, content, layerToDevice);
+        }
+    }
+    CairoTimer timer;
+    if (maskPattern) {
+        cairo_push_group(cr);
+        cairo_set_source(cr, content);
+        cairo_mask(cr, maskPattern);
+        cairo_pop_group_to_source(cr);
+        cairo_paint_with_alpha(cr, std::clamp(double(p.opacity()), 0.0, 1.0));
+        cairo_pattern_destroy(maskPattern);
+    } else {
+        cairo_set_source(cr, content);
+        cairo_paint_with_alpha(cr, std::clamp(double(p.opacity()), 0.0, 1.0));
+    }
+    cairo_pattern_destroy(content);
+    cairo_restore(cr);
+}
+
+// The region of the layer's plane worth drawing for a projected layer: its bounds and the frames of
+// its sublayers.
+CGRect planeRegion(const CALayer& model, const CALayer& p)
+{
+    CGRect r = p.bounds();
+    if (!p.masksToBounds())
+        for (auto& s : model.sublayers())
+            if (!s->isHidden())
+                r = CGRectUnion(r, s->frame());
+    // Keep the picture bounded when sublayers run far off.
+    CGRect limit = CGRectInset(p.bounds(), -2 * p.bounds().size.width - 1, -2 * p.bounds().size.height - 1);
+    return CGRectIntersection(r, limit);
+}
+
+void drawProjected(const Target& t, const CALayer& model, const CALayer& p, const H3& layerToDevice)
+{
+    CGRect region = planeRegion(model, p);
+    if (CGRectIsNull(region) || region.size.width <= 0 || region.size.height <= 0)
+        return;
+    CGPoint corners[4] = { region.origin, { CGRectGetMaxX(region), region.origin.y }, { CGRectGetMaxX(region), CGRectGetMaxY(region) },
+        { region.origin.x, CGRectGetMaxY(region) } };
+    CGPoint dev[4];
+    bool allInFront = true;
+    double minX = 1e300, minY = 1e300, maxX = -1e300, maxY = -1e300;
+    for (int i = 0; i < 4; ++i) {
+        double w;
+        dev[i] = project(layerToDevice, corners[i], &w);
+        if (w <= 1e-9) {
+            allInFront = false;
+            continue;
+        }
+        minX = std::min(minX, dev[i].x), maxX = std::max(maxX, dev[i].x);
+        minY = std::min(minY, dev[i].y), maxY = std::max(maxY, dev[i].y);
+    }
+    if (allInFront && !p.isDoubleSided()) {
+        double area = 0;
+        for (int i = 0; i < 4; ++i)
+            area += dev[i].x * dev[(i + 1) % 4].y - dev[(i + 1) % 4].x * dev[i].y;
+        if (area < 0)
+            return; // its back faces the viewer
+    }
+    // Limit to what the target can show.
+    double cx0, cy0, cx1, cy1;
+    cairo_save(t.cr);
+    cairo_identity_matrix(t.cr);
+    cairo_clip_extents(t.cr, &cx0, &cy0, &cx1, &cy1);
+    cairo_restore(t.cr);
+    if (!allInFront)
+        minX = cx0, minY = cy0, maxX = cx1, maxY = cy1;
+    int x0 = int(std::floor(std::max(minX, cx0))), y0 = int(std::floor(std::max(minY, cy0)));
+    int x1 = int(std::ceil(std::min(maxX, cx1))), y1 = int(std::ceil(std::min(maxY, cy1)));
+    if (x1 <= x0 || y1 <= y0)
+        return;
+
+    // Resolution of the flat picture: enough for the largest magnification along its edges.
+    double magnification = 0;
+    for (int i = 0; i < 4 && allInFront; ++i) {
+        double devLen = std::hypot(dev[(i + 1) % 4].x - dev[i].x, dev[(i + 1) % 4].y - dev[i].y);
+        double planeLen = (i % 2 == 0) ? region.size.width : region.size.height;
+        magnification = std::max(magnification, devLen / planeLen);
+    }
+    if (magnification <= 0)
+        magnification = t.scale;
+    magnification = std::clamp(magnification, 0.25, std::max(1.0, t.scale * 2));
+    int fw = int(std::ceil(region.size.width * magnification)) + 2, fh = int(std::ceil(region.size.height * magnification)) + 2;
+    if (fw > 4096 || fh > 4096) {
+        magnification *= 4096.0 / std::max(fw, fh);
+        fw = std::min(fw, 4096), fh = std::min(fh, 4096);
+    }
+    cairo_surface_t* flat = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, fw, fh);
+    cairo_t* fcr = cairo_create(flat);
+    // One transparent pixel all round lets the edges fade out under bilinear sampling.
+    H3 planeToFlat = multiply(translation(-region.origin.x, -region.origin.y), H3 { { { magnification, 0, 0 }, { 0, magnification, 0 }, { 1, 1, 1 } } });
+    Target inner { fcr, magnification, {}, nullptr, t.now, true };
+    drawComposited(inner, model, p, planeToFlat);
+    cairo_destroy(fcr);
+    cairo_surface_flush(flat);
+
+    H3 deviceToPlane;
+    if (!invert(layerToDevice, deviceToPlane)) {
+        cairo_surface_destroy(flat);
+        return;
+    }
+    CairoTimer timer;
+    int ow = x1 - x0, oh = y1 - y0;
+    cairo_surface_t* out = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, ow, oh);
+    const unsigned char* src = cairo_image_surface_get_data(flat);
+    int sstride = cairo_image_surface_get_stride(flat);
+    unsigned char* dst = cairo_image_surface_get_data(out);
+    int dstride = cairo_image_surface_get_stride(out);
+    const auto& hm = layerToDevice.m;
+    for (int y = 0; y < oh; ++y) {
+        uint32_t* row = reinterpret_cast<uint32_t*>(dst + ptrdiff_t(y) * dstride);
+        double Y = y0 + y + 0.5;
+        for (int x = 0; x < ow; ++x) {
+            double X = x0 + x + 0.5;
+            double w;
+            CGPoint q = project(deviceToPlane, { X, Y }, &w);
+            // The point must lie in front of the eye.
+            double fwd = q.x * hm[0][2] + q.y * hm[1][2] + hm[2][2];
+            if (fwd <= 1e-9 || !std::isfinite(q.x) || !std::isfinite(q.y)) {
+                row[x] = 0;
+                continue;
+            }
+            double u = (q.x - region.origin.x) * magnification + 1 - 0.5;
+            double v = (q.y - region.origin.y) * magnification + 1 - 0.5;
+            int iu = int(std::floor(u)), iv = int(std::floor(v));
+            if (iu < -1 || iv < -1 || iu >= fw || iv >= fh) {
+                row[x] = 0;
+                continue;
+            }
+            double fu = u - iu, fv = v - iv;
+            double acc[4] = { 0, 0, 0, 0 };
+            for (int k = 0; k < 4; ++k) {
+                int sx = iu + (k & 1), sy = iv + (k >> 1);
+                if (sx < 0 || sy < 0 || sx >= fw || sy >= fh)
+                    continue;
+                double wgt = ((k & 1) ? fu : 1 - fu) * ((k >> 1) ? fv : 1 - fv);
+                uint32_t px = reinterpret_cast<const uint32_t*>(src + ptrdiff_t(sy) * sstride)[sx];
+                acc[0] += wgt * double((px >> 24) & 0xff);
+                acc[1] += wgt * double((px >> 16) & 0xff);
+                acc[2] += wgt * double((px >> 8) & 0xff);
+                acc[3] += wgt * double(px & 0xff);
+            }
+            auto c = [](double d) { return uint32_t(std::clamp(d + 0.5, 0.0, 255.0)); };
+            row[x] = (c(acc[0]) << 24) | (c(acc[1]) << 16) | (c(acc[2]) << 8) | c(acc[3]);
+        }
+    }
+    cairo_surface_mark_dirty(out);
+    cairo_save(t.cr);
+    cairo_identity_matrix(t.cr);
+    cairo_set_source_surface(t.cr, out, x0, y0);
+    cairo_paint(t.cr);
+    cairo_restore(t.cr);
+    cairo_surface_destroy(out);
+    cairo_surface_destroy(flat);
+}
+
+void drawTree(const Target& t, const CALayer& model, const H3& parentToDevice)
+{
+    std::shared_ptr<CALayer> presentation;
+    const CALayer* p = &model;
+    if (model.hasAnimations()) {
+        presentation = model.presentationLayer();
+        p = presentation.get();
+    }
+    if (!p->isHidden() && p->opacity() > 0.0) {
+        H3 layerToDevice = multiply(fromTransform(p->transformToSuperlayer()), parentToDevice);
+        if (g_statsEnabled)
+            ++g_stats.layersDrawn;
+        if (isAffine(layerToDevice))
+            drawComposited(t, model, *p, layerToDevice);
+        else
+            drawProjected(t, model, *p, layerToDevice);
+    }
+}
+
+void prepare(CALayer& layer)
+{
+    if (layer.drawsContent())
+        layer.displayIfNeeded();
+    for (auto& s : layer.sublayers())
+        prepare(*s);
+    if (auto m = layer.mask())
+        prepare(*m);
+}
+
+} // namespace
+
+void CARenderer::setStatsEnabled(bool on) { g_statsEnabled = on; }
+CARenderer::Stats& CARenderer::stats() { return g_stats; }
+
+void CARenderer::renderLayer(CALayer& root, cairo_t* cr, double scale)
+{
+    auto start = std::chrono::steady_clock::now();
+    double cairoBefore = g_stats.cairoSeconds;
+    auto keep = root.shared_from_this();
+    root.layoutIfNeeded();
+    prepare(root);
+    cairo_save(cr);
+    cairo_matrix_t ctm;
+    cairo_get_matrix(cr, &ctm);
+    std::shared_ptr<CALayer> presentation = root.hasAnimations() ? root.presentationLayer() : nullptr;
+    const CALayer& p = presentation ? *presentation : root;
+    CGRect b = p.bounds();
+    // The root is drawn in its own space: its position and transform stay out of it.
+    H3 rootSpace = multiply(translation(-b.origin.x, -b.origin.y), fromCairo(ctm));
+    Target t { cr, scale, rootSpace, &root, CACurrentMediaTime(), false };
+    if (!p.isHidden() && p.opacity() > 0) {
+        if (g_statsEnabled)
+            ++g_stats.layersDrawn;
+        drawComposited(t, root, p, rootSpace);
+    }
+    cairo_restore(cr);
+    if (g_statsEnabled) {
+        double total = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        g_stats.walkSeconds += total - (g_stats.cairoSeconds - cairoBefore);
+    }
+}
+
+CGImageRef CARenderer::renderToImage(CALayer& root, double scale, bool opaque, bool remember)
+{
+    root.layoutIfNeeded();
+    CGSize size = root.bounds().size;
+    size_t w = size_t(std::ceil(size.width * scale - 1e-9)), h = size_t(std::ceil(size.height * scale - 1e-9));
+    auto image = CGImage::create(w, h, opaque);
+    if (!image)
+        return nullptr;
+    cairo_surface_t* surface = cairo_image_surface_create_for_data(image->mutableData(), opaque ? CAIRO_FORMAT_RGB24 : CAIRO_FORMAT_ARGB32,
+        int(w), int(h), int(image->bytesPerRow()));
+    cairo_t* cr = cairo_create(surface);
+    if (opaque) {
+        cairo_set_source_rgb(cr, 0, 0, 0);
+        cairo_paint(cr);
+    }
+    cairo_scale(cr, scale, scale);
+    renderLayer(root, cr, scale);
+    cairo_destroy(cr);
+    cairo_surface_flush(surface);
+    cairo_surface_destroy(surface);
+    if (opaque) {
+        // RGB24 leaves the alpha byte undefined; pictures say opaque, so make it so.
+        uint8_t* d = image->mutableData();
+        for (size_t y = 0; y < h; ++y)
+            for (size_t x = 0; x < w; ++x)
+                d[y * image->bytesPerRow() + x * 4 + 3] = 0xff;
+    }
+    if (remember)
+        root.setLastRendering(image, scale);
+    return image;
+}
