@@ -8,7 +8,7 @@
 #include <string>
 #include <string_view>
 
-class LXMutableDictionary;
+#include <Main/Libs/LXFoundation/LXMutableDictionary.h>
 
 namespace NSObjectCategory {
 

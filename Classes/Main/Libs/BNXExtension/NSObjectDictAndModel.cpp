@@ -39,10 +39,10 @@ std::optional<std::string> toText(const Json& v)
 {
     if (v.is_string())
         return v.get<std::string>();
-    if (v.is_number_integer())
-        return std::to_string(v.get<int64_t>());
     if (v.is_number_unsigned())
         return std::to_string(v.get<uint64_t>());
+    if (v.is_number_integer())
+        return std::to_string(v.get<int64_t>());
     if (v.is_number_float()) {
         // Same digits the JSON writer uses, without quotes.
         std::string t = JSON::write(v);
@@ -55,12 +55,12 @@ std::optional<std::string> toText(const Json& v)
 
 std::optional<int64_t> toInteger(const Json& v)
 {
-    if (v.is_number_integer())
-        return v.get<int64_t>();
-    if (v.is_number_unsigned()) {
+    if (v.is_number_unsigned()) { // checked first: unsigned numbers also count as integers
         uint64_t u = v.get<uint64_t>();
         return u > static_cast<uint64_t>(INT64_MAX) ? INT64_MAX : static_cast<int64_t>(u);
     }
+    if (v.is_number_integer())
+        return v.get<int64_t>();
     if (v.is_number_float())
         return clampToInt(v.get<double>());
     if (v.is_boolean())
