@@ -832,6 +832,57 @@ int64_t RZSqliteTool::searchWorkVerWith(int64_t workID)
     return scalar(user(), "SELECT workver FROM t_workver WHERE userId = ? AND workid = ?;", { sqlInt(state().userID), sqlInt(workID) });
 }
 
+namespace {
+
+void collectLocalFiles(const Json& medias, std::vector<std::string>& out)
+{
+    if (!medias.is_array())
+        return;
+    for (const auto& m : medias) {
+        for (const char* key : { "countImagePath", "originalImagePath", "contount" })
+            if (auto p = JSON::string(m, key); p && !p->empty() && p->front() == '/')
+                out.push_back(*p);
+        if (const Json* items = JSON::array(m, "MediaItems"))
+            collectLocalFiles(*items, out);
+    }
+}
+
+void collectFromDatabase(const std::shared_ptr<SQLiteDatabase>& db, std::vector<std::string>& out)
+{
+    auto rs = db ? db->executeQuery("SELECT pages FROM t_publish;") : std::nullopt;
+    if (!rs)
+        return;
+    while (rs->next()) {
+        auto text = rs->stringForColumn(0);
+        auto pages = text ? JSON::parse(*text) : std::nullopt;
+        if (!pages || !pages->is_array())
+            continue;
+        for (const auto& page : *pages)
+            if (const Json* medias = JSON::array(page, "Medias"))
+                collectLocalFiles(*medias, out);
+    }
+}
+
+} // namespace
+
+std::vector<std::string> RZSqliteTool::localFilesOfStoredWorks()
+{
+    std::vector<std::string> out;
+    std::error_code ec;
+    const std::string mine = state().userID > 0 ? "user_" + std::to_string(state().userID) + ".sqlite" : std::string();
+    for (auto it = std::filesystem::directory_iterator(directoryPath(), ec); !ec && it != std::filesystem::directory_iterator(); it.increment(ec)) {
+        const std::string name = it->path().filename().string();
+        if (name.rfind("user_", 0) != 0 || name.size() < 12 || name.compare(name.size() - 7, 7, ".sqlite") != 0)
+            continue;
+        if (name == mine) {
+            collectFromDatabase(user(), out);
+            continue;
+        }
+        collectFromDatabase(SQLiteDatabase::open(it->path().string()), out);
+    }
+    return out;
+}
+
 // --- Messages -------------------------------------------------------------------------------------
 
 bool RZSqliteTool::saveMessage(const Json& message)

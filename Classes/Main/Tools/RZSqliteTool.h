@@ -157,6 +157,9 @@ public:
     static bool saveWorkVerWith(int64_t workID, int64_t andworkVer);
     // 0 when none is stored.
     static int64_t searchWorkVerWith(int64_t workID);
+    // The local picture files (framed, original and picked) that the stored works of every user on
+    // this device still refer to: the cache cleaner keeps them.
+    static std::vector<std::string> localFilesOfStoredWorks();
 
     // --- Interaction messages (per user) ---------------------------------------------------------
     // Stores one message dictionary. Keyed by its "selfId"; without one, by a digest of who did what
