@@ -1,0 +1,105 @@
+// Arbitrary bytes as a service answer or a stored row: the mapping must never crash, and a record's
+// dictionary form must map back to the same dictionary. The second half feeds the same bytes to the
+// keyed-archive reader.
+#include <ChooseModel/Model/RZModelLayout.h>
+#include <Edit/Model/RZPublishModel.h>
+#include <Foundation/NSKeyedArchiver.h>
+#include <Main/Category/NSDateQX.h>
+#include <Main/Model/RZAttention.h>
+#include <Main/Model/RZFollowWork.h>
+#include <Main/Model/RZTopic.h>
+#include <Main/Model/RZWorkList.h>
+#include <MainSetting/Model/RZBgmModel.h>
+#include <MainSetting/Model/RZMainSettingModel.h>
+#include <Message/Model/RZNewMessage.h>
+
+#include <cstdint>
+#include <cstdlib>
+#include <string_view>
+
+using namespace NSObjectDictAndModel;
+
+namespace {
+
+template<class T>
+void roundTrip(const Json& input, DictScope scope)
+{
+    auto model = modelWithKeyValues<T>(input, scope);
+    if (!input.is_object()) {
+        if (model)
+            std::abort();
+        return;
+    }
+    const Json first = toDictionary(*model, scope);
+    const std::string text = JSON::write(first);
+    auto reparsed = JSON::parse(text);
+    if (!reparsed)
+        std::abort(); // the writer produced text the reader refuses
+    auto again = modelWithKeyValues<T>(*reparsed, scope);
+    if (JSON::writeSorted(toDictionary(*again, scope)) != JSON::writeSorted(first))
+        std::abort(); // the dictionary form does not map back to itself
+    (void)modelArrayWithDictArray<T>(input, scope);
+}
+
+// A record with every kind of archived value, nested records included.
+struct FuzzRecord {
+    int64_t number = 0;
+    std::optional<std::string> text;
+    std::vector<std::vector<NSArchivePoint>> lines;
+    std::vector<std::shared_ptr<FuzzRecord>> children;
+    Json json;
+    static const char* archiveClassName() { return "FuzzRecord"; }
+    void encodeWithCoder(NSKeyedArchiver& coder) const
+    {
+        coder.encodeInteger(number, "number");
+        coder.encodeString(text, "text");
+        coder.encodePointLists(lines, "lines");
+        coder.encodeObjects(children, "children");
+        coder.encodeJson(json, "json");
+    }
+    static std::shared_ptr<FuzzRecord> initWithCoder(NSKeyedUnarchiver& coder)
+    {
+        auto r = std::make_shared<FuzzRecord>();
+        r->number = coder.decodeIntegerForKey("number");
+        r->text = coder.decodeStringForKey("text");
+        r->lines = coder.decodePointListsForKey("lines");
+        r->children = coder.decodeArrayOfObjectsOfClass<FuzzRecord>("children");
+        r->json = coder.decodeJsonForKey("json");
+        (void)coder.decodeDateForKey("date");
+        (void)coder.decodeDataForKey("data");
+        return r;
+    }
+};
+
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+{
+    const std::string_view bytes(reinterpret_cast<const char*>(data), size);
+    if (auto json = JSON::parse(bytes)) {
+        for (DictScope scope : { DictScope::Service, DictScope::Device }) {
+            roundTrip<RZPublishModel>(*json, scope);
+            roundTrip<RZModelLayout>(*json, scope);
+            roundTrip<RZWorkList>(*json, scope);
+            roundTrip<RZFollowWork>(*json, scope);
+            roundTrip<RZAttention>(*json, scope);
+            roundTrip<RZTopic>(*json, scope);
+            roundTrip<RZNewMessage>(*json, scope);
+            roundTrip<RZBgmModel>(*json, scope);
+            roundTrip<RZMainSettingModel>(*json, scope);
+        }
+        if (auto entry = modelWithKeyValues<RZWorkList>(*json)) {
+            (void)entry->day(NSDate { 1436085000 });
+            (void)entry->month(NSDate { 1436085000 });
+        }
+        if (auto item = modelWithKeyValues<RZFollowWork>(*json))
+            (void)item->CreateAt(NSDate { 1436085000 });
+    }
+    (void)NSDateQX::dateFromServiceText(bytes);
+    if (auto record = NSKeyedUnarchiver::unarchiveObjectWithData<FuzzRecord>(bytes)) {
+        const std::string again = NSKeyedArchiver::archivedDataWithRootObject(*record);
+        if (!NSKeyedUnarchiver::unarchiveObjectWithData<FuzzRecord>(again))
+            std::abort(); // an archive we wrote must read back
+    }
+    return 0;
+}
