@@ -171,7 +171,10 @@ void write(LogLevel l, std::string_view message)
 {
     if (l == LogLevel::Off || static_cast<int>(l) < state().level.load())
         return;
-    std::string line = "[" + std::string(levelName(l)) + "] " + redactedText(message);
+    std::string line = "[";
+    line += levelName(l);
+    line += "] ";
+    line += redactedText(message);
     auto& s = state();
     std::lock_guard lock(s.mutex);
     if (s.sink) {

@@ -169,9 +169,18 @@ std::shared_ptr<NSURL> NSURL::URLWithStringRelativeToURL(std::string_view text, 
         std::string a = "//";
         if (!u.m_user.empty())
             a += u.m_user + "@";
-        a += u.m_host.find(':') != std::string::npos ? "[" + u.m_host + "]" : u.m_host;
+        if (u.m_host.find(':') != std::string::npos) {
+            a += '[';
+            a += u.m_host;
+            a += ']';
+        } else {
+            a += u.m_host;
+        }
         if (u.m_port)
-            a += ":" + std::to_string(*u.m_port);
+        {
+            a += ':';
+            a += std::to_string(*u.m_port);
+        }
         return a;
     };
     std::string path;
@@ -216,10 +225,12 @@ std::shared_ptr<NSURL> NSURL::fileURLWithPath(std::string_view path)
         p = std::filesystem::current_path(ec) / p;
     std::string absolute = p.lexically_normal().string();
     if (absolute.empty())
-        absolute = "/";
+        absolute.push_back('/');
     if (absolute.back() != '/' && std::filesystem::is_directory(absolute, ec))
-        absolute += "/";
-    return parse("file://" + escapePathBytes(absolute, true));
+        absolute.push_back('/');
+    std::string text = "file://";
+    text += escapePathBytes(absolute, true);
+    return parse(text);
 }
 
 std::string NSURL::path() const
