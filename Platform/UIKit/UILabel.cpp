@@ -1,0 +1,209 @@
+#include <UIKit/UILabel.h>
+
+#include <UIKit/TextLayout.h>
+#include <UIKit/UIColor.h>
+#include <UIKit/UIFont.h>
+#include <UIKit/UIGraphics.h>
+
+#include <algorithm>
+#include <cmath>
+
+std::shared_ptr<UILabel> UILabel::create(CGRect frame)
+{
+    return makeObject<UILabel>(frame);
+}
+
+UILabel::UILabel(CGRect frame)
+    : UIView(frame)
+    , m_font(UIFont::systemFontOfSize(17))
+    , m_textColor(UIColor::blackColor())
+{
+    setUserInteractionEnabled(false);
+    setBackgroundColor(nullptr);
+}
+
+void UILabel::setText(const std::optional<std::string>& text)
+{
+    m_text = text;
+    m_attributedText.reset();
+    setNeedsDisplay();
+}
+
+std::shared_ptr<NSAttributedString> UILabel::attributedText() const
+{
+    if (m_attributedText)
+        return m_attributedText;
+    if (!m_text)
+        return nullptr;
+    return drawingText(1);
+}
+
+void UILabel::setAttributedText(const std::shared_ptr<NSAttributedString>& text)
+{
+    m_attributedText = text;
+    m_text = text ? std::optional<std::string>(text->string()) : std::nullopt;
+    setNeedsDisplay();
+}
+
+void UILabel::setFont(const std::shared_ptr<UIFont>& font)
+{
+    m_font = font ? font : UIFont::systemFontOfSize(17);
+    setNeedsDisplay();
+}
+
+void UILabel::setTextColor(const std::shared_ptr<UIColor>& color)
+{
+    m_textColor = color ? color : UIColor::blackColor();
+    setNeedsDisplay();
+}
+
+void UILabel::setTextAlignment(NSTextAlignment alignment)
+{
+    m_alignment = alignment;
+    setNeedsDisplay();
+}
+
+void UILabel::setNumberOfLines(long lines)
+{
+    m_numberOfLines = std::max(0L, lines);
+    setNeedsDisplay();
+}
+
+void UILabel::setLineBreakMode(NSLineBreakMode mode)
+{
+    m_lineBreakMode = mode;
+    setNeedsDisplay();
+}
+
+void UILabel::setAdjustsFontSizeToFitWidth(bool adjusts)
+{
+    m_adjustsFontSize = adjusts;
+    setNeedsDisplay();
+}
+
+// The text to lay out: the attributed text as set, or the plain text in the label's font and colour
+// (fonts scaled by `scale` when shrinking to fit).
+std::shared_ptr<NSAttributedString> UILabel::drawingText(CGFloat scale) const
+{
+    std::shared_ptr<UIColor> color = m_textColor;
+    if (m_highlighted && m_highlightedTextColor)
+        color = m_highlightedTextColor;
+    if (!m_enabled)
+        color = UIColor::colorWithWhite(0.56, 1);
+    if (m_attributedText) {
+        if (scale == 1)
+            return m_attributedText;
+        auto copy = m_attributedText->mutableCopy();
+        size_t index = 0;
+        for (const auto& run : m_attributedText->runs()) {
+            auto f = NSAttributesFont(run.attributes);
+            if (!f)
+                f = m_font;
+            copy->addAttribute(NSFontAttributeName, f->fontWithSize(f->pointSize() * scale), NSMakeRange(index, run.length));
+            index += run.length;
+        }
+        return copy;
+    }
+    if (!m_text)
+        return nullptr;
+    NSAttributes attrs;
+    attrs[NSFontAttributeName] = scale == 1 ? m_font : m_font->fontWithSize(m_font->pointSize() * scale);
+    attrs[NSForegroundColorAttributeName] = color;
+    if (shadowColor) {
+        auto shadow = NSShadow::create();
+        shadow->shadowColor = shadowColor;
+        shadow->shadowOffset = shadowOffset;
+        attrs[NSShadowAttributeName] = shadow;
+    }
+    return NSAttributedString::create(*m_text, attrs);
+}
+
+namespace {
+
+TextContainer labelContainer(CGSize size, long lines, NSLineBreakMode mode, NSTextAlignment alignment, bool alignmentFromLabel)
+{
+    TextContainer c;
+    c.size = size;
+    c.maximumNumberOfLines = size_t(lines);
+    c.labelLineBreakMode = mode;
+    if (alignmentFromLabel)
+        c.alignment = alignment;
+    return c;
+}
+
+} // namespace
+
+CGFloat UILabel::drawnFontSize() const
+{
+    if (!m_adjustsFontSize || !m_text || m_text->empty())
+        return m_font->pointSize();
+    CGRect b = bounds();
+    auto text = drawingText(1);
+    TextContainer one = labelContainer(CGSizeMake(1e7, 1e7), 1, NSLineBreakByClipping, m_alignment, !m_attributedText);
+    CGFloat width = TextLayout(text, one).usedSize().width;
+    if (width <= b.size.width || width <= 0)
+        return m_font->pointSize();
+    CGFloat minimumScale = m_minimumScaleFactor > 0 ? m_minimumScaleFactor : 0.0;
+    CGFloat scale = std::max(minimumScale, b.size.width / width);
+    // Shrink until it fits: sizes do not scale exactly linearly with the font.
+    for (int i = 0; i < 8; ++i) {
+        CGFloat w = TextLayout(drawingText(scale), one).usedSize().width;
+        if (w <= b.size.width || scale <= minimumScale)
+            break;
+        scale = std::max(minimumScale, scale * b.size.width / w * 0.99);
+    }
+    return m_font->pointSize() * scale;
+}
+
+CGRect UILabel::textRectForBounds(CGRect b, long numberOfLines) const
+{
+    auto text = drawingText(1);
+    if (!text || text->length() == 0)
+        return CGRectMake(b.origin.x, b.origin.y, 0, 0);
+    TextLayout layout(text, labelContainer(b.size, numberOfLines, m_lineBreakMode, m_alignment, !m_attributedText));
+    CGSize used = layout.usedSize();
+    return CGRectMake(b.origin.x, b.origin.y, std::min(b.size.width, std::ceil(used.width)), std::min(b.size.height, std::ceil(used.height)));
+}
+
+CGSize UILabel::sizeThatFits(CGSize size)
+{
+    auto text = drawingText(1);
+    if (!text || text->length() == 0)
+        return CGSizeZero;
+    CGSize box = size;
+    if (box.width <= 0)
+        box.width = 1e7;
+    if (box.height <= 0)
+        box.height = 1e7;
+    if (m_numberOfLines == 1)
+        box.width = 1e7;
+    TextLayout layout(text, labelContainer(box, m_numberOfLines, m_lineBreakMode, m_alignment, !m_attributedText));
+    CGSize used = layout.usedSize();
+    return CGSizeMake(std::ceil(used.width), std::ceil(used.height));
+}
+
+CGSize UILabel::intrinsicContentSize()
+{
+    return sizeThatFits(CGSizeMake(preferredMaxLayoutWidth > 0 ? preferredMaxLayoutWidth : 0, 0));
+}
+
+void UILabel::drawTextInRect(CGRect rect)
+{
+    CGFloat size = drawnFontSize();
+    auto text = drawingText(m_adjustsFontSize ? size / m_font->pointSize() : 1);
+    if (!text || text->length() == 0)
+        return;
+    long lines = m_adjustsFontSize ? 1 : m_numberOfLines;
+    TextLayout layout(text, labelContainer(rect.size, lines, m_lineBreakMode, m_alignment, !m_attributedText));
+    // Labels centre their text vertically.
+    CGFloat y = rect.origin.y + std::max<CGFloat>(0, (rect.size.height - layout.usedSize().height) / 2);
+    if (layout.usedSize().height > rect.size.height)
+        y = rect.origin.y;
+    if (auto ctx = UIGraphicsGetCurrentContext())
+        layout.drawInContext(ctx, CGPointMake(rect.origin.x, y));
+}
+
+void UILabel::drawRect(CGRect)
+{
+    drawTextInRect(bounds());
+}

@@ -1,0 +1,154 @@
+#pragma once
+// A one-line editable text: placeholder, secure entry, border styles, left and right views, clear
+// button, keyboard and return types. Editing goes through the delegate (should begin, should change
+// characters in a UTF-16 range, should return, should end), the editing control events and the
+// text-did-change notification. Marked (composing) text is shown in place and counted in the text.
+#include <UIKit/UIControl.h>
+#include <UIKit/UITextInput.h>
+
+#include <UIKit/NSAttributedString.h>
+#include <UIKit/NSParagraphStyle.h>
+
+#include <memory>
+#include <optional>
+#include <string>
+
+class UIColor;
+class UIFont;
+class UIImage;
+class UITextField;
+
+enum UITextBorderStyle { UITextBorderStyleNone, UITextBorderStyleLine, UITextBorderStyleBezel, UITextBorderStyleRoundedRect };
+enum UITextFieldViewMode { UITextFieldViewModeNever, UITextFieldViewModeWhileEditing, UITextFieldViewModeUnlessEditing, UITextFieldViewModeAlways };
+
+class UITextFieldDelegate {
+public:
+    virtual ~UITextFieldDelegate() = default;
+    virtual bool textFieldShouldBeginEditing(UITextField&) { return true; }
+    virtual void textFieldDidBeginEditing(UITextField&) {}
+    virtual bool textFieldShouldEndEditing(UITextField&) { return true; }
+    virtual void textFieldDidEndEditing(UITextField&) {}
+    // `range` in UTF-16 code units of the current text.
+    virtual bool shouldChangeCharactersInRange(UITextField&, NSRange, const std::string& /*replacementString*/) { return true; }
+    virtual bool textFieldShouldClear(UITextField&) { return true; }
+    virtual bool textFieldShouldReturn(UITextField&) { return true; }
+};
+
+class UITextField : public UIControl, public UITextInput {
+public:
+    static std::shared_ptr<UITextField> create(CGRect frame = CGRectZero);
+
+    std::string text() const { return m_text; }
+    void setText(const std::optional<std::string>& text);
+    std::shared_ptr<NSAttributedString> attributedText() const;
+    void setAttributedText(const std::shared_ptr<NSAttributedString>& text);
+    const std::optional<std::string>& placeholder() const { return m_placeholder; }
+    void setPlaceholder(const std::optional<std::string>& placeholder);
+    std::shared_ptr<NSAttributedString> attributedPlaceholder() const { return m_attributedPlaceholder; }
+    void setAttributedPlaceholder(const std::shared_ptr<NSAttributedString>& placeholder);
+
+    std::shared_ptr<UIFont> font() const { return m_font; }
+    void setFont(const std::shared_ptr<UIFont>& font);
+    std::shared_ptr<UIColor> textColor() const { return m_textColor; }
+    void setTextColor(const std::shared_ptr<UIColor>& color);
+    std::shared_ptr<UIColor> tintColor;
+    NSTextAlignment textAlignment() const { return m_alignment; }
+    void setTextAlignment(NSTextAlignment a) { m_alignment = a; setNeedsDisplay(); }
+    UITextBorderStyle borderStyle() const { return m_borderStyle; }
+    void setBorderStyle(UITextBorderStyle s);
+    std::shared_ptr<UIImage> background() const { return m_background; }
+    void setBackground(const std::shared_ptr<UIImage>& image) { m_background = image; setNeedsDisplay(); }
+
+    std::shared_ptr<UIView> leftView() const { return m_leftView; }
+    void setLeftView(const std::shared_ptr<UIView>& view);
+    UITextFieldViewMode leftViewMode = UITextFieldViewModeNever;
+    void setLeftViewMode(UITextFieldViewMode m) { leftViewMode = m; setNeedsLayout(); }
+    std::shared_ptr<UIView> rightView() const { return m_rightView; }
+    void setRightView(const std::shared_ptr<UIView>& view);
+    UITextFieldViewMode rightViewMode = UITextFieldViewModeNever;
+    void setRightViewMode(UITextFieldViewMode m) { rightViewMode = m; setNeedsLayout(); }
+    UITextFieldViewMode clearButtonMode = UITextFieldViewModeNever;
+    void setClearButtonMode(UITextFieldViewMode m) { clearButtonMode = m; setNeedsLayout(); }
+    bool clearsOnBeginEditing = false;
+    // Taps the clear button (the delegate may refuse).
+    void clearButtonTapped();
+    bool isClearButtonShowing() const;
+
+    bool secureTextEntry = false;
+    void setSecureTextEntry(bool s) { secureTextEntry = s; setNeedsDisplay(); }
+    UIKeyboardType keyboardType = UIKeyboardTypeDefault;
+    UIReturnKeyType returnKeyType = UIReturnKeyDefault;
+    UITextAutocorrectionType autocorrectionType = UITextAutocorrectionTypeDefault;
+    UITextAutocapitalizationType autocapitalizationType = UITextAutocapitalizationTypeSentences;
+    bool enablesReturnKeyAutomatically = false;
+    void setKeyboardType(UIKeyboardType t) { keyboardType = t; }
+    void setReturnKeyType(UIReturnKeyType t) { returnKeyType = t; }
+    // Shown in place of the keyboard (a picker), kept for callers.
+    std::shared_ptr<UIView> inputView;
+    std::shared_ptr<UIView> inputAccessoryView;
+
+    std::shared_ptr<UITextFieldDelegate> delegate() const { return m_delegate.lock(); }
+    void setDelegate(const std::shared_ptr<UITextFieldDelegate>& d) { m_delegate = d; }
+    bool isEditing() const { return m_editing; }
+
+    // First responder: asks the delegate, brings the keyboard up.
+    bool canBecomeFirstResponder() const override;
+    bool becomeFirstResponder() override;
+    bool resignFirstResponder() override;
+
+    // --- UITextInput ---
+    std::string inputText() const override { return m_text; }
+    NSRange selectedRange() const override { return m_selection; }
+    void setSelectedRange(NSRange range) override;
+    std::optional<NSRange> markedTextRange() const override { return m_marked; }
+    void insertText(const std::string& text) override;
+    void deleteBackward() override;
+    void setMarkedText(const std::string& text) override;
+    void commitMarkedText(const std::string& text) override;
+    void unmarkText() override;
+    UIKeyboardType inputKeyboardType() const override { return keyboardType; }
+    UIReturnKeyType inputReturnKeyType() const override { return returnKeyType; }
+
+    // Rectangles subclasses may override.
+    virtual CGRect borderRectForBounds(CGRect bounds);
+    virtual CGRect textRectForBounds(CGRect bounds);
+    virtual CGRect placeholderRectForBounds(CGRect bounds);
+    virtual CGRect editingRectForBounds(CGRect bounds);
+    virtual CGRect leftViewRectForBounds(CGRect bounds);
+    virtual CGRect rightViewRectForBounds(CGRect bounds);
+    virtual CGRect clearButtonRectForBounds(CGRect bounds);
+    virtual void drawTextInRect(CGRect rect);
+    virtual void drawPlaceholderInRect(CGRect rect);
+
+    void layoutSubviews() override;
+    void drawRect(CGRect rect) override;
+    CGSize sizeThatFits(CGSize size) override;
+    std::optional<std::string> accessibilityText() const override { return m_text.empty() ? m_placeholder : std::optional<std::string>(m_text); }
+    void touchesEnded(const UITouchSet& touches, const std::shared_ptr<UIEvent>& event) override;
+
+protected:
+    explicit UITextField(CGRect frame);
+
+private:
+    // Replaces `range` with `text` after asking the delegate; returns whether it changed.
+    bool replace(NSRange range, const std::string& text, bool askDelegate);
+    void textChanged();
+    bool showsView(UITextFieldViewMode mode) const;
+    std::string displayedText() const;
+
+    std::string m_text;
+    std::shared_ptr<NSAttributedString> m_attributedText;
+    std::optional<std::string> m_placeholder;
+    std::shared_ptr<NSAttributedString> m_attributedPlaceholder;
+    std::shared_ptr<UIFont> m_font;
+    std::shared_ptr<UIColor> m_textColor;
+    NSTextAlignment m_alignment = NSTextAlignmentLeft;
+    UITextBorderStyle m_borderStyle = UITextBorderStyleNone;
+    std::shared_ptr<UIImage> m_background;
+    std::shared_ptr<UIView> m_leftView;
+    std::shared_ptr<UIView> m_rightView;
+    std::weak_ptr<UITextFieldDelegate> m_delegate;
+    NSRange m_selection { 0, 0 };
+    std::optional<NSRange> m_marked;
+    bool m_editing = false;
+};
