@@ -1,6 +1,7 @@
 #include "support/FolioTest.h"
 
 #include <Foundation/Json.h>
+#include <Foundation/NSJSONSerialization.h>
 
 #include <limits>
 
@@ -11,6 +12,8 @@ struct WriteCase {
     Json value;
     const char* expected;
 };
+
+void PrintTo(const WriteCase& c, std::ostream* os) { *os << c.name; }
 
 class JsonWriterTest : public FolioTest, public ::testing::WithParamInterface<WriteCase> {};
 
@@ -67,6 +70,21 @@ TEST_F(JsonTest, WriterAgreesWithTheLibraryWhereNoSlashIsInvolved)
 {
     Json v = { { "name", "作品 1" }, { "n", 42 }, { "f", false }, { "list", Json::array({ "a", nullptr, 2.5 }) } };
     EXPECT_EQ(JSON::write(v), v.dump());
+}
+
+TEST_F(JsonTest, SerializationWrappersKeepNullApartFromMissingAndFlagsFromNumbers)
+{
+    std::string error;
+    EXPECT_FALSE(NSJSONSerialization::JSONObjectWithData("{\"a\":", &error).has_value());
+    EXPECT_FALSE(error.empty());
+    auto v = NSJSONSerialization::JSONObjectWithData(R"({"b":1,"a":null,"f":true})");
+    ASSERT_TRUE(v.has_value());
+    EXPECT_TRUE((*v)["a"].is_null());
+    EXPECT_TRUE((*v)["f"].is_boolean());
+    (*v)["new"] = "x/y"; // containers are mutable
+    EXPECT_EQ(NSJSONSerialization::dataWithJSONObject(*v), R"({"b":1,"a":null,"f":true,"new":"x\/y"})");
+    EXPECT_EQ(NSJSONSerialization::dataWithJSONObject(*v, NSJSONWritingSortedKeys), R"({"a":null,"b":1,"f":true,"new":"x\/y"})");
+    EXPECT_FALSE(NSJSONSerialization::isValidJSONObject(Json(3)));
 }
 
 TEST_F(JsonTest, ParseRefusesMalformedOrTruncatedText)
