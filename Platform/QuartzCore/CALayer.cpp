@@ -478,6 +478,9 @@ void CALayer::displayIfNeeded()
 
 void CALayer::display()
 {
+    if (auto d = m_delegate.lock())
+        if (d->displayLayer(*this))
+            return;
     CGSize size = m_p.bounds.size;
     if (size.width <= 0 || size.height <= 0) {
         m_p.contents = nullptr;

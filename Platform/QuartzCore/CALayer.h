@@ -35,6 +35,8 @@ extern const std::string kCAGravityResizeAspectFill;
 class CALayerDelegate {
 public:
     virtual ~CALayerDelegate() = default;
+    // Makes the layer's contents itself; true when it did (the layer then draws no bitmap).
+    virtual bool displayLayer(CALayer& layer) { return false; }
     // Draws the layer's content; the context is flipped (origin top left) in the layer's bounds.
     virtual void drawLayer(CALayer& layer, const std::shared_ptr<CGContext>& context) {}
     // Lays out the sublayers (called by layoutIfNeeded when the layer needs layout).
