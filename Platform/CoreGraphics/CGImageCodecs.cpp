@@ -158,9 +158,8 @@ CGImageRef decodePNG(std::string_view data, size_t maxPixelSize)
         png_image_free(&image);
         return nullptr;
     }
-    bool opaque = !(image.format & PNG_FORMAT_FLAG_ALPHA) && image.colormap_entries == 0;
-    if (image.format & PNG_FORMAT_FLAG_COLORMAP)
-        opaque = false; // palettes may carry transparency; the alpha is checked below
+    // A palette with transparency reports the alpha flag too.
+    bool opaque = !(image.format & PNG_FORMAT_FLAG_ALPHA);
     image.format = PNG_FORMAT_BGRA;
     auto img = CGImage::create(image.width, image.height, false);
     if (!img) {
