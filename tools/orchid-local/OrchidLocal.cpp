@@ -159,6 +159,7 @@ struct OrchidLocal::Impl {
     std::vector<SeenRequest> seen;
 
     int dateTolerance = 900;
+    int keepAliveSeconds = 1;
     int64_t nextUserId = 1000;
     int64_t nextWorkId = 5000;
     int64_t nextPageId = 70000;
@@ -283,6 +284,10 @@ std::string OrchidLocal::Impl::storeUpload(const std::string& publicPath, std::s
 
 void OrchidLocal::Impl::handle(const httplib::Request& req, httplib::Response& res)
 {
+    if (req.path == "/__ready") {
+        res.status = 204;
+        return;
+    }
     SeenRequest r;
     r.method = req.method;
     r.path = req.path;
@@ -1416,12 +1421,24 @@ int OrchidLocal::start(int port)
     m->server.Delete(".*", handler);
     m->server.set_payload_max_length(64u << 20);
     m->server.set_keep_alive_max_count(1000);
+    // Idle connections are let go quickly, so stopping the server does not wait on them.
+    m->server.set_keep_alive_timeout(m->keepAliveSeconds);
     int bound = port == 0 ? m->server.bind_to_any_port("127.0.0.1") : (m->server.bind_to_port("127.0.0.1", port) ? port : -1);
     if (bound <= 0)
         return -1;
     m->port = bound;
     m->stopping = false;
     m->thread = std::thread([this] { m->server.listen_after_bind(); });
+    // stop() only reaches a server that is already listening; wait (bounded) until it is.
+    for (int i = 0; i < 5000 && !m->server.is_running(); ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    // One connection through the accept loop shows it is in accept(): a stop() that came between
+    // "running" and the first accept() could otherwise be missed by the listening thread.
+    {
+        httplib::Client probe("127.0.0.1", bound);
+        probe.set_connection_timeout(1, 0);
+        probe.Get("/__ready");
+    }
     return bound;
 }
 
@@ -1608,6 +1625,11 @@ std::optional<std::string> OrchidLocal::uploadedObject(const std::string& public
     if (it == m->uploads.end())
         return std::nullopt;
     return it->second.first;
+}
+
+void OrchidLocal::setKeepAliveTimeout(int seconds)
+{
+    m->keepAliveSeconds = seconds;
 }
 
 void OrchidLocal::setDateTolerance(int seconds)

@@ -115,6 +115,8 @@ public:
     std::optional<std::string> uploadedObject(const std::string& publicURL) const;
     // Accept signatures whose date is off by up to `seconds` from now (default 900).
     void setDateTolerance(int seconds);
+    // How long an idle kept-alive connection is held open (seconds; default 1). Set before start().
+    void setKeepAliveTimeout(int seconds);
 
     struct Impl;
 
