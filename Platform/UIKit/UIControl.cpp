@@ -1,5 +1,7 @@
 #include <UIKit/UIControl.h>
 
+#include <UIKit/UISwipeGestureRecognizer.h>
+#include <UIKit/UITapGestureRecognizer.h>
 #include <UIKit/UITouch.h>
 
 #include <algorithm>
@@ -84,6 +86,13 @@ void UIControl::setHighlighted(bool highlighted)
         return;
     m_highlighted = highlighted;
     stateDidChange();
+}
+
+bool UIControl::allowsGestureRecognizerOfAncestor(UIGestureRecognizer& recognizer)
+{
+    if (auto tap = dynamic_cast<UITapGestureRecognizer*>(&recognizer))
+        return tap->numberOfTapsRequired() > 1;
+    return dynamic_cast<UISwipeGestureRecognizer*>(&recognizer) == nullptr;
 }
 
 bool UIControl::beginTrackingWithTouch(CGPoint)

@@ -103,6 +103,9 @@ public:
     virtual void endTrackingWithTouch(CGPoint location);
     virtual void cancelTracking();
 
+    // A control keeps its own touches from an ancestor's single taps and swipes.
+    bool allowsGestureRecognizerOfAncestor(UIGestureRecognizer& recognizer) override;
+
     void touchesBegan(const UITouchSet& touches, const std::shared_ptr<UIEvent>& event) override;
     void touchesMoved(const UITouchSet& touches, const std::shared_ptr<UIEvent>& event) override;
     void touchesEnded(const UITouchSet& touches, const std::shared_ptr<UIEvent>& event) override;

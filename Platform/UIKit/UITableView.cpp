@@ -1,0 +1,913 @@
+#include <UIKit/UITableView.h>
+
+#include <Foundation/Log.h>
+#include <UIKit/UIColor.h>
+#include <UIKit/UISwipeGestureRecognizer.h>
+#include <UIKit/UITapGestureRecognizer.h>
+#include <UIKit/UIFont.h>
+#include <UIKit/UIGraphics.h>
+#include <UIKit/UILabel.h>
+#include <UIKit/UITableViewHeaderFooterView.h>
+
+#include <algorithm>
+
+namespace {
+
+constexpr double kRowAnimationDuration = 0.3;
+
+} // namespace
+
+std::shared_ptr<UITableView> UITableView::create(CGRect frame, UITableViewStyle style)
+{
+    auto table = makeObject<UITableView>(frame, style);
+    table->setup();
+    table->setupTable();
+    return table;
+}
+
+UITableView::UITableView(CGRect frame, UITableViewStyle style)
+    : UIScrollView(frame)
+    , m_style(style)
+{
+    alwaysBounceVertical = true;
+    if (style == UITableViewStyleGrouped)
+        setBackgroundColor(UIColor::colorWithRed(239 / 255.0, 239 / 255.0, 244 / 255.0, 1));
+    else
+        setBackgroundColor(UIColor::whiteColor());
+}
+
+UITableView::~UITableView() = default;
+
+void UITableView::setupTable()
+{
+    std::weak_ptr<UITableView> weak = self<UITableView>();
+    auto tap = UITapGestureRecognizer::create();
+    tap->addTarget([weak](UIGestureRecognizer&) {
+        if (auto strong = weak.lock())
+            strong->handleTap();
+    });
+    tap->setCancelsTouchesInView(false);
+    addGestureRecognizer(tap);
+    m_tap = tap;
+    auto swipe = UISwipeGestureRecognizer::create();
+    swipe->setDirection(UISwipeGestureRecognizerDirectionLeft);
+    swipe->addTarget([weak](UIGestureRecognizer&) {
+        if (auto strong = weak.lock())
+            strong->handleSwipe();
+    });
+    addGestureRecognizer(swipe);
+    m_swipe = swipe;
+}
+
+void UITableView::setDataSource(const std::shared_ptr<UITableViewDataSource>& dataSource)
+{
+    m_dataSource = dataSource;
+    m_geometryValid = false;
+    setNeedsLayout();
+}
+
+void UITableView::setDelegate(const std::shared_ptr<UITableViewDelegate>& delegate)
+{
+    m_tableDelegate = delegate;
+    UIScrollView::setDelegate(delegate);
+    m_geometryValid = false;
+    setNeedsLayout();
+}
+
+void UITableView::setBackgroundView(const std::shared_ptr<UIView>& view)
+{
+    if (m_backgroundView)
+        m_backgroundView->removeFromSuperview();
+    m_backgroundView = view;
+    if (view) {
+        insertSubviewAtIndex(view, 0);
+        setNeedsLayout();
+    }
+}
+
+void UITableView::setTableHeaderView(const std::shared_ptr<UIView>& view)
+{
+    if (m_tableHeaderView)
+        m_tableHeaderView->removeFromSuperview();
+    m_tableHeaderView = view;
+    if (view)
+        addSubview(view);
+    m_geometryValid = false;
+    setNeedsLayout();
+}
+
+void UITableView::setTableFooterView(const std::shared_ptr<UIView>& view)
+{
+    if (m_tableFooterView)
+        m_tableFooterView->removeFromSuperview();
+    m_tableFooterView = view;
+    if (view)
+        addSubview(view);
+    m_geometryValid = false;
+    setNeedsLayout();
+}
+
+long UITableView::numberOfSections()
+{
+    ensureGeometry();
+    return long(m_sections.size());
+}
+
+long UITableView::numberOfRowsInSection(long section)
+{
+    ensureGeometry();
+    if (section < 0 || section >= long(m_sections.size()))
+        return 0;
+    return long(m_sections[section].rowHeights.size());
+}
+
+void UITableView::ensureGeometry()
+{
+    if (!m_geometryValid)
+        rebuildGeometry();
+}
+
+void UITableView::rebuildGeometry()
+{
+    m_geometryValid = true;
+    m_sections.clear();
+    auto ds = dataSource();
+    auto dl = tableDelegate();
+    CGFloat y = m_tableHeaderView ? m_tableHeaderView->frame().size.height : 0;
+    long sections = ds ? std::max(0L, ds->numberOfSectionsInTableView(*this)) : 0;
+    const bool grouped = m_style == UITableViewStyleGrouped;
+    for (long s = 0; s < sections; ++s) {
+        SectionGeometry g;
+        g.top = y;
+        g.headerTitle = ds->titleForHeaderInSection(*this, s);
+        g.footerTitle = ds->titleForFooterInSection(*this, s);
+        CGFloat h = dl ? dl->heightForHeaderInSection(*this, s) : UITableViewAutomaticDimension;
+        if (h < 0)
+            h = sectionHeaderHeight;
+        if (h < 0) {
+            bool hasView = dl && dl->viewForHeaderInSection(*this, s) != nullptr;
+            if (grouped)
+                h = g.headerTitle ? 55.5 - (s > 0 ? 17.5 : 0) : (s == 0 ? 35 : 17.5);
+            else
+                h = (g.headerTitle || hasView) ? 22 : 0;
+        }
+        g.headerHeight = h;
+        y += h;
+        long rows = std::max(0L, ds->numberOfRowsInSection(*this, s));
+        for (long r = 0; r < rows; ++r) {
+            CGFloat rh = dl ? dl->heightForRowAtIndexPath(*this, NSIndexPath::indexPathForRow(r, s)) : UITableViewAutomaticDimension;
+            if (rh < 0)
+                rh = rowHeight;
+            g.rowTops.push_back(y);
+            g.rowHeights.push_back(rh);
+            y += rh;
+        }
+        CGFloat f = dl ? dl->heightForFooterInSection(*this, s) : UITableViewAutomaticDimension;
+        if (f < 0)
+            f = sectionFooterHeight;
+        if (f < 0) {
+            bool hasView = dl && dl->viewForFooterInSection(*this, s) != nullptr;
+            if (grouped)
+                f = g.footerTitle ? 38 : 17.5;
+            else
+                f = (g.footerTitle || hasView) ? 22 : 0;
+        }
+        g.footerHeight = f;
+        y += f;
+        g.bottom = y;
+        m_sections.push_back(std::move(g));
+    }
+    if (m_tableHeaderView) {
+        CGRect fr = m_tableHeaderView->frame();
+        m_tableHeaderView->setFrame(CGRectMake(0, 0, bounds().size.width, fr.size.height));
+    }
+    if (m_tableFooterView) {
+        CGRect fr = m_tableFooterView->frame();
+        m_tableFooterView->setFrame(CGRectMake(0, y, bounds().size.width, fr.size.height));
+        y += fr.size.height;
+    }
+    setContentSize(CGSizeMake(bounds().size.width, y));
+}
+
+void UITableView::reloadData()
+{
+    hideDeleteConfirmation();
+    // Every cell goes back to the pool; the data source fills the rows afresh.
+    auto visible = m_visible;
+    for (const auto& [ip, cell] : visible)
+        recycle(ip);
+    for (auto& [s, v] : m_headers)
+        v->removeFromSuperview();
+    for (auto& [s, v] : m_footers)
+        v->removeFromSuperview();
+    m_headers.clear();
+    m_footers.clear();
+    m_geometryValid = false;
+    rebuildGeometry();
+    // Selected rows that no longer exist are dropped.
+    std::erase_if(m_selected, [&](const NSIndexPath& ip) {
+        return ip.section >= long(m_sections.size()) || ip.row >= long(m_sections[ip.section].rowHeights.size());
+    });
+    updateVisibleCells();
+}
+
+std::shared_ptr<UITableViewCell> UITableView::dequeueReusableCellWithIdentifier(const std::string& identifier)
+{
+    auto it = m_reusePool.find(identifier);
+    if (it == m_reusePool.end() || it->second.empty())
+        return nullptr;
+    auto cell = it->second.back();
+    it->second.pop_back();
+    cell->prepareForReuse();
+    return cell;
+}
+
+std::shared_ptr<UITableViewCell> UITableView::dequeueReusableCellWithIdentifier(const std::string& identifier, const NSIndexPath&)
+{
+    if (auto cell = dequeueReusableCellWithIdentifier(identifier))
+        return cell;
+    auto f = m_cellFactories.find(identifier);
+    if (f != m_cellFactories.end())
+        return f->second(identifier);
+    return UITableViewCell::create(UITableViewCellStyleDefault, identifier);
+}
+
+void UITableView::registerCellFactory(const std::string& identifier, std::function<std::shared_ptr<UITableViewCell>(const std::string&)> factory)
+{
+    m_cellFactories[identifier] = std::move(factory);
+}
+
+std::shared_ptr<UITableViewHeaderFooterView> UITableView::dequeueReusableHeaderFooterViewWithIdentifier(const std::string& identifier)
+{
+    auto it = m_headerPool.find(identifier);
+    if (it != m_headerPool.end() && !it->second.empty()) {
+        auto v = it->second.back();
+        it->second.pop_back();
+        v->prepareForReuse();
+        return v;
+    }
+    auto f = m_headerFactories.find(identifier);
+    if (f != m_headerFactories.end())
+        return f->second(identifier);
+    return nullptr;
+}
+
+void UITableView::registerHeaderFooterFactory(const std::string& identifier, std::function<std::shared_ptr<UITableViewHeaderFooterView>(const std::string&)> factory)
+{
+    m_headerFactories[identifier] = std::move(factory);
+}
+
+CGRect UITableView::rectForRowAtIndexPath(const NSIndexPath& ip)
+{
+    ensureGeometry();
+    if (ip.section < 0 || ip.section >= long(m_sections.size()))
+        return CGRectZero;
+    const auto& g = m_sections[ip.section];
+    if (ip.row < 0 || ip.row >= long(g.rowHeights.size()))
+        return CGRectZero;
+    return CGRectMake(0, g.rowTops[ip.row], bounds().size.width, g.rowHeights[ip.row]);
+}
+
+CGRect UITableView::rectForSection(long section)
+{
+    ensureGeometry();
+    if (section < 0 || section >= long(m_sections.size()))
+        return CGRectZero;
+    return CGRectMake(0, m_sections[section].top, bounds().size.width, m_sections[section].bottom - m_sections[section].top);
+}
+
+CGRect UITableView::rectForHeaderInSection(long section)
+{
+    ensureGeometry();
+    if (section < 0 || section >= long(m_sections.size()))
+        return CGRectZero;
+    return CGRectMake(0, m_sections[section].top, bounds().size.width, m_sections[section].headerHeight);
+}
+
+CGRect UITableView::rectForFooterInSection(long section)
+{
+    ensureGeometry();
+    if (section < 0 || section >= long(m_sections.size()))
+        return CGRectZero;
+    const auto& g = m_sections[section];
+    return CGRectMake(0, g.bottom - g.footerHeight, bounds().size.width, g.footerHeight);
+}
+
+std::optional<NSIndexPath> UITableView::indexPathForRowAtPoint(CGPoint p)
+{
+    ensureGeometry();
+    for (size_t s = 0; s < m_sections.size(); ++s) {
+        const auto& g = m_sections[s];
+        if (p.y < g.top || p.y >= g.bottom)
+            continue;
+        auto it = std::upper_bound(g.rowTops.begin(), g.rowTops.end(), p.y);
+        if (it == g.rowTops.begin())
+            return std::nullopt;
+        size_t r = size_t(it - g.rowTops.begin()) - 1;
+        if (p.y < g.rowTops[r] + g.rowHeights[r])
+            return NSIndexPath::indexPathForRow(long(r), long(s));
+        return std::nullopt;
+    }
+    return std::nullopt;
+}
+
+std::shared_ptr<UITableViewCell> UITableView::cellForRowAtIndexPath(const NSIndexPath& ip)
+{
+    layoutIfNeeded();
+    auto it = m_visible.find(ip);
+    return it == m_visible.end() ? nullptr : it->second;
+}
+
+std::optional<NSIndexPath> UITableView::indexPathForCell(const std::shared_ptr<UITableViewCell>& cell) const
+{
+    for (const auto& [ip, c] : m_visible)
+        if (c == cell)
+            return ip;
+    return std::nullopt;
+}
+
+std::vector<NSIndexPath> UITableView::indexPathsForVisibleRows()
+{
+    layoutIfNeeded();
+    std::vector<NSIndexPath> out;
+    for (const auto& [ip, c] : m_visible)
+        out.push_back(ip);
+    return out;
+}
+
+std::vector<std::shared_ptr<UITableViewCell>> UITableView::visibleCells()
+{
+    layoutIfNeeded();
+    std::vector<std::shared_ptr<UITableViewCell>> out;
+    for (const auto& [ip, c] : m_visible)
+        out.push_back(c);
+    return out;
+}
+
+std::shared_ptr<UIView> UITableView::headerViewForSection(long section)
+{
+    layoutIfNeeded();
+    auto it = m_headers.find(section);
+    return it == m_headers.end() ? nullptr : it->second;
+}
+
+std::shared_ptr<UIView> UITableView::footerViewForSection(long section)
+{
+    layoutIfNeeded();
+    auto it = m_footers.find(section);
+    return it == m_footers.end() ? nullptr : it->second;
+}
+
+void UITableView::recycle(const NSIndexPath& ip)
+{
+    auto it = m_visible.find(ip);
+    if (it == m_visible.end())
+        return;
+    auto cell = it->second;
+    m_visible.erase(it);
+    if (m_swipedRow == ip) {
+        cell->hideDeleteConfirmation();
+        m_swipedRow.reset();
+    }
+    cell->removeFromSuperview();
+    if (auto dl = tableDelegate())
+        dl->didEndDisplayingCell(*this, cell, ip);
+    if (cell->reuseIdentifier())
+        m_reusePool[*cell->reuseIdentifier()].push_back(cell);
+}
+
+std::shared_ptr<UITableViewCell> UITableView::makeCell(const NSIndexPath& ip)
+{
+    auto ds = dataSource();
+    if (!ds)
+        return nullptr;
+    // Cells already in the pool are the ones that are not new.
+    size_t pooled = 0;
+    for (const auto& [id, v] : m_reusePool)
+        pooled += v.size();
+    auto cell = ds->cellForRowAtIndexPath(*this, ip);
+    size_t pooledAfter = 0;
+    for (const auto& [id, v] : m_reusePool)
+        pooledAfter += v.size();
+    if (!cell) {
+        // The platform stops the app here; an empty row is the safer answer.
+        Log::warning(std::string("UITableView: ") + "data source returned no cell for " + ip.description());
+        cell = UITableViewCell::create(UITableViewCellStyleDefault, std::nullopt);
+    }
+    if (pooledAfter == pooled && !cell->tableView())
+        ++m_cellsCreated;
+    cell->setTableView(self<UITableView>());
+    return cell;
+}
+
+void UITableView::updateVisibleCells()
+{
+    ensureGeometry();
+    CGRect visible = bounds();
+    const CGFloat width = visible.size.width;
+    std::set<NSIndexPath> wanted;
+    for (size_t s = 0; s < m_sections.size(); ++s) {
+        const auto& g = m_sections[s];
+        if (g.bottom <= visible.origin.y || g.top >= CGRectGetMaxY(visible))
+            continue;
+        auto first = std::upper_bound(g.rowTops.begin(), g.rowTops.end(), visible.origin.y);
+        size_t r = first == g.rowTops.begin() ? 0 : size_t(first - g.rowTops.begin()) - 1;
+        for (; r < g.rowTops.size() && g.rowTops[r] < CGRectGetMaxY(visible); ++r)
+            if (g.rowTops[r] + g.rowHeights[r] > visible.origin.y)
+                wanted.insert(NSIndexPath::indexPathForRow(long(r), long(s)));
+    }
+    std::vector<NSIndexPath> gone;
+    for (const auto& [ip, c] : m_visible)
+        if (!wanted.count(ip))
+            gone.push_back(ip);
+    for (const auto& ip : gone)
+        recycle(ip);
+    for (const auto& ip : wanted) {
+        const auto& g = m_sections[ip.section];
+        CGRect frame = CGRectMake(0, g.rowTops[ip.row], width, g.rowHeights[ip.row]);
+        auto it = m_visible.find(ip);
+        if (it != m_visible.end()) {
+            if (it->second->frame() != frame)
+                it->second->setFrame(frame);
+            continue;
+        }
+        auto cell = makeCell(ip);
+        if (!cell)
+            continue;
+        cell->setFrame(frame);
+        bool selected = m_selected.count(ip) > 0;
+        if (cell->isSelected() != selected)
+            cell->setSelected(selected, false);
+        if (auto dl = tableDelegate())
+            dl->willDisplayCell(*this, cell, ip);
+        if (m_tableHeaderView)
+            insertSubviewBelowSubview(cell, m_tableHeaderView);
+        else
+            addSubview(cell);
+        m_visible[ip] = cell;
+    }
+    layoutSupplementaries(visible);
+}
+
+std::shared_ptr<UIView> UITableView::makeSupplementary(long section, bool header)
+{
+    auto dl = tableDelegate();
+    std::shared_ptr<UIView> v;
+    if (dl)
+        v = header ? dl->viewForHeaderInSection(*this, section) : dl->viewForFooterInSection(*this, section);
+    if (v)
+        return v;
+    const auto& g = m_sections[section];
+    const auto& title = header ? g.headerTitle : g.footerTitle;
+    if (!title)
+        return nullptr;
+    auto hf = dequeueReusableHeaderFooterViewWithIdentifier("UITableViewHeaderFooterView.title");
+    if (!hf)
+        hf = UITableViewHeaderFooterView::create(std::string("UITableViewHeaderFooterView.title"));
+    auto label = hf->textLabel();
+    label->setText(m_style == UITableViewStyleGrouped && header ? *title : *title);
+    label->setFont(UIFont::systemFontOfSize(m_style == UITableViewStyleGrouped ? 13 : 15));
+    label->setTextColor(m_style == UITableViewStyleGrouped ? UIColor::colorWithRed(0.43, 0.43, 0.45, 1) : UIColor::blackColor());
+    if (m_style == UITableViewStylePlain)
+        hf->setBackgroundColor(UIColor::colorWithRed(247 / 255.0, 247 / 255.0, 247 / 255.0, 1));
+    return hf;
+}
+
+void UITableView::layoutSupplementaries(const CGRect& visible)
+{
+    const CGFloat width = visible.size.width;
+    const CGFloat top = visible.origin.y + contentInset().top;
+    for (int kind = 0; kind < 2; ++kind) {
+        bool header = kind == 0;
+        auto& views = header ? m_headers : m_footers;
+        for (size_t s = 0; s < m_sections.size(); ++s) {
+            const auto& g = m_sections[s];
+            CGFloat h = header ? g.headerHeight : g.footerHeight;
+            CGRect frame = header ? CGRectMake(0, g.top, width, h) : CGRectMake(0, g.bottom - h, width, h);
+            // Plain tables keep a section's header at the top while the section is on screen.
+            if (header && m_style == UITableViewStylePlain && h > 0)
+                frame.origin.y = std::clamp(top, g.top, std::max(g.top, g.bottom - g.footerHeight - h));
+            bool onScreen = h > 0 && CGRectIntersectsRect(frame, visible);
+            auto it = views.find(long(s));
+            if (!onScreen) {
+                if (it != views.end()) {
+                    it->second->removeFromSuperview();
+                    if (auto hf = std::dynamic_pointer_cast<UITableViewHeaderFooterView>(it->second))
+                        if (hf->reuseIdentifier())
+                            m_headerPool[*hf->reuseIdentifier()].push_back(hf);
+                    views.erase(it);
+                }
+                continue;
+            }
+            if (it == views.end()) {
+                auto v = makeSupplementary(long(s), header);
+                if (!v)
+                    continue;
+                addSubview(v);
+                it = views.emplace(long(s), v).first;
+            }
+            it->second->setFrame(frame);
+            if (header && m_style == UITableViewStylePlain)
+                bringSubviewToFront(it->second);
+        }
+    }
+}
+
+void UITableView::contentOffsetDidChange()
+{
+    if (!m_inLayout)
+        updateVisibleCells();
+}
+
+void UITableView::layoutSubviews()
+{
+    UIScrollView::layoutSubviews();
+    m_inLayout = true;
+    if (m_backgroundView)
+        m_backgroundView->setFrame(bounds());
+    ensureGeometry();
+    if (contentSize().width != bounds().size.width)
+        setContentSize(CGSizeMake(bounds().size.width, contentSize().height));
+    updateVisibleCells();
+    m_inLayout = false;
+}
+
+void UITableView::drawRect(CGRect rect)
+{
+    UIScrollView::drawRect(rect);
+}
+
+std::optional<NSIndexPath> UITableView::indexPathForSelectedRow() const
+{
+    if (m_selected.empty())
+        return std::nullopt;
+    return *m_selected.begin();
+}
+
+std::vector<NSIndexPath> UITableView::indexPathsForSelectedRows() const
+{
+    return { m_selected.begin(), m_selected.end() };
+}
+
+void UITableView::selectRowAtIndexPath(const std::optional<NSIndexPath>& ip, bool animated, UITableViewScrollPosition scrollPosition)
+{
+    if (!allowsMultipleSelection || !ip) {
+        auto old = m_selected;
+        for (const auto& s : old)
+            if (!ip || s != *ip)
+                deselectRowAtIndexPath(s, animated);
+    }
+    if (!ip)
+        return;
+    ensureGeometry();
+    if (ip->section >= long(m_sections.size()) || ip->row >= long(m_sections[ip->section].rowHeights.size()))
+        return;
+    m_selected.insert(*ip);
+    if (auto it = m_visible.find(*ip); it != m_visible.end())
+        it->second->setSelected(true, animated);
+    if (scrollPosition != UITableViewScrollPositionNone)
+        scrollToRowAtIndexPath(*ip, scrollPosition, animated);
+}
+
+void UITableView::deselectRowAtIndexPath(const NSIndexPath& ip, bool animated)
+{
+    m_selected.erase(ip);
+    if (auto it = m_visible.find(ip); it != m_visible.end())
+        it->second->setSelected(false, animated);
+}
+
+void UITableView::scrollToRowAtIndexPath(const NSIndexPath& ip, UITableViewScrollPosition position, bool animated)
+{
+    CGRect r = rectForRowAtIndexPath(ip);
+    if (r.size.height <= 0 && r.origin.y <= 0 && ip != NSIndexPath {})
+        return;
+    UIEdgeInsets inset = contentInset();
+    CGFloat visibleHeight = bounds().size.height - inset.top - inset.bottom;
+    CGFloat y = contentOffset().y;
+    switch (position) {
+    case UITableViewScrollPositionTop:
+        y = r.origin.y - inset.top;
+        break;
+    case UITableViewScrollPositionMiddle:
+        y = CGRectGetMidY(r) - visibleHeight / 2 - inset.top;
+        break;
+    case UITableViewScrollPositionBottom:
+        y = CGRectGetMaxY(r) - visibleHeight - inset.top;
+        break;
+    case UITableViewScrollPositionNone:
+        if (r.origin.y < y + inset.top)
+            y = r.origin.y - inset.top;
+        else if (CGRectGetMaxY(r) > y + inset.top + visibleHeight)
+            y = CGRectGetMaxY(r) - visibleHeight - inset.top;
+        break;
+    }
+    y = std::clamp(y, minimumContentOffset().y, maximumContentOffset().y);
+    setContentOffset(CGPointMake(contentOffset().x, y), animated);
+}
+
+void UITableView::handleTap()
+{
+    CGPoint p = m_tap->locationInView(self<UIView>());
+    tapRowAtPoint(p);
+}
+
+void UITableView::tapRowAtPoint(CGPoint p)
+{
+    if (m_swipedRow) {
+        // A tap while a delete button shows: on the button it deletes, anywhere else it hides.
+        auto it = m_visible.find(*m_swipedRow);
+        if (it != m_visible.end() && it->second->deleteConfirmationButton()) {
+            auto button = it->second->deleteConfirmationButton();
+            CGPoint inButton = convertPointToView(p, button);
+            if (button->pointInside(inButton, nullptr)) {
+                confirmDelete();
+                return;
+            }
+        }
+        hideDeleteConfirmation();
+        return;
+    }
+    if (!allowsSelection || isDecelerating())
+        return;
+    auto ip = indexPathForRowAtPoint(p);
+    if (!ip)
+        return;
+    auto dl = tableDelegate();
+    if (dl && !dl->shouldHighlightRowAtIndexPath(*this, *ip))
+        return;
+    if (allowsMultipleSelection && m_selected.count(*ip)) {
+        deselectRowAtIndexPath(*ip, false);
+        if (dl)
+            dl->didDeselectRowAtIndexPath(*this, *ip);
+        return;
+    }
+    std::optional<NSIndexPath> target = dl ? dl->willSelectRowAtIndexPath(*this, *ip) : ip;
+    if (!target)
+        return;
+    if (!allowsMultipleSelection) {
+        auto old = m_selected;
+        for (const auto& s : old) {
+            if (s == *target)
+                continue;
+            deselectRowAtIndexPath(s, false);
+            if (dl)
+                dl->didDeselectRowAtIndexPath(*this, s);
+        }
+    }
+    selectRowAtIndexPath(*target, false, UITableViewScrollPositionNone);
+    if (dl)
+        dl->didSelectRowAtIndexPath(*this, *target);
+}
+
+void UITableView::handleSwipe()
+{
+    CGPoint p = m_swipe->locationInView(self<UIView>());
+    if (auto ip = indexPathForRowAtPoint(p))
+        beginSwipeToDelete(*ip);
+}
+
+bool UITableView::beginSwipeToDelete(const NSIndexPath& ip)
+{
+    auto ds = dataSource();
+    if (!ds || !ds->canEditRowAtIndexPath(*this, ip))
+        return false;
+    auto dl = tableDelegate();
+    if (dl && dl->editingStyleForRowAtIndexPath(*this, ip) != UITableViewCellEditingStyleDelete)
+        return false;
+    hideDeleteConfirmation();
+    auto cell = cellForRowAtIndexPath(ip);
+    if (!cell)
+        return false;
+    std::string title = deleteConfirmationTitle.value_or("删除");
+    if (dl)
+        if (auto t = dl->titleForDeleteConfirmationButtonForRowAtIndexPath(*this, ip))
+            title = *t;
+    std::weak_ptr<UITableView> weak = self<UITableView>();
+    cell->showDeleteConfirmation(title, [weak] {
+        if (auto strong = weak.lock())
+            strong->confirmDelete();
+    });
+    m_swipedRow = ip;
+    return true;
+}
+
+void UITableView::hideDeleteConfirmation()
+{
+    if (!m_swipedRow)
+        return;
+    if (auto it = m_visible.find(*m_swipedRow); it != m_visible.end())
+        it->second->hideDeleteConfirmation();
+    m_swipedRow.reset();
+}
+
+void UITableView::confirmDelete()
+{
+    if (!m_swipedRow)
+        return;
+    NSIndexPath ip = *m_swipedRow;
+    hideDeleteConfirmation();
+    if (auto ds = dataSource())
+        ds->commitEditingStyle(*this, UITableViewCellEditingStyleDelete, ip);
+}
+
+void UITableView::setEditing(bool editing, bool animated)
+{
+    m_editing = editing;
+    if (!editing)
+        hideDeleteConfirmation();
+    for (const auto& [ip, c] : m_visible)
+        c->setEditing(editing, animated);
+}
+
+void UITableView::beginUpdates()
+{
+    ++m_updateDepth;
+}
+
+void UITableView::endUpdates()
+{
+    if (m_updateDepth > 0)
+        --m_updateDepth;
+}
+
+bool UITableView::countsConsistent(long, const std::vector<long>&) const
+{
+    return true;
+}
+
+void UITableView::animateRowsAfterUpdate(const std::map<const UIView*, CGRect>& before, std::vector<std::shared_ptr<UITableViewCell>> removed, UITableViewRowAnimation animation)
+{
+    // Rows that stay glide from where they were; new rows fade in; removed rows fade or slide out.
+    std::vector<std::pair<std::shared_ptr<UITableViewCell>, CGRect>> moving;
+    std::vector<std::shared_ptr<UITableViewCell>> appearing;
+    for (const auto& [ip, cell] : m_visible) {
+        auto it = before.find(cell.get());
+        if (it == before.end())
+            appearing.push_back(cell);
+        else if (it->second != cell->frame())
+            moving.emplace_back(cell, cell->frame());
+    }
+    if (animation == UITableViewRowAnimationNone) {
+        for (auto& c : removed)
+            c->removeFromSuperview();
+        return;
+    }
+    for (auto& [cell, to] : moving)
+        cell->setFrame(before.at(cell.get()));
+    for (auto& c : appearing)
+        c->setAlpha(0);
+    for (auto& c : removed) {
+        addSubview(c);
+        sendSubviewToBack(c);
+    }
+    UIView::animateWithDuration(kRowAnimationDuration, [moving, appearing, removed, animation] {
+        for (auto& [cell, to] : moving)
+            cell->setFrame(to);
+        for (auto& c : appearing)
+            c->setAlpha(1);
+        for (auto& c : removed) {
+            CGRect f = c->frame();
+            if (animation == UITableViewRowAnimationLeft)
+                f.origin.x = -f.size.width;
+            else if (animation == UITableViewRowAnimationRight)
+                f.origin.x = f.size.width;
+            c->setFrame(f);
+            c->setAlpha(0);
+        }
+    }, [removed](bool) {
+        for (auto& c : removed) {
+            c->removeFromSuperview();
+            c->setAlpha(1);
+        }
+    });
+}
+
+namespace {
+
+// Shifts selection marks past a change of rows: `delta` rows at `at` in `section`.
+std::set<NSIndexPath> shiftRows(const std::set<NSIndexPath>& in, long section, long at, long delta, bool removeAt)
+{
+    std::set<NSIndexPath> out;
+    for (auto ip : in) {
+        if (ip.section == section) {
+            if (removeAt && ip.row == at)
+                continue;
+            if (ip.row >= at + (removeAt ? 1 : 0))
+                ip.row += delta;
+        }
+        out.insert(ip);
+    }
+    return out;
+}
+
+} // namespace
+
+void UITableView::insertRowsAtIndexPaths(const std::vector<NSIndexPath>& indexPaths, UITableViewRowAnimation animation)
+{
+    std::vector<long> oldRows;
+    for (const auto& g : m_sections)
+        oldRows.push_back(long(g.rowHeights.size()));
+    std::map<const UIView*, CGRect> before;
+    std::map<NSIndexPath, std::shared_ptr<UITableViewCell>> moved;
+    auto sorted = indexPaths;
+    std::sort(sorted.begin(), sorted.end());
+    // Visible cells keep their identity under their new index paths.
+    for (auto [ip, cell] : m_visible) {
+        before[cell.get()] = cell->frame();
+        NSIndexPath n = ip;
+        for (const auto& ins : sorted)
+            if (ins.section == n.section && ins.row <= n.row)
+                ++n.row;
+        moved[n] = cell;
+    }
+    m_visible = moved;
+    for (const auto& ins : sorted)
+        m_selected = shiftRows(m_selected, ins.section, ins.row, 1, false);
+    m_geometryValid = false;
+    rebuildGeometry();
+    bool consistent = m_sections.size() == oldRows.size();
+    for (size_t s = 0; consistent && s < m_sections.size(); ++s) {
+        long added = long(std::count_if(sorted.begin(), sorted.end(), [&](const NSIndexPath& ip) { return ip.section == long(s); }));
+        consistent = long(m_sections[s].rowHeights.size()) == oldRows[s] + added;
+    }
+    if (!consistent) {
+        // The data source and the update disagree; the platform would stop the app. Show the data
+        // as it now is instead.
+        Log::warning(std::string("UITableView: ") + "row insertion does not match the data source; reloading");
+        reloadData();
+        return;
+    }
+    updateVisibleCells();
+    animateRowsAfterUpdate(before, {}, animation);
+}
+
+void UITableView::deleteRowsAtIndexPaths(const std::vector<NSIndexPath>& indexPaths, UITableViewRowAnimation animation)
+{
+    std::vector<long> oldRows;
+    for (const auto& g : m_sections)
+        oldRows.push_back(long(g.rowHeights.size()));
+    hideDeleteConfirmation();
+    std::set<NSIndexPath> doomed(indexPaths.begin(), indexPaths.end());
+    std::map<const UIView*, CGRect> before;
+    std::map<NSIndexPath, std::shared_ptr<UITableViewCell>> moved;
+    std::vector<std::shared_ptr<UITableViewCell>> removed;
+    for (auto [ip, cell] : m_visible) {
+        if (doomed.count(ip)) {
+            removed.push_back(cell);
+            continue;
+        }
+        before[cell.get()] = cell->frame();
+        NSIndexPath n = ip;
+        for (const auto& d : doomed)
+            if (d.section == ip.section && d.row < ip.row)
+                --n.row;
+        moved[n] = cell;
+    }
+    for (auto it = doomed.rbegin(); it != doomed.rend(); ++it)
+        m_selected = shiftRows(m_selected, it->section, it->row, -1, true);
+    m_geometryValid = false;
+    rebuildGeometry();
+    bool consistent = m_sections.size() == oldRows.size();
+    for (size_t s = 0; consistent && s < m_sections.size(); ++s) {
+        long gone = long(std::count_if(doomed.begin(), doomed.end(), [&](const NSIndexPath& ip) { return ip.section == long(s); }));
+        consistent = long(m_sections[s].rowHeights.size()) == oldRows[s] - gone;
+    }
+    m_visible = moved;
+    if (!consistent) {
+        Log::warning(std::string("UITableView: ") + "row deletion does not match the data source; reloading");
+        for (auto& c : removed)
+            c->removeFromSuperview();
+        reloadData();
+        return;
+    }
+    updateVisibleCells();
+    animateRowsAfterUpdate(before, removed, animation);
+    for (auto& c : removed)
+        if (c->reuseIdentifier())
+            m_reusePool[*c->reuseIdentifier()].push_back(c);
+}
+
+void UITableView::reloadRowsAtIndexPaths(const std::vector<NSIndexPath>& indexPaths, UITableViewRowAnimation)
+{
+    for (const auto& ip : indexPaths)
+        recycle(ip);
+    m_geometryValid = false;
+    rebuildGeometry();
+    updateVisibleCells();
+}
+
+void UITableView::insertSections(const std::set<long>&, UITableViewRowAnimation)
+{
+    reloadData();
+}
+
+void UITableView::deleteSections(const std::set<long>& sections, UITableViewRowAnimation)
+{
+    std::erase_if(m_selected, [&](const NSIndexPath& ip) { return sections.count(ip.section) > 0; });
+    reloadData();
+}
+
+void UITableView::reloadSections(const std::set<long>&, UITableViewRowAnimation)
+{
+    reloadData();
+}
