@@ -1,6 +1,7 @@
 #include <Foundation/Json.h>
 
 #include <algorithm>
+#include <array>
 #include <charconv>
 #include <cmath>
 #include <vector>
@@ -18,6 +19,29 @@ std::optional<Json> parse(std::string_view text)
 
 namespace {
 
+// Length of the valid UTF-8 sequence starting at s[i] (a byte >= 0x80), or 0 when it is invalid
+// (stray continuation byte, overlong form, surrogate, past U+10FFFF, truncated).
+size_t validSequenceLength(const std::string& s, size_t i)
+{
+    const auto b = [&](size_t k) { return static_cast<unsigned char>(s[k]); };
+    const unsigned char c = b(i);
+    size_t n;
+    if (c >= 0xC2 && c <= 0xDF) n = 2;
+    else if (c >= 0xE0 && c <= 0xEF) n = 3;
+    else if (c >= 0xF0 && c <= 0xF4) n = 4;
+    else return 0;
+    if (i + n > s.size())
+        return 0;
+    for (size_t k = 1; k < n; ++k)
+        if ((b(i + k) & 0xC0) != 0x80)
+            return 0;
+    if (n == 3 && ((c == 0xE0 && b(i + 1) < 0xA0) || (c == 0xED && b(i + 1) >= 0xA0)))
+        return 0;
+    if (n == 4 && ((c == 0xF0 && b(i + 1) < 0x90) || (c == 0xF4 && b(i + 1) >= 0x90)))
+        return 0;
+    return n;
+}
+
 void appendEscaped(std::string& out, const std::string& s)
 {
     static constexpr char hex[] = "0123456789abcdef";
@@ -28,10 +52,36 @@ void appendEscaped(std::string& out, const std::string& s)
             out.append(s, runStart, i - runStart);
         runStart = i + 1;
     };
-    for (size_t i = 0; i < s.size(); ++i) {
-        const unsigned char c = static_cast<unsigned char>(s[i]);
-        if (c >= 0x20 && c != '"' && c != '\\' && c != '/')
+    // 0: copied as it is; 1: escaped; 2: the start of a multi-byte sequence, checked.
+    static constexpr auto kinds = [] {
+        std::array<unsigned char, 256> k {};
+        for (int c = 0; c < 0x20; ++c)
+            k[c] = 1;
+        k['"'] = k['\\'] = k['/'] = 1;
+        for (int c = 0x80; c < 0x100; ++c)
+            k[c] = 2;
+        return k;
+    }();
+    const size_t size = s.size();
+    const char* data = s.data();
+    for (size_t i = 0; i < size; ++i) {
+        while (i < size && kinds[static_cast<unsigned char>(data[i])] == 0)
+            ++i;
+        if (i == size)
+            break;
+        const unsigned char c = static_cast<unsigned char>(data[i]);
+        if (c >= 0x80) {
+            // Non-ASCII stays as UTF-8; a byte that is not valid UTF-8 becomes U+FFFD so the text
+            // stays valid JSON.
+            size_t n = validSequenceLength(s, i);
+            if (n) {
+                i += n - 1;
+                continue;
+            }
+            flush(i);
+            out += "\xEF\xBF\xBD";
             continue;
+        }
         flush(i);
         switch (c) {
         case '"': out += "\\\""; break;
@@ -163,21 +213,24 @@ std::optional<double> leadingNumber(const std::string& s)
 
 } // namespace
 
-std::string write(const Json& value)
-{
-    std::string out;
-    out.reserve(256);
-    writeValue(out, value, false);
-    return out;
-}
+namespace {
+// The size of the last text written on this thread: documents come in similar sizes, so reserving
+// it saves the buffer's repeated growth.
+thread_local size_t tLastSize = 256;
 
-std::string writeSorted(const Json& value)
+std::string writeWith(const Json& value, bool sorted)
 {
     std::string out;
-    out.reserve(256);
-    writeValue(out, value, true);
+    out.reserve(tLastSize + tLastSize / 8);
+    writeValue(out, value, sorted);
+    tLastSize = std::clamp<size_t>(out.size(), 256, 16u << 20);
     return out;
 }
+} // namespace
+
+std::string write(const Json& value) { return writeWith(value, false); }
+
+std::string writeSorted(const Json& value) { return writeWith(value, true); }
 
 const Json* find(const Json& object, std::string_view key)
 {

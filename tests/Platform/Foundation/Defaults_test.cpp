@@ -102,8 +102,9 @@ TEST_F(DefaultsTest, CorruptOrForeignFilesReadAsEmptyDefaults)
         NSUserDefaults::resetStandardUserDefaults();
         auto d = NSUserDefaults::standardUserDefaults();
         EXPECT_FALSE(d->dateForKey("d").has_value()) << text;
-        if (text.find("\"d\":\"x\"") == std::string::npos)
+        if (text.find("\"d\":\"x\"") == std::string::npos) {
             EXPECT_TRUE(d->allKeys().empty()) << text;
+        }
         // The next change writes a sound file over the damaged one.
         d->setBool(true, "NewFeature");
         NSUserDefaults::resetStandardUserDefaults();

@@ -22,8 +22,9 @@ TEST_F(DigestTest, Md5OfTextDataAndFilesAgainstKnownVectors)
     for (const auto& [text, hex] : cases) {
         std::string digest = Digest::md5Hex(text);
         EXPECT_EQ(digest.size(), 32u);
-        if (*hex)
+        if (*hex) {
             EXPECT_EQ(digest, hex) << text;
+        }
         const std::string path = Sandbox::temporaryDirectory() + "/f.bin";
         ASSERT_TRUE(NSData::writeToFile(text, path));
         EXPECT_EQ(Digest::md5HexOfFile(path), digest);

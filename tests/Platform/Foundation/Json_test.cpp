@@ -37,6 +37,8 @@ const WriteCase kWriteCases[] = {
     { "notFiniteAsNull", Json(std::numeric_limits<double>::quiet_NaN()), "null" },
     { "flagsApartFromNumbers", Json::array({ true, false, 1, 0 }), "[true,false,1,0]" },
     { "null", Json(nullptr), "null" },
+    { "invalidUtf8Replaced", Json(std::string("a\xff\xe4\xb8") + "b\xed\xa0\x80"), "\"a\uFFFD\uFFFD\uFFFDb\uFFFD\uFFFD\uFFFD\"" },
+    { "fourByteKept", Json("\U0001F600\U0010FFFF"), "\"\U0001F600\U0010FFFF\"" },
     { "emptyContainers", Json { { "a", Json::array() }, { "o", Json::object() } }, R"({"a":[],"o":{}})" },
     { "nesting", Json { { "p", Json::array({ 1, Json { { "b", nullptr }, { "c", Json::array({ "x/" }) } } }) } }, R"({"p":[1,{"b":null,"c":["x\/"]}]})" },
     { "insertionOrderKept", Json { { "z", 1 }, { "a", 2 }, { "m", 3 } }, R"({"z":1,"a":2,"m":3})" },
