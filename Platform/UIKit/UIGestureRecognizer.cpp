@@ -349,8 +349,9 @@ struct GestureDispatch {
                     v->touchesBegan(set, event);
                 }
                 break;
-            case UITouchPhaseMoved:
             case UITouchPhaseStationary:
+                break;
+            case UITouchPhaseMoved:
                 if (t->viewSawBegan() && !t->viewSawEnd())
                     v->touchesMoved(set, event);
                 break;

@@ -1,0 +1,172 @@
+#include <Host/DesktopHost.h>
+
+#include <Foundation/RunLoop.h>
+
+#include <SDL.h>
+
+#include <cmath>
+#include <cstdlib>
+#include <cstring>
+
+namespace {
+
+// SDL is set up once for the process and shared by every desktop host.
+bool initVideo(std::string& error)
+{
+    static bool done = false;
+    if (done)
+        return true;
+    if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
+        error = SDL_GetError();
+        return false;
+    }
+    done = true;
+    return true;
+}
+
+} // namespace
+
+bool DesktopHost::displayAvailable()
+{
+    const char* x = std::getenv("DISPLAY");
+    const char* w = std::getenv("WAYLAND_DISPLAY");
+    if ((!x || !*x) && (!w || !*w))
+        return false;
+    std::string error;
+    return initVideo(error);
+}
+
+DesktopHost::DesktopHost(DesktopOptions options)
+    : m_options(options)
+    , m_host(std::make_unique<HeadlessHost>(options.host))
+{
+}
+
+DesktopHost::~DesktopHost()
+{
+    if (m_texture)
+        SDL_DestroyTexture(m_texture);
+    if (m_renderer)
+        SDL_DestroyRenderer(m_renderer);
+    if (m_window)
+        SDL_DestroyWindow(m_window);
+}
+
+bool DesktopHost::open()
+{
+    if (m_window)
+        return true;
+    if (!initVideo(m_error))
+        return false;
+    CGSize size = m_options.host.screenSize;
+    int w = int(std::lround(size.width * m_options.windowScale)), h = int(std::lround(size.height * m_options.windowScale));
+    m_window = SDL_CreateWindow(m_options.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, w, h, SDL_WINDOW_SHOWN);
+    if (!m_window) {
+        m_error = SDL_GetError();
+        return false;
+    }
+    SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "1");
+    m_renderer = SDL_CreateRenderer(m_window, -1, SDL_RENDERER_SOFTWARE);
+    if (!m_renderer) {
+        m_error = SDL_GetError();
+        return false;
+    }
+    int pw = int(std::ceil(size.width * m_options.host.scale)), ph = int(std::ceil(size.height * m_options.host.scale));
+    m_texture = SDL_CreateTexture(m_renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING, pw, ph);
+    if (!m_texture) {
+        m_error = SDL_GetError();
+        return false;
+    }
+    SDL_StartTextInput();
+    return true;
+}
+
+CGPoint DesktopHost::toScreen(int x, int y) const
+{
+    return { double(x) / m_options.windowScale, double(y) / m_options.windowScale };
+}
+
+void DesktopHost::handleEvents()
+{
+    SDL_Event e;
+    CGSize screen = m_options.host.screenSize;
+    CGPoint centre { screen.width / 2, screen.height / 2 };
+    auto mirror = [&](CGPoint p) { return CGPoint { 2 * centre.x - p.x, 2 * centre.y - p.y }; };
+    while (SDL_PollEvent(&e)) {
+        switch (e.type) {
+        case SDL_QUIT:
+            m_quit = true;
+            break;
+        case SDL_MOUSEBUTTONDOWN:
+            if (e.button.button == SDL_BUTTON_LEFT && m_mouseFingers.empty()) {
+                CGPoint p = toScreen(e.button.x, e.button.y);
+                if (SDL_GetModState() & KMOD_ALT)
+                    m_mouseFingers = m_host->touchesDown({ p, mirror(p) });
+                else
+                    m_mouseFingers = m_host->touchesDown({ p });
+            }
+            break;
+        case SDL_MOUSEMOTION:
+            if (!m_mouseFingers.empty()) {
+                CGPoint p = toScreen(e.motion.x, e.motion.y);
+                if (m_mouseFingers.size() == 2)
+                    m_host->touchesMove(m_mouseFingers, { p, mirror(p) });
+                else
+                    m_host->touchesMove(m_mouseFingers, { p });
+            }
+            break;
+        case SDL_MOUSEBUTTONUP:
+            if (e.button.button == SDL_BUTTON_LEFT && !m_mouseFingers.empty()) {
+                m_host->touchesUp(m_mouseFingers);
+                m_mouseFingers.clear();
+            }
+            break;
+        case SDL_TEXTINPUT:
+            m_host->typeText(e.text.text);
+            break;
+        case SDL_KEYDOWN:
+            if (e.key.keysym.sym == SDLK_BACKSPACE)
+                m_host->deleteBackward();
+            else if (e.key.keysym.sym == SDLK_RETURN || e.key.keysym.sym == SDLK_KP_ENTER)
+                m_host->typeText("\n");
+            break;
+        default:
+            break;
+        }
+    }
+}
+
+void DesktopHost::present()
+{
+    auto image = m_host->renderScreen();
+    if (!image)
+        return;
+    SDL_UpdateTexture(m_texture, nullptr, image->data(), int(image->bytesPerRow()));
+    SDL_RenderClear(m_renderer);
+    SDL_RenderCopy(m_renderer, m_texture, nullptr, nullptr);
+    int w = 0, h = 0;
+    SDL_GetRendererOutputSize(m_renderer, &w, &h);
+    if (auto pixels = CGImage::create(size_t(w), size_t(h), true)) {
+        if (SDL_RenderReadPixels(m_renderer, nullptr, SDL_PIXELFORMAT_ARGB8888, pixels->mutableData(), int(pixels->bytesPerRow())) == 0)
+            m_lastWindowPixels = pixels;
+    }
+    SDL_RenderPresent(m_renderer);
+}
+
+bool DesktopHost::pumpFrame(double seconds)
+{
+    if (!m_window && !open())
+        return false;
+    handleEvents();
+    if (m_quit)
+        return false;
+    m_host->advance(seconds);
+    present();
+    return !m_quit;
+}
+
+void DesktopHost::run()
+{
+    while (pumpFrame())
+        ;
+}

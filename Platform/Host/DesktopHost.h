@@ -1,0 +1,61 @@
+#pragma once
+// The desktop host: an SDL2 window the size of the configured screen that shows the visible windows
+// as rendered, turning the mouse into a finger (Alt held at the press adds a second finger mirrored
+// about the screen's centre, for pinches and turns) and the keyboard into text for the first
+// responder. It runs on the real clock.
+#include <Host/HeadlessHost.h>
+
+#include <memory>
+#include <string>
+
+struct SDL_Window;
+struct SDL_Renderer;
+struct SDL_Texture;
+
+struct DesktopOptions {
+    HostOptions host { { 375, 667 }, 2, true };
+    // Window pixels per point; 1 shows the screen at its point size.
+    double windowScale = 1;
+    std::string title = "Folio";
+};
+
+class DesktopHost {
+public:
+    // Whether a display is there to open a window on (an X11 or Wayland session that SDL can use).
+    static bool displayAvailable();
+
+    explicit DesktopHost(DesktopOptions options = {});
+    ~DesktopHost();
+    DesktopHost(const DesktopHost&) = delete;
+    DesktopHost& operator=(const DesktopHost&) = delete;
+
+    // Opens the window; false (with the reason in lastError) when SDL cannot.
+    bool open();
+    const std::string& lastError() const { return m_error; }
+
+    // One frame: handles the window's events, runs the app's loop for `seconds`, draws and shows
+    // the screen. False once the window was closed.
+    bool pumpFrame(double seconds = 1.0 / 60.0);
+    // Frames until the window closes or the run loop is stopped.
+    void run();
+    void stop() { m_quit = true; }
+
+    // The window's pixels as last shown (window size), nullptr before the first frame.
+    CGImageRef windowPixels() const { return m_lastWindowPixels; }
+    HeadlessHost& host() { return *m_host; }
+
+private:
+    void handleEvents();
+    void present();
+    CGPoint toScreen(int x, int y) const;
+
+    DesktopOptions m_options;
+    std::unique_ptr<HeadlessHost> m_host;
+    SDL_Window* m_window = nullptr;
+    SDL_Renderer* m_renderer = nullptr;
+    SDL_Texture* m_texture = nullptr;
+    std::string m_error;
+    bool m_quit = false;
+    std::vector<int> m_mouseFingers;
+    CGImageRef m_lastWindowPixels;
+};
