@@ -271,7 +271,7 @@ std::shared_ptr<SQLiteResultSet::Cached> SQLiteDatabase::prepare(std::string_vie
     return c;
 }
 
-bool SQLiteDatabase::bind(sqlite3_stmt* stmt, const SQLValue* params, size_t count)
+bool SQLiteDatabase::bind(sqlite3_stmt* stmt, const SQLValue* params, size_t count, bool copy)
 {
     const int expected = sqlite3_bind_parameter_count(stmt);
     if (static_cast<size_t>(expected) != count) {
@@ -292,9 +292,11 @@ bool SQLiteDatabase::bind(sqlite3_stmt* stmt, const SQLValue* params, size_t cou
         else if (auto d = std::get_if<double>(&v))
             rc = sqlite3_bind_double(stmt, idx, *d);
         else if (auto s = std::get_if<std::string>(&v))
-            rc = sqlite3_bind_text64(stmt, idx, s->data(), s->size(), SQLITE_TRANSIENT, SQLITE_UTF8);
+            rc = sqlite3_bind_text64(stmt, idx, s->data(), s->size(), copy ? SQLITE_TRANSIENT : SQLITE_STATIC, SQLITE_UTF8);
+        else if (auto r = std::get_if<SQLTextRef>(&v))
+            rc = sqlite3_bind_text64(stmt, idx, r->text.data(), r->text.size(), copy ? SQLITE_TRANSIENT : SQLITE_STATIC, SQLITE_UTF8);
         else if (auto b = std::get_if<SQLBlob>(&v))
-            rc = sqlite3_bind_blob64(stmt, idx, b->bytes.data(), b->bytes.size(), SQLITE_TRANSIENT);
+            rc = sqlite3_bind_blob64(stmt, idx, b->bytes.data(), b->bytes.size(), copy ? SQLITE_TRANSIENT : SQLITE_STATIC);
         if (rc != SQLITE_OK) {
             setError();
             return false;
@@ -309,7 +311,8 @@ bool SQLiteDatabase::runUpdate(std::string_view sql, const SQLValue* params, siz
     if (!c)
         return false;
     SQLiteResultSet guard(c, weakSelf<SQLiteDatabase>()); // resets the statement on every path
-    if (!bind(c->stmt, params, count))
+    // The values outlive this call and the statement is reset before it returns: no copies.
+    if (!bind(c->stmt, params, count, false))
         return false;
     int rc;
     do {
@@ -329,7 +332,7 @@ std::optional<SQLiteResultSet> SQLiteDatabase::runQuery(std::string_view sql, co
     if (!c)
         return std::nullopt;
     SQLiteResultSet rs(c, weakSelf<SQLiteDatabase>());
-    if (!bind(c->stmt, params, count))
+    if (!bind(c->stmt, params, count, true))
         return std::nullopt;
     clearError();
     return rs;

@@ -23,7 +23,12 @@ struct sqlite3_stmt;
 struct SQLBlob {
     std::string bytes;
 };
-using SQLValue = std::variant<std::monostate, int64_t, double, std::string, SQLBlob>;
+// Text bound without a copy: the text must stay alive until the call it is passed to returns (and,
+// for a query, until its result set is closed).
+struct SQLTextRef {
+    std::string_view text;
+};
+using SQLValue = std::variant<std::monostate, int64_t, double, std::string, SQLBlob, SQLTextRef>;
 
 // Convenience makers so call sites read naturally: {sqlInt(id), sqlText(name), sqlNull()}.
 inline SQLValue sqlNull() { return std::monostate {}; }
@@ -119,7 +124,8 @@ protected:
 private:
     friend class SQLiteResultSet;
     std::shared_ptr<SQLiteResultSet::Cached> prepare(std::string_view sql);
-    bool bind(sqlite3_stmt* stmt, const SQLValue* params, size_t count);
+    // `copy`: SQLite keeps its own copy of texts and blobs (queries, whose rows are read later).
+    bool bind(sqlite3_stmt* stmt, const SQLValue* params, size_t count, bool copy);
     bool runUpdate(std::string_view sql, const SQLValue* params, size_t count);
     std::optional<SQLiteResultSet> runQuery(std::string_view sql, const SQLValue* params, size_t count);
     void setError();

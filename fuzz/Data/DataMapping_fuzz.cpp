@@ -1,5 +1,6 @@
-// Arbitrary bytes as a service answer or a stored row: the mapping must never crash, and a record's
-// dictionary form must map back to the same dictionary. The second half feeds the same bytes to the
+// Arbitrary bytes as a service answer or a stored row: the mapping must never crash, a record's
+// dictionary form must map back to the same dictionary, and the direct text writer must write
+// exactly the dictionary's text. The second half feeds the same bytes to the
 // keyed-archive reader.
 #include <ChooseModel/Model/RZModelLayout.h>
 #include <Edit/Model/RZPublishModel.h>
@@ -32,6 +33,8 @@ void roundTrip(const Json& input, DictScope scope)
     }
     const Json first = toDictionary(*model, scope);
     const std::string text = JSON::write(first);
+    if (toJSONString(*model, scope) != text)
+        std::abort(); // the direct text writer must match the dictionary's text byte for byte
     auto reparsed = JSON::parse(text);
     if (!reparsed)
         std::abort(); // the writer produced text the reader refuses

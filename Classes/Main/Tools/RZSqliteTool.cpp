@@ -776,17 +776,18 @@ bool RZSqliteTool::savePublish(const RZPublishModel& work)
     auto db = user();
     if (!db)
         return noted(db, false);
-    Json dict = toDictionary(work);
-    Json pages = Json::array();
-    if (auto it = dict.find("Pages"); it != dict.end()) {
-        pages = std::move(*it);
-        dict.erase("Pages");
-    }
+    // Written straight to text into buffers kept between calls: a work is saved after every edit,
+    // and big works must stay cheap.
+    static thread_local std::string pages, dict;
+    pages.clear();
+    dict.clear();
+    BNXFieldTable<RZPublishPageModel>::writeList(work.Pages, pages, DictScope::Device);
+    RZPublishModel::fieldTable().writeJSON(work, dict, DictScope::Device, "Pages");
     return update(db,
         "INSERT INTO t_publish (userId, workid, pages, work, ismodel, name, thumbnail, access_token) VALUES (?, ?, ?, ?, ?, ?, ?, 'publish') "
         "ON CONFLICT(userId, workid) DO UPDATE SET pages = excluded.pages, work = excluded.work, ismodel = excluded.ismodel, "
         "name = excluded.name, thumbnail = excluded.thumbnail;",
-        { sqlInt(state().userID), sqlInt(work.ID), sqlText(JSON::write(pages)), sqlText(JSON::write(dict)), sqlBool(work.IsModel), sqlText(work.Name), sqlText(work.Thumbnail) });
+        { sqlInt(state().userID), sqlInt(work.ID), SQLTextRef { pages }, SQLTextRef { dict }, sqlBool(work.IsModel), sqlText(work.Name), sqlText(work.Thumbnail) });
 }
 
 std::shared_ptr<RZPublishModel> RZSqliteTool::searchPublishWithID(int64_t workID)

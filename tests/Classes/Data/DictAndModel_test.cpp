@@ -12,6 +12,8 @@
 #include <MainSetting/Model/RZMainSettingModel.h>
 #include <Message/Model/RZNewMessage.h>
 
+#include <limits>
+
 using namespace NSObjectDictAndModel;
 
 namespace {
@@ -70,6 +72,16 @@ TEST_F(DictAndModelTest, WorkRoundTripsThroughItsDictionary)
     ASSERT_TRUE(again);
     EXPECT_EQ(JSON::writeSorted(toDictionary(*again)), JSON::writeSorted(dict));
     EXPECT_FALSE(dict.contains("needPublish"));
+
+    // The store's direct text writer gives exactly the app writer's text of the dictionary,
+    // escapes and number forms included.
+    work->Pages[0]->Medias[0]->Text = std::string("q\"b\\s/\x01\t\u00e9 末", 14);
+    work->Pages[0]->Medias[0]->X = 1e20;
+    work->Pages[0]->Medias[0]->Y = -0.0;
+    work->Pages[0]->Medias[0]->W = 0.1 + 0.2;
+    work->Pages[0]->Medias[0]->H = std::numeric_limits<double>::infinity();
+    for (DictScope scope : { DictScope::Device, DictScope::Service })
+        EXPECT_EQ(toJSONString(*work, scope), JSON::write(toDictionary(*work, scope)));
 }
 
 TEST_F(DictAndModelTest, EveryRecordRoundTrips)

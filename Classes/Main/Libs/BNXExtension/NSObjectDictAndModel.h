@@ -55,6 +55,13 @@ std::optional<bool> toBool(const Json& v);
 // A double written as a JSON number (non-finite values as 0, which the writer can represent).
 inline Json fromDouble(double d) { return std::isfinite(d) ? Json(d) : Json(0); }
 
+// Pieces of JSON text exactly as JSON::write writes them, for writing a record straight to text
+// without building its dictionary first (the store writes whole works after every edit).
+void appendString(std::string& out, std::string_view s);
+void appendInteger(std::string& out, int64_t v);
+void appendDouble(std::string& out, double d);
+inline void appendBool(std::string& out, bool b) { out += b ? "true" : "false"; }
+
 } // namespace BNXDetail
 
 template<class T>
@@ -67,6 +74,9 @@ public:
         bool deviceOnly = false;
         std::function<void(T&, const Json&, DictScope)> read; // the value is never null
         std::function<Json(const T&, DictScope)> write;      // null: absent from the dictionary
+        // Appends the value's JSON text; false (nothing appended) when the value is absent.
+        std::function<bool(const T&, std::string&, DictScope)> append;
+        std::string quotedKey; // "key": as written
         const std::string& dictKey() const { return renamed.empty() ? key : renamed; }
     };
 
@@ -74,28 +84,33 @@ public:
     BNXFieldTable& field(std::string_view name, std::optional<std::string> T::*m)
     {
         return add(name, [m](T& o, const Json& v, DictScope) { if (auto t = BNXDetail::toText(v)) o.*m = std::move(*t); },
-            [m](const T& o, DictScope) { return o.*m ? Json(*(o.*m)) : Json(); });
+            [m](const T& o, DictScope) { return o.*m ? Json(*(o.*m)) : Json(); },
+            [m](const T& o, std::string& out, DictScope) { if (!(o.*m)) return false; BNXDetail::appendString(out, *(o.*m)); return true; });
     }
     BNXFieldTable& field(std::string_view name, int64_t T::*m)
     {
         return add(name, [m](T& o, const Json& v, DictScope) { if (auto t = BNXDetail::toInteger(v)) o.*m = *t; },
-            [m](const T& o, DictScope) { return Json(o.*m); });
+            [m](const T& o, DictScope) { return Json(o.*m); },
+            [m](const T& o, std::string& out, DictScope) { BNXDetail::appendInteger(out, o.*m); return true; });
     }
     BNXFieldTable& field(std::string_view name, double T::*m)
     {
         return add(name, [m](T& o, const Json& v, DictScope) { if (auto t = BNXDetail::toDouble(v)) o.*m = *t; },
-            [m](const T& o, DictScope) { return BNXDetail::fromDouble(o.*m); });
+            [m](const T& o, DictScope) { return BNXDetail::fromDouble(o.*m); },
+            [m](const T& o, std::string& out, DictScope) { BNXDetail::appendDouble(out, o.*m); return true; });
     }
     BNXFieldTable& field(std::string_view name, bool T::*m)
     {
         return add(name, [m](T& o, const Json& v, DictScope) { if (auto t = BNXDetail::toBool(v)) o.*m = *t; },
-            [m](const T& o, DictScope) { return Json(o.*m); });
+            [m](const T& o, DictScope) { return Json(o.*m); },
+            [m](const T& o, std::string& out, DictScope) { BNXDetail::appendBool(out, o.*m); return true; });
     }
     // Any JSON value kept as it came (a rule dictionary, a list of point lists). Null: absent.
     BNXFieldTable& field(std::string_view name, Json T::*m)
     {
         return add(name, [m](T& o, const Json& v, DictScope) { o.*m = v; },
-            [m](const T& o, DictScope) { return o.*m; });
+            [m](const T& o, DictScope) { return o.*m; },
+            [m](const T& o, std::string& out, DictScope) { if ((o.*m).is_null() || (o.*m).is_discarded()) return false; out += JSON::write(o.*m); return true; });
     }
     // An optional list of integers (element IDs). Non-numbers in the list are skipped.
     BNXFieldTable& field(std::string_view name, std::optional<std::vector<int64_t>> T::*m)
@@ -117,6 +132,20 @@ public:
                 for (auto i : *(o.*m))
                     a.push_back(i);
                 return a;
+            },
+            [m](const T& o, std::string& out, DictScope) {
+                if (!(o.*m))
+                    return false;
+                out.push_back('[');
+                bool first = true;
+                for (auto i : *(o.*m)) {
+                    if (!first)
+                        out.push_back(',');
+                    first = false;
+                    BNXDetail::appendInteger(out, i);
+                }
+                out.push_back(']');
+                return true;
             });
     }
     // A nested record, built from the dictionary under its key.
@@ -131,7 +160,8 @@ public:
                 R::fieldTable().fill(*r, v, s);
                 o.*m = std::move(r);
             },
-            [m](const T& o, DictScope s) { return o.*m ? R::fieldTable().dictionary(*(o.*m), s) : Json(); });
+            [m](const T& o, DictScope s) { return o.*m ? R::fieldTable().dictionary(*(o.*m), s) : Json(); },
+            [m](const T& o, std::string& out, DictScope s) { if (!(o.*m)) return false; R::fieldTable().writeJSON(*(o.*m), out, s); return true; });
     }
     // A list of records of class R (objectClassInArray); elements that are not dictionaries are
     // skipped. An empty list is written as [].
@@ -159,6 +189,10 @@ public:
                     if (r)
                         a.push_back(R::fieldTable().dictionary(*r, s));
                 return a;
+            },
+            [m](const T& o, std::string& out, DictScope s) {
+                BNXFieldTable<R>::writeList(o.*m, out, s);
+                return true;
             });
     }
 
@@ -166,8 +200,10 @@ public:
     BNXFieldTable& rename(std::string_view name, std::string_view key)
     {
         for (auto& f : m_fields)
-            if (f.name == name)
+            if (f.name == name) {
                 f.renamed = std::string(key);
+                f.quotedKey = quote(f.renamed);
+            }
         return *this;
     }
     // Kept on the device only: ignored in service answers, left out of service dictionaries.
@@ -201,26 +237,77 @@ public:
     Json dictionary(const T& model, DictScope scope) const
     {
         Json out = Json::object();
+        // Keys of one table are distinct, so entries are appended without the ordered map's
+        // linear look-up (which made large works quadratic).
+        auto& entries = out.get_ref<Json::object_t&>();
+        entries.reserve(m_fields.size());
         for (const auto& f : m_fields) {
             if (f.deviceOnly && scope == DictScope::Service)
                 continue;
             Json v = f.write(model, scope);
             if (!v.is_null())
-                out[f.dictKey()] = std::move(v);
+                entries.emplace_back(f.dictKey(), std::move(v));
         }
         return out;
+    }
+
+    // The same dictionary written straight to JSON text: byte for byte JSON::write(dictionary(...)).
+    // A field named `skip` is left out.
+    void writeJSON(const T& model, std::string& out, DictScope scope, std::string_view skip = {}) const
+    {
+        out.push_back('{');
+        bool first = true;
+        for (const auto& f : m_fields) {
+            if ((f.deviceOnly && scope == DictScope::Service) || (!skip.empty() && f.name == skip))
+                continue;
+            const size_t mark = out.size();
+            if (!first)
+                out.push_back(',');
+            out += f.quotedKey;
+            if (f.append(model, out, scope))
+                first = false;
+            else
+                out.resize(mark);
+        }
+        out.push_back('}');
+    }
+
+    // A list of these records as JSON text.
+    static void writeList(const std::vector<std::shared_ptr<T>>& list, std::string& out, DictScope scope)
+    {
+        out.push_back('[');
+        bool first = true;
+        for (const auto& r : list) {
+            if (!r)
+                continue;
+            if (!first)
+                out.push_back(',');
+            first = false;
+            T::fieldTable().writeJSON(*r, out, scope);
+        }
+        out.push_back(']');
     }
 
     const std::vector<Field>& fields() const { return m_fields; }
 
 private:
-    BNXFieldTable& add(std::string_view name, std::function<void(T&, const Json&, DictScope)> read, std::function<Json(const T&, DictScope)> write)
+    static std::string quote(const std::string& key)
+    {
+        std::string q;
+        BNXDetail::appendString(q, key);
+        q.push_back(':');
+        return q;
+    }
+    BNXFieldTable& add(std::string_view name, std::function<void(T&, const Json&, DictScope)> read, std::function<Json(const T&, DictScope)> write,
+        std::function<bool(const T&, std::string&, DictScope)> append)
     {
         Field f;
         f.name = std::string(name);
         f.key = BNXDetail::keyOfName(name);
+        f.quotedKey = quote(f.key);
         f.read = std::move(read);
         f.write = std::move(write);
+        f.append = std::move(append);
         m_fields.push_back(std::move(f));
         return *this;
     }
@@ -267,6 +354,16 @@ Json toDictionary(const T& model, DictScope scope = DictScope::Device)
 }
 template<class T>
 Json keyValues(const T& model, DictScope scope = DictScope::Device) { return toDictionary(model, scope); }
+
+// JSON::write(toDictionary(model, scope)), written without building the dictionary.
+template<class T>
+std::string toJSONString(const T& model, DictScope scope = DictScope::Device)
+{
+    std::string out;
+    out.reserve(1024);
+    T::fieldTable().writeJSON(model, out, scope);
+    return out;
+}
 
 // Fills an existing record (setKeyValues): fields missing from `dict` keep their values.
 template<class T>
