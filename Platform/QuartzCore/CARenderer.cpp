@@ -432,6 +432,9 @@ void drawComposited(const Target& t, const CALayer& model, const CALayer& p, con
         return;
     }
     cairo_save(cr);
+    // Groups are taken and painted in device space: pop_group gives back the transform that was
+    // current at the push.
+    cairo_identity_matrix(cr);
     {
         CairoTimer timer;
         cairo_push_group(cr);
@@ -446,6 +449,7 @@ void drawComposited(const Target& t, const CALayer& model, const CALayer& p, con
     if (auto mask = p.mask()) {
         {
             CairoTimer timer;
+            cairo_identity_matrix(cr);
             cairo_push_group(cr);
         }
         drawTree(t, *mask, layerToDevice);
@@ -455,6 +459,7 @@ void drawComposited(const Target& t, const CALayer& model, const CALayer& p, con
     cairo_identity_matrix(cr);
     if (shadow) {
         if (p.shadowPath()) {
+            cairo_identity_matrix(cr);
             cairo_push_group(cr);
             cairo_matrix_t m = toCairo(layerToDevice);
             cairo_set_matrix(cr, &m);

@@ -68,3 +68,159 @@ TEST_F(RenderTest, BackgroundCornersBorderAndClipAtScaleTwo)
     EXPECT_EQ(clipped.g, 255);
     EXPECT_EQ(clipped.b, 255);
 }
+
+namespace {
+
+// The rows of column x whose pixel is mostly `channel` (0 r, 1 g, 2 b).
+int columnCoverage(const CGImageRef& image, size_t x, int channel)
+{
+    int n = 0;
+    for (size_t y = 0; y < image->height(); ++y) {
+        Pixel p = at(image, double(x), double(y));
+        int v[3] = { p.r, p.g, p.b };
+        if (v[channel] > 128 && v[(channel + 1) % 3] < 100 && v[(channel + 2) % 3] < 100)
+            ++n;
+    }
+    return n;
+}
+
+} // namespace
+
+TEST_F(RenderTest, LayerTurnedInDepthIsDrawnWithPerspective)
+{
+    auto root = box(CGRectMake(0, 0, 200, 120), rgb(1, 1, 1));
+    auto card = box(CGRectMake(50, 10, 100, 100), rgb(1, 0, 0));
+    CATransform3D t = CATransform3DIdentity;
+    t.m34 = -0.002f;
+    t = CATransform3DRotate(t, 0.9 * M_PI / 2 * 0.5, 0, 1, 0);
+    card->setTransform(t);
+    root->addSublayer(card);
+    auto image = CARenderer::renderToImage(*root, 2);
+    save(image, "folio-render-3d.png");
+    // Left edge comes nearer (taller), right edge goes away (shorter), the whole narrower.
+    int left = 0, right = 0;
+    size_t first = 0, last = 0;
+    for (size_t x = 0; x < image->width(); ++x) {
+        int c = columnCoverage(image, x, 0);
+        if (c > 0) {
+            if (!first)
+                first = x;
+            last = x;
+        }
+    }
+    ASSERT_GT(last, first);
+    left = columnCoverage(image, first + 4, 0);
+    right = columnCoverage(image, last - 4, 0);
+    EXPECT_GT(left, 200 + 10);  // taller than the 100-pt (200-px) card
+    EXPECT_LT(right, 200 - 10); // shorter
+    EXPECT_LT(last - first, 200u);
+    // The centre column is the card's own height: the turn is about its middle.
+    EXPECT_NEAR(columnCoverage(image, 200, 0), 200, 3);
+}
+
+TEST_F(RenderTest, BackOfALayerIsHiddenWhenNotDoubleSided)
+{
+    auto root = box(CGRectMake(0, 0, 100, 100), rgb(1, 1, 1));
+    auto card = box(CGRectMake(0, 0, 100, 100), rgb(1, 0, 0));
+    CATransform3D t = CATransform3DIdentity;
+    t.m34 = -0.002;
+    card->setTransform(CATransform3DRotate(t, M_PI * 0.9, 0, 1, 0));
+    root->addSublayer(card);
+    EXPECT_GT(at(CARenderer::renderToImage(*root, 1), 50, 50).r - at(CARenderer::renderToImage(*root, 1), 50, 50).g, 200);
+    card->setDoubleSided(false);
+    EXPECT_EQ(at(CARenderer::renderToImage(*root, 1), 50, 50).g, 255);
+}
+
+TEST_F(RenderTest, ShapeLayersFillStrokeAndTrim)
+{
+    auto root = box(CGRectMake(0, 0, 100, 100), rgb(1, 1, 1));
+    auto shape = CAShapeLayer::layer();
+    shape->setFrame(CGRectMake(0, 0, 100, 100));
+    auto path = CGPathCreateMutable();
+    CGPathMoveToPoint(path, nullptr, 10, 50);
+    CGPathAddLineToPoint(path, nullptr, 90, 50);
+    shape->setPath(path);
+    shape->setFillColor(nullptr);
+    shape->setStrokeColor(rgb(0, 0, 1));
+    shape->setLineWidth(6);
+    shape->setStrokeEnd(0.5);
+    root->addSublayer(shape);
+    auto image = CARenderer::renderToImage(*root, 1);
+    EXPECT_EQ(at(image, 30, 50).b, 255);
+    EXPECT_LT(at(image, 30, 50).r, 10);
+    EXPECT_EQ(at(image, 70, 50).r, 255); // past strokeEnd
+}
+
+TEST_F(RenderTest, MaskLayerOpacityAndShadow)
+{
+    auto root = box(CGRectMake(0, 0, 100, 100), rgb(1, 1, 1));
+    auto masked = box(CGRectMake(0, 0, 100, 50), rgb(0, 0, 0));
+    auto mask = CAShapeLayer::layer();
+    mask->setFrame(CGRectMake(0, 0, 100, 50));
+    mask->setPath(CGPathCreateWithRect(CGRectMake(0, 0, 50, 50), nullptr));
+    masked->setMask(mask);
+    root->addSublayer(masked);
+    auto faded = box(CGRectMake(0, 60, 40, 40), rgb(0, 0, 0));
+    faded->setOpacity(0.5);
+    root->addSublayer(faded);
+    auto shadowed = box(CGRectMake(55, 60, 30, 30), rgb(0, 0, 1));
+    shadowed->setShadowColor(rgb(0, 0, 0));
+    shadowed->setShadowOpacity(1);
+    shadowed->setShadowOffset({ 5, 5 });
+    shadowed->setShadowRadius(0);
+    root->addSublayer(shadowed);
+    auto image = CARenderer::renderToImage(*root, 2);
+    save(image, "folio-render-mask.png");
+    EXPECT_EQ(at(image, 50, 50).r, 0);     // inside the mask
+    EXPECT_EQ(at(image, 150, 50).r, 255);  // masked away
+    EXPECT_NEAR(at(image, 40, 160).r, 128, 2);
+    EXPECT_EQ(at(image, 2 * 88, 2 * 93).b, 0); // the shadow, down and right of the square
+    EXPECT_EQ(at(image, 2 * 88, 2 * 93).r, 0);
+    EXPECT_EQ(at(image, 2 * 70, 2 * 75).b, 255);
+}
+
+TEST_F(RenderTest, ContentsFollowTheGravity)
+{
+    auto picture = CGImage::create(20, 10, true); // black 20 x 10 pixels
+    auto root = box(CGRectMake(0, 0, 100, 100), rgb(1, 1, 1));
+    auto fit = CALayer::layer();
+    fit->setFrame(CGRectMake(0, 0, 100, 100));
+    fit->setContents(picture);
+    fit->setContentsGravity(kCAGravityResizeAspect);
+    root->addSublayer(fit);
+    auto image = CARenderer::renderToImage(*root, 1);
+    EXPECT_EQ(at(image, 50, 50).r, 0);
+    EXPECT_EQ(at(image, 50, 10).r, 255); // letterboxed: 100 x 50 in the middle
+    fit->setContentsGravity(kCAGravityResize);
+    EXPECT_EQ(at(CARenderer::renderToImage(*root, 1), 50, 10).r, 0);
+    fit->setContentsGravity(kCAGravityCenter);
+    fit->setContentsScale(1);
+    image = CARenderer::renderToImage(*root, 1);
+    EXPECT_EQ(at(image, 50, 50).r, 0);
+    EXPECT_EQ(at(image, 35, 50).r, 255); // 20 x 10 at the centre
+}
+
+TEST_F(RenderTest, FadeTransitionBlendsFromTheLastPicture)
+{
+    auto root = box(CGRectMake(0, 0, 10, 10), rgb(1, 1, 1));
+    CARenderer::renderToImage(*root, 1, false, true); // what the screen showed
+    root->setBackgroundColor(rgb(0, 0, 0));
+    auto fade = CATransition::animation();
+    fade->setType(kCATransitionFade);
+    fade->setSubtype(kCATransitionFromTop);
+    fade->setDuration(0.2);
+    root->addAnimation(fade, "");
+    advance(0.1);
+    EXPECT_NEAR(at(CARenderer::renderToImage(*root, 1), 5, 5).r, 128, 3);
+    advance(0.15);
+    EXPECT_EQ(at(CARenderer::renderToImage(*root, 1), 5, 5).r, 0);
+    // Other types fall back to the fade.
+    CARenderer::renderToImage(*root, 1, false, true);
+    root->setBackgroundColor(rgb(1, 1, 1));
+    auto cube = CATransition::animation();
+    cube->setType("cube");
+    cube->setDuration(0.4);
+    root->addAnimation(cube, "");
+    advance(0.1);
+    EXPECT_NEAR(at(CARenderer::renderToImage(*root, 1), 5, 5).r, 64, 3);
+}
