@@ -93,6 +93,7 @@ void UIScrollView::handlePan()
 void UIScrollView::setContentSize(CGSize size)
 {
     m_contentSize = size;
+    m_sizeObservable.set(size);
     setNeedsLayout();
 }
 
@@ -170,6 +171,7 @@ void UIScrollView::setOffsetInternal(CGPoint offset)
         return;
     b.origin = offset;
     setBounds(b);
+    m_offsetObservable.set(offset);
     contentOffsetDidChange();
     if (auto d = delegate())
         d->scrollViewDidScroll(*this);

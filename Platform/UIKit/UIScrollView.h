@@ -4,6 +4,7 @@
 // runs on the run loop's clock; while a drag is in progress the main loop is in the tracking mode.
 #include <UIKit/UIView.h>
 
+#include <Foundation/Observable.h>
 #include <Foundation/RunLoop.h>
 
 #include <memory>
@@ -46,6 +47,10 @@ public:
     void setContentOffset(CGPoint offset);
     // Animated: moves there over 0.3 s and then sends did-end-scrolling-animation.
     void setContentOffset(CGPoint offset, bool animated);
+    // Key-value observation of "contentOffset" and "contentSize": told of every change with the new
+    // and the old value.
+    Observable<CGPoint>& contentOffsetObservable() { return m_offsetObservable; }
+    Observable<CGSize>& contentSizeObservable() { return m_sizeObservable; }
     UIEdgeInsets contentInset() const { return m_contentInset; }
     void setContentInset(UIEdgeInsets inset);
     UIEdgeInsets scrollIndicatorInsets;
@@ -146,4 +151,6 @@ private:
     CGPoint m_from;
     CGPoint m_to;
     bool m_exponential = false;
+    Observable<CGPoint> m_offsetObservable;
+    Observable<CGSize> m_sizeObservable;
 };
