@@ -489,6 +489,17 @@ void CGContext::paintImpl(const std::function<void(cairo_t*)>& draw, bool drawAp
     afterDraw();
 }
 
+void CGContext::preservingPath(const std::function<void()>& f)
+{
+    cairo_path_t* saved = cairo_copy_path(m_cr);
+    cairo_new_path(m_cr);
+    f();
+    cairo_new_path(m_cr);
+    if (saved->status == CAIRO_STATUS_SUCCESS)
+        cairo_append_path(m_cr, saved);
+    cairo_path_destroy(saved);
+}
+
 void CGContext::drawImage(CGRect rect, const CGImageRef& image)
 {
     if (!image || rect.size.width == 0 || rect.size.height == 0)
@@ -496,7 +507,7 @@ void CGContext::drawImage(CGRect rect, const CGImageRef& image)
     rect = CGRectStandardize(rect);
     CGInterpolationQuality q = state().interpolation;
     double alpha = clamp01(state().alpha);
-    paintImpl([&](cairo_t* cr) {
+    preservingPath([&] { paintImpl([&](cairo_t* cr) {
         cairo_pattern_t* p = cairo_pattern_create_for_surface(image->surface());
         cairo_matrix_t m = imageMatrix(rect, image->width(), image->height());
         cairo_pattern_set_matrix(p, &m);
@@ -508,7 +519,7 @@ void CGContext::drawImage(CGRect rect, const CGImageRef& image)
         cairo_set_source(cr, p);
         cairo_paint_with_alpha(cr, alpha);
         cairo_pattern_destroy(p);
-    }, true);
+    }, true); });
 }
 
 void CGContext::clipToMask(CGRect rect, const CGImageRef& mask)

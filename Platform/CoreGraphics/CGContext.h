@@ -62,6 +62,9 @@ public:
     void paint(const std::function<void(cairo_t*)>& draw);
     // The same for a `draw` that applies the global alpha itself (colour sources, images).
     void paintWithAlpha(const std::function<void(cairo_t*)>& draw);
+    // Runs `f` with the current path put aside and brings it back afterwards: image and text drawing
+    // leave the path alone, as on the platform.
+    void preservingPath(const std::function<void()>& f);
     // The cairo context without syncing pixels: for path, transform and state calls.
     cairo_t* rawCairo() const { return m_cr; }
 

@@ -48,6 +48,7 @@ struct FontSpan {
     size_t begin, end; // bytes in the paragraph text
     std::shared_ptr<UIFont> font;
     std::shared_ptr<NSShadow> shadow;
+    double kern = 0;
 };
 
 struct Paragraph {
@@ -157,7 +158,8 @@ void buildParagraph(Paragraph& p, const NSAttributedString& s)
         auto font = NSAttributesFont(at);
         if (!font)
             font = defaultFont();
-        p.spans.push_back({ byteStart, byteEnd, font, NSAttributesShadow(at) });
+        const double* kern = NSAttributesNumber(at, NSKernAttributeName);
+        p.spans.push_back({ byteStart, byteEnd, font, NSAttributesShadow(at), kern ? *kern : 0 });
         auto add = [&](PangoAttribute* attr) {
             attr->start_index = (guint)byteStart;
             attr->end_index = (guint)byteEnd;
@@ -211,6 +213,11 @@ void buildParagraph(Paragraph& p, const NSAttributedString& s)
             if (*bo != 0)
                 add(pango_attr_rise_new((int)std::lround(*bo * PANGO_SCALE)));
     }
+    // The platform never hyphenates when it breaks inside a word.
+    PangoAttribute* noHyphens = pango_attr_insert_hyphens_new(FALSE);
+    noHyphens->start_index = 0;
+    noHyphens->end_index = G_MAXUINT;
+    pango_attr_list_insert_before(list, noHyphens);
     p.index16.push_back(p.end16);
     if (p.index16.size() != p.text.size() + 1)
         p.index16.resize(p.text.size() + 1, p.end16);
@@ -232,6 +239,14 @@ std::shared_ptr<UIFont> fontAt(const Paragraph& p, size_t byte)
         if (byte >= s.begin && byte < s.end)
             return s.font;
     return p.spans.empty() ? defaultFont() : p.spans.back().font;
+}
+
+double kernAt(const Paragraph& p, size_t byte)
+{
+    for (const auto& s : p.spans)
+        if (byte >= s.begin && byte < s.end)
+            return s.kern;
+    return 0;
 }
 
 PangoLayout* newLayout(const Paragraph& p, const std::string& text, PangoAttrList* attrs)
@@ -356,6 +371,13 @@ TextLayout::TextLayout(std::shared_ptr<const NSAttributedString> text, const Tex
                     pango_layout_line_index_to_x(line, k, 0, &x);
                     width = std::max(0.0, pu(x - logical.x));
                 }
+            }
+            // The platform's kern also follows the last character of the line.
+            if (line->length > 0) {
+                int last = line->start_index + line->length - 1;
+                while (last > line->start_index && (static_cast<unsigned char>(p.text[last]) & 0xC0) == 0x80)
+                    --last;
+                width += kernAt(p, (size_t)last);
             }
             Pending pd;
             pd.ref = { p.layout, li, (int)pi, pu(logical.x), p.clip };
@@ -510,7 +532,7 @@ void TextLayout::drawInContext(const CGContextRef& context, CGPoint origin) cons
     if (!context || m_lines.empty())
         return;
     const Impl& im = *m_impl;
-    context->paint([&](cairo_t* cr) {
+    context->preservingPath([&] { context->paint([&](cairo_t* cr) {
         for (size_t i = 0; i < m_lines.size(); ++i) {
             const Line& line = m_lines[i];
             const LineRef& ref = im.refs[i];
@@ -547,7 +569,7 @@ void TextLayout::drawInContext(const CGContextRef& context, CGPoint origin) cons
             pango_cairo_show_layout_line(cr, pl);
             cairo_restore(cr);
         }
-    });
+    }); });
 }
 
 CGRect TextLayout::caretRectForIndex(size_t index) const

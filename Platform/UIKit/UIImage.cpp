@@ -283,6 +283,11 @@ void UIImage::drawInContext(const CGContextRef& c, CGRect rect, CGBlendMode blen
     if (!c || !m_cg || rect.size.width == 0 || rect.size.height == 0)
         return;
     rect = CGRectStandardize(rect);
+    c->preservingPath([&] { drawPreservingPath(c, rect, blendMode, alpha); });
+}
+
+void UIImage::drawPreservingPath(const CGContextRef& c, CGRect rect, CGBlendMode blendMode, CGFloat alpha) const
+{
     CGContextSaveGState(c);
     CGContextSetBlendMode(c, blendMode);
     double a = std::clamp(alpha, 0.0, 1.0) * c->state().alpha;

@@ -79,6 +79,7 @@ protected:
     UIImage(CGImageRef cg, CGFloat scale, UIImageOrientation orientation);
 
 private:
+    void drawPreservingPath(const CGContextRef& c, CGRect rect, CGBlendMode blendMode, CGFloat alpha) const;
     void drawStretched(const CGContextRef& c, CGRect rect, double alpha) const;
     CGImageRef m_cg;
     CGFloat m_scale = 1;

@@ -345,3 +345,20 @@ TEST_F(CGContextTest, DirectCairoDrawingShowsInTheBitmap)
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(CGContextTest, DrawingAnImageLeavesTheCurrentPathAlone)
+{
+    auto c = imageContext(4, 1);
+    CGContextMoveToPoint(c, 0, 0.5);
+    CGContextAddLineToPoint(c, 2, 0.5);
+    CGContextDrawImage(c, CGRectMake(3, 0, 1, 1), CGImage::create(1, 1, true));
+    EXPECT_FALSE(CGContextIsPathEmpty(c));
+    EXPECT_EQ(CGContextGetPathCurrentPoint(c), CGPointMake(2, 0.5));
+    // Filling a rectangle clears the path, as on the platform.
+    CGContextFillRect(c, CGRectMake(0, 0, 1, 1));
+    EXPECT_TRUE(CGContextIsPathEmpty(c));
+}
+
+} // namespace
