@@ -1,0 +1,117 @@
+#include <Main/View/RZImageView.h>
+
+#include <Foundation/NSData.h>
+#include <Foundation/NSFileManager.h>
+#include <Foundation/NSString.h>
+#include <Foundation/Sandbox.h>
+#include <Main/Category/NSObjectGuid.h>
+#include <Main/Category/UIImage+Category.h>
+#include <Main/Category/UIView+GestureRecognizer.h>
+#include <Main/Tools/RZNetWorkTool.h>
+#include <UIKit/UIImage.h>
+#include <UIKit/UIScreen.h>
+#include <UIKit/UIViewController.h>
+
+RZImageView::RZImageView(CGRect frame)
+    : UIImageView(frame)
+{
+}
+
+void RZImageView::setUp()
+{
+    setUserInteractionEnabled(true);
+    std::weak_ptr<RZImageView> weak = self<RZImageView>();
+    UIViewGestureRecognizer::addTapGestureRecognizerAddTarg(*this, [weak](UIGestureRecognizer&) {
+        if (auto view = weak.lock())
+            view->click();
+    }, 1);
+}
+
+std::shared_ptr<RZImageView> RZImageView::initWithFrame(CGRect frame)
+{
+    auto view = makeObject<RZImageView>(frame);
+    view->setUp();
+    return view;
+}
+
+std::shared_ptr<RZImageView> RZImageView::initWithBLock(std::function<void(int64_t)> block)
+{
+    auto view = initWithFrame(CGRectZero);
+    view->block = std::move(block);
+    return view;
+}
+
+const std::string& RZImageView::anewGuid()
+{
+    if (!m_guid)
+        m_guid = NSObjectGuid::guid();
+    return *m_guid;
+}
+
+void RZImageView::click()
+{
+    if (auto d = delegate.lock())
+        d->precentImagePickerVcFromView(self<RZImageView>());
+}
+
+void RZImageView::imagePickerController(UIImagePickerController&, const UIImagePickerInfo& info)
+{
+    auto photo = UIImageCategory::fixOrientation(info.UIImagePickerControllerOriginalImage);
+    const CGSize screen = UIScreen::mainScreen()->bounds().size;
+    const CGRect crop = CGRectMake((screen.width - 159) / 2, (screen.height - 159) / 2, 159, 159);
+    if (auto d = delegate.lock())
+        d->precentImageCroperVcFromView(self<RZImageView>(), crop, photo);
+}
+
+void RZImageView::imageCropperDidCancel(UIViewController& cropper)
+{
+    cropper.dismissViewControllerAnimated(true, nullptr);
+}
+
+void RZImageView::imageCropper(UIViewController& cropper, const std::shared_ptr<UIImage>& didFinished)
+{
+    if (!didFinished)
+        return;
+    auto picture = UIImageCategory::scaledToSize(*didFinished, CGSizeMake(300, 300));
+    setImage(picture);
+    cropper.dismissViewControllerAnimated(true, nullptr);
+    if (errorView)
+        errorView->setHidden(true);
+
+    const std::string path = NSString::stringByAppendingPathComponent(Sandbox::cachesDirectory(), anewGuid());
+    countent = path;
+    if (block)
+        block(0);
+
+    // Only the latest accepted picture may set `url` or report: an earlier upload that finishes later
+    // is stale, since every pick of this view shares one GUID and one file.
+    const uint64_t generation = ++m_generation;
+    auto self = this->self<RZImageView>();
+    auto fail = [self, generation] {
+        if (generation != self->m_generation)
+            return;
+        if (self->errorView)
+            self->errorView->setHidden(false);
+        if (self->block)
+            self->block(3);
+    };
+
+    auto jpeg = UIImageJPEGRepresentation(picture, 0.9);
+    std::optional<std::string> data;
+    if (jpeg && NSData::writeToFile(*jpeg, path, true))
+        data = NSData::dataWithContentsOfFile(path);
+    if (!data) {
+        // Nothing usable was written: report the failure rather than upload a missing file.
+        RunLoop::main().post(fail);
+        return;
+    }
+    RZNetWorkTool::uploadImageJudgeToFolioWithImageData(*data, anewGuid(), path, 0, [](double) {},
+        [self, generation](const std::string& address, int64_t) {
+            if (generation != self->m_generation)
+                return;
+            self->url = address;
+            if (self->block)
+                self->block(1);
+        },
+        [fail](const RZFailure&, const std::string&, int64_t) { fail(); });
+}
