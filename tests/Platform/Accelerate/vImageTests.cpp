@@ -1,0 +1,201 @@
+#include "support/FolioTest.h"
+
+#include <Accelerate/vImage.h>
+
+#include <cmath>
+#include <random>
+#include <vector>
+
+namespace {
+
+class vImageTest : public FolioTest {
+protected:
+    struct Picture {
+        std::vector<uint8_t> bytes;
+        vImage_Buffer buf;
+        Picture(size_t w, size_t h, size_t pad = 0)
+            : bytes((w * 4 + pad) * h)
+        {
+            buf = { bytes.data(), h, w, w * 4 + pad };
+        }
+        Picture(const Picture& o)
+            : bytes(o.bytes)
+            , buf(o.buf)
+        {
+            buf.data = bytes.data();
+        }
+        Picture(Picture&& o) noexcept
+            : bytes(std::move(o.bytes))
+            , buf(o.buf)
+        {
+            buf.data = bytes.data();
+        }
+        uint8_t& at(size_t x, size_t y, int c) { return bytes[y * buf.rowBytes + x * 4 + c]; }
+    };
+    static Picture random(size_t w, size_t h, unsigned seed, size_t pad = 0)
+    {
+        Picture p(w, h, pad);
+        std::mt19937 rng(seed);
+        for (auto& b : p.bytes)
+            b = uint8_t(rng());
+        return p;
+    }
+    // The box average computed directly from its definition.
+    static uint8_t directBox(Picture& src, long x, long y, int c, int kw, int kh, vImage_Flags edge, const uint8_t* bg)
+    {
+        long W = (long)src.buf.width, H = (long)src.buf.height;
+        uint32_t sum = 0, n = 0;
+        for (long dy = -kh / 2; dy <= kh / 2; ++dy)
+            for (long dx = -kw / 2; dx <= kw / 2; ++dx) {
+                long sx = x + dx, sy = y + dy;
+                bool in = sx >= 0 && sx < W && sy >= 0 && sy < H;
+                if (edge == kvImageEdgeExtend) {
+                    sum += src.at(std::clamp(sx, 0L, W - 1), std::clamp(sy, 0L, H - 1), c);
+                    ++n;
+                } else if (edge == kvImageBackgroundColorFill) {
+                    sum += in ? src.at(sx, sy, c) : bg[c];
+                    ++n;
+                } else if (in) {
+                    sum += src.at(sx, sy, c);
+                    ++n;
+                }
+            }
+        return uint8_t((sum + n / 2) / n);
+    }
+};
+
+TEST_F(vImageTest, BoxConvolveMatchesTheDirectSum)
+{
+    const uint8_t bg[4] = { 10, 20, 30, 40 };
+    struct Case {
+        int kw, kh;
+        vImage_Flags edge;
+    } cases[] = {
+        { 3, 3, kvImageEdgeExtend }, { 11, 11, kvImageEdgeExtend }, { 13, 5, kvImageEdgeExtend }, { 1, 7, kvImageEdgeExtend },
+        { 5, 5, kvImageBackgroundColorFill }, { 7, 3, kvImageTruncateKernel }, { 25, 25, kvImageEdgeExtend },
+    };
+    for (const auto& cs : cases) {
+        auto src = random(17, 12, 1, 8);
+        Picture dst(17, 12);
+        ASSERT_EQ(vImageBoxConvolve_ARGB8888(&src.buf, &dst.buf, nullptr, 0, 0, cs.kh, cs.kw, bg, cs.edge), kvImageNoError);
+        for (long y = 0; y < 12; ++y)
+            for (long x = 0; x < 17; ++x)
+                for (int c = 0; c < 4; ++c)
+                    ASSERT_EQ(dst.at(x, y, c), directBox(src, x, y, c, cs.kw, cs.kh, cs.edge, bg)) << cs.kw << "x" << cs.kh << " edge " << cs.edge << " at " << x << "," << y << " c" << c;
+    }
+}
+
+TEST_F(vImageTest, BoxConvolveInPlaceThreePassesAndRegion)
+{
+    auto a = random(20, 15, 7), b = a;
+    Picture tmp(20, 15);
+    // The blur's three passes: a -> tmp -> a -> tmp, against the same passes in place.
+    vImageBoxConvolve_ARGB8888(&a.buf, &tmp.buf, nullptr, 0, 0, 11, 11, nullptr, kvImageEdgeExtend);
+    vImageBoxConvolve_ARGB8888(&tmp.buf, &a.buf, nullptr, 0, 0, 11, 11, nullptr, kvImageEdgeExtend);
+    vImageBoxConvolve_ARGB8888(&a.buf, &tmp.buf, nullptr, 0, 0, 11, 11, nullptr, kvImageEdgeExtend);
+    for (int i = 0; i < 3; ++i)
+        vImageBoxConvolve_ARGB8888(&b.buf, &b.buf, nullptr, 0, 0, 11, 11, nullptr, kvImageEdgeExtend);
+    EXPECT_EQ(tmp.bytes, b.bytes);
+    // A region of interest reads around itself.
+    auto src = random(10, 10, 3);
+    Picture roi(4, 3);
+    ASSERT_EQ(vImageBoxConvolve_ARGB8888(&src.buf, &roi.buf, nullptr, 2, 5, 3, 3, nullptr, kvImageEdgeExtend), kvImageNoError);
+    EXPECT_EQ(roi.at(0, 0, 1), directBox(src, 2, 5, 1, 3, 3, kvImageEdgeExtend, nullptr));
+    EXPECT_EQ(roi.at(3, 2, 2), directBox(src, 5, 7, 2, 3, 3, kvImageEdgeExtend, nullptr));
+}
+
+TEST_F(vImageTest, BoxConvolveRejectsBadArguments)
+{
+    auto src = random(8, 8, 2);
+    Picture dst(8, 8), big(9, 8);
+    EXPECT_EQ(vImageBoxConvolve_ARGB8888(&src.buf, &dst.buf, nullptr, 0, 0, 4, 3, nullptr, kvImageEdgeExtend), kvImageInvalidKernelSize);
+    EXPECT_EQ(vImageBoxConvolve_ARGB8888(&src.buf, &dst.buf, nullptr, 0, 0, 3, 3, nullptr, kvImageNoFlags), kvImageInvalidEdgeStyle);
+    EXPECT_EQ(vImageBoxConvolve_ARGB8888(&src.buf, &dst.buf, nullptr, 0, 0, 3, 3, nullptr, kvImageEdgeExtend | kvImageTruncateKernel), kvImageInvalidEdgeStyle);
+    EXPECT_EQ(vImageBoxConvolve_ARGB8888(&src.buf, &big.buf, nullptr, 0, 0, 3, 3, nullptr, kvImageEdgeExtend), kvImageRoiLargerThanInputBuffer);
+    EXPECT_EQ(vImageBoxConvolve_ARGB8888(nullptr, &dst.buf, nullptr, 0, 0, 3, 3, nullptr, kvImageEdgeExtend), kvImageNullPointerArgument);
+    EXPECT_EQ(vImageBoxConvolve_ARGB8888(&src.buf, &dst.buf, nullptr, 0, 0, 3, 3, nullptr, kvImageEdgeExtend | kvImageGetTempBufferSize), 0);
+}
+
+TEST_F(vImageTest, MatrixMultiplyIsExactIntegerArithmetic)
+{
+    // The saturation matrix of the blur (s = 1.8) in 1/256 units, pixels laid out B, G, R, A.
+    double s = 1.8;
+    double f[16] = {
+        0.0722 + 0.9278 * s, 0.0722 - 0.0722 * s, 0.0722 - 0.0722 * s, 0,
+        0.7152 - 0.7152 * s, 0.7152 + 0.2848 * s, 0.7152 - 0.7152 * s, 0,
+        0.2126 - 0.2126 * s, 0.2126 - 0.2126 * s, 0.2126 + 0.7873 * s, 0,
+        0, 0, 0, 1,
+    };
+    int16_t m[16];
+    for (int i = 0; i < 16; ++i)
+        m[i] = (int16_t)std::lround(f[i] * 256);
+    auto src = random(9, 7, 5);
+    Picture dst(9, 7);
+    ASSERT_EQ(vImageMatrixMultiply_ARGB8888(&src.buf, &dst.buf, m, 256, nullptr, nullptr, kvImageNoFlags), kvImageNoError);
+    for (size_t y = 0; y < 7; ++y)
+        for (size_t x = 0; x < 9; ++x)
+            for (int j = 0; j < 4; ++j) {
+                int32_t sum = 0;
+                for (int i = 0; i < 4; ++i)
+                    sum += src.at(x, y, i) * m[i * 4 + j];
+                ASSERT_EQ(dst.at(x, y, j), std::clamp(sum / 256, 0, 255)) << x << "," << y << " c" << j;
+            }
+    // Grey pixels stay grey; alpha stays.
+    Picture grey(1, 1);
+    grey.at(0, 0, 0) = grey.at(0, 0, 1) = grey.at(0, 0, 2) = 100;
+    grey.at(0, 0, 3) = 200;
+    vImageMatrixMultiply_ARGB8888(&grey.buf, &grey.buf, m, 256, nullptr, nullptr, 0);
+    EXPECT_NEAR(grey.at(0, 0, 0), 100, 1);
+    EXPECT_EQ(grey.at(0, 0, 3), 200);
+    // Biases: pre-bias added before the product, post-bias before the division.
+    int16_t id[16] = { 256, 0, 0, 0, 0, 256, 0, 0, 0, 0, 256, 0, 0, 0, 0, 256 };
+    int16_t pre[4] = { 10, -10, 0, 0 };
+    int32_t post[4] = { 128, 128, 128, 128 };
+    Picture one(1, 1);
+    one.at(0, 0, 0) = 250, one.at(0, 0, 1) = 5, one.at(0, 0, 2) = 7, one.at(0, 0, 3) = 9;
+    vImageMatrixMultiply_ARGB8888(&one.buf, &one.buf, id, 256, pre, post, 0);
+    EXPECT_EQ(one.at(0, 0, 0), 255); // clamped
+    EXPECT_EQ(one.at(0, 0, 1), 0);   // (-5 * 256 + 128) / 256 = -4 -> 0
+    EXPECT_EQ(one.at(0, 0, 2), 7);
+    EXPECT_EQ(vImageMatrixMultiply_ARGB8888(&one.buf, &one.buf, id, 0, nullptr, nullptr, 0), kvImageInvalidParameter);
+}
+
+TEST_F(vImageTest, ScaleKeepsFlatColourAndAveragesDetail)
+{
+    Picture flat(40, 20);
+    for (size_t y = 0; y < 20; ++y)
+        for (size_t x = 0; x < 40; ++x)
+            flat.at(x, y, 0) = 200, flat.at(x, y, 1) = 50, flat.at(x, y, 2) = 0, flat.at(x, y, 3) = 255;
+    Picture quarter(10, 5);
+    ASSERT_EQ(vImageScale_ARGB8888(&flat.buf, &quarter.buf, nullptr, kvImageNoFlags), kvImageNoError);
+    for (size_t y = 0; y < 5; ++y)
+        for (size_t x = 0; x < 10; ++x) {
+            EXPECT_EQ(quarter.at(x, y, 0), 200);
+            EXPECT_EQ(quarter.at(x, y, 1), 50);
+            EXPECT_EQ(quarter.at(x, y, 3), 255);
+        }
+    // A fine checkerboard shrinks to its mean grey; the edges of a half-black, half-white picture stay.
+    Picture checker(64, 64);
+    for (size_t y = 0; y < 64; ++y)
+        for (size_t x = 0; x < 64; ++x)
+            for (int c = 0; c < 4; ++c)
+                checker.at(x, y, c) = ((x + y) % 2) ? 255 : 0;
+    Picture small(16, 16);
+    vImageScale_ARGB8888(&checker.buf, &small.buf, nullptr, 0);
+    EXPECT_NEAR(small.at(8, 8, 1), 128, 3);
+    Picture halves(32, 8);
+    for (size_t y = 0; y < 8; ++y)
+        for (size_t x = 0; x < 32; ++x)
+            for (int c = 0; c < 4; ++c)
+                halves.at(x, y, c) = x < 16 ? 0 : 255;
+    Picture h8(8, 2);
+    vImageScale_ARGB8888(&halves.buf, &h8.buf, nullptr, 0);
+    EXPECT_EQ(h8.at(0, 0, 0), 0);
+    EXPECT_EQ(h8.at(7, 1, 0), 255);
+    // Upscaling works too.
+    Picture up(80, 40);
+    EXPECT_EQ(vImageScale_ARGB8888(&flat.buf, &up.buf, nullptr, 0), kvImageNoError);
+    EXPECT_EQ(up.at(79, 39, 0), 200);
+}
+
+} // namespace
