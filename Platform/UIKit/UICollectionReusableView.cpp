@@ -1,0 +1,6 @@
+#include <UIKit/UICollectionReusableView.h>
+
+std::shared_ptr<UICollectionReusableView> UICollectionReusableView::create(CGRect frame)
+{
+    return makeObject<UICollectionReusableView>(frame);
+}

@@ -1,0 +1,102 @@
+#pragma once
+// A multi-line editable (or read-only) text that scrolls. Editing goes through the delegate
+// (should begin, should change text in a UTF-16 range — "\n" is the return key —, did change, should
+// end) and the text-did-change notification; marked (composing) text counts in the text.
+#include <UIKit/UIScrollView.h>
+#include <UIKit/UITextInput.h>
+
+#include <UIKit/NSAttributedString.h>
+#include <UIKit/NSParagraphStyle.h>
+
+#include <memory>
+#include <optional>
+#include <string>
+
+class UIColor;
+class UIFont;
+class UITextView;
+
+class UITextViewDelegate : public virtual UIScrollViewDelegate {
+public:
+    virtual bool textViewShouldBeginEditing(UITextView&) { return true; }
+    virtual void textViewDidBeginEditing(UITextView&) {}
+    virtual bool textViewShouldEndEditing(UITextView&) { return true; }
+    virtual void textViewDidEndEditing(UITextView&) {}
+    virtual bool shouldChangeTextInRange(UITextView&, NSRange, const std::string& /*replacementText*/) { return true; }
+    virtual void textViewDidChange(UITextView&) {}
+    virtual void textViewDidChangeSelection(UITextView&) {}
+};
+
+class UITextView : public UIScrollView, public UITextInput {
+public:
+    static std::shared_ptr<UITextView> create(CGRect frame = CGRectZero);
+
+    std::string text() const { return m_text; }
+    void setText(const std::optional<std::string>& text);
+    std::shared_ptr<NSAttributedString> attributedText() const;
+    void setAttributedText(const std::shared_ptr<NSAttributedString>& text);
+    std::shared_ptr<UIFont> font() const { return m_font; }
+    void setFont(const std::shared_ptr<UIFont>& font);
+    std::shared_ptr<UIColor> textColor() const { return m_textColor; }
+    void setTextColor(const std::shared_ptr<UIColor>& color);
+    NSTextAlignment textAlignment() const { return m_alignment; }
+    void setTextAlignment(NSTextAlignment a) { m_alignment = a; textLayoutChanged(); }
+    UIEdgeInsets textContainerInset { 8, 0, 8, 0 };
+    void setTextContainerInset(UIEdgeInsets i) { textContainerInset = i; textLayoutChanged(); }
+    bool editable = true;
+    bool selectable = true;
+    void setEditable(bool e) { editable = e; }
+    UIKeyboardType keyboardType = UIKeyboardTypeDefault;
+    UIReturnKeyType returnKeyType = UIReturnKeyDefault;
+    UITextAutocorrectionType autocorrectionType = UITextAutocorrectionTypeDefault;
+    void setKeyboardType(UIKeyboardType t) { keyboardType = t; }
+    void setReturnKeyType(UIReturnKeyType t) { returnKeyType = t; }
+    std::shared_ptr<UIView> inputAccessoryView;
+
+    std::shared_ptr<UITextViewDelegate> textViewDelegate() const { return m_textDelegate.lock(); }
+    // Also the scroll view's delegate.
+    void setDelegate(const std::shared_ptr<UITextViewDelegate>& d);
+    bool isEditing() const { return m_editing; }
+
+    bool canBecomeFirstResponder() const override;
+    bool becomeFirstResponder() override;
+    bool resignFirstResponder() override;
+
+    // --- UITextInput ---
+    std::string inputText() const override { return m_text; }
+    NSRange selectedRange() const override { return m_selection; }
+    void setSelectedRange(NSRange range) override;
+    std::optional<NSRange> markedTextRange() const override { return m_marked; }
+    void insertText(const std::string& text) override;
+    void deleteBackward() override;
+    void setMarkedText(const std::string& text) override;
+    void commitMarkedText(const std::string& text) override;
+    void unmarkText() override;
+    UIKeyboardType inputKeyboardType() const override { return keyboardType; }
+    UIReturnKeyType inputReturnKeyType() const override { return returnKeyType; }
+
+    // The height the text takes at the view's width (insets included).
+    CGSize sizeThatFits(CGSize size) override;
+    void layoutSubviews() override;
+    std::optional<std::string> accessibilityText() const override { return m_text; }
+    void drawRect(CGRect rect) override;
+    void touchesEnded(const UITouchSet& touches, const std::shared_ptr<UIEvent>& event) override;
+
+protected:
+    explicit UITextView(CGRect frame);
+    std::shared_ptr<NSAttributedString> layoutText() const;
+    void textLayoutChanged();
+
+private:
+    bool replace(NSRange range, const std::string& text, bool askDelegate);
+    void textChanged();
+    std::string m_text;
+    std::shared_ptr<NSAttributedString> m_attributedText;
+    std::shared_ptr<UIFont> m_font;
+    std::shared_ptr<UIColor> m_textColor;
+    NSTextAlignment m_alignment = NSTextAlignmentLeft;
+    std::weak_ptr<UITextViewDelegate> m_textDelegate;
+    NSRange m_selection { 0, 0 };
+    std::optional<NSRange> m_marked;
+    bool m_editing = false;
+};
