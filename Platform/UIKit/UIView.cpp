@@ -404,7 +404,8 @@ bool UIView::blockedByAnimation() const
 
 std::shared_ptr<UIView> UIView::hitTest(CGPoint point, const std::shared_ptr<UIEvent>& event)
 {
-    if (isHidden() || !m_userInteractionEnabled || alpha() < 0.01 || blockedByAnimation())
+    // Opacity is kept in single precision, so the limit is compared there too.
+    if (isHidden() || !m_userInteractionEnabled || layer()->opacity() < 0.01f || blockedByAnimation())
         return nullptr;
     if (!pointInside(point, event))
         return nullptr;
