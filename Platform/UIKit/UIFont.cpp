@@ -104,31 +104,55 @@ UIFont::UIFont(std::string name, std::string familyName, std::string families, b
     pango_font_description_set_absolute_size(m_desc, std::max(1.0, m_size * PANGO_SCALE));
     if (m_size <= 0)
         return;
-    PangoFont* font = pango_font_map_load_font(FontSystem::fontMap(), FontSystem::context(), m_desc);
-    if (!font)
-        return;
-    PangoFontMetrics* metrics = pango_font_get_metrics(font, pango_language_from_string("zh-cn"));
-    double ascent = pango_font_metrics_get_ascent(metrics) / double(PANGO_SCALE);
-    double descent = pango_font_metrics_get_descent(metrics) / double(PANGO_SCALE);
-    double height = pango_font_metrics_get_height(metrics) / double(PANGO_SCALE);
-    pango_font_metrics_unref(metrics);
-    m_ascender = ascent;
-    m_descender = -descent;
-    m_leading = std::max(0.0, height - ascent - descent);
-    hb_font_t* hb = pango_font_get_hb_font(font);
-    hb_position_t v = 0;
-    int xs = 0, ys = 0;
-    hb_font_get_scale(hb, &xs, &ys);
-    double unit = ys != 0 ? m_size / ys : 0;
-    if (hb_ot_metrics_get_position(hb, HB_OT_METRICS_TAG_CAP_HEIGHT, &v))
-        m_capHeight = v * unit;
-    else
-        m_capHeight = ascent * 0.7;
-    if (hb_ot_metrics_get_position(hb, HB_OT_METRICS_TAG_X_HEIGHT, &v))
-        m_xHeight = v * unit;
-    else
-        m_xHeight = ascent * 0.5;
-    g_object_unref(font);
+    // Metrics are linear in the size (no hinting): measured once per face at a reference size.
+    struct Unit {
+        double ascender, descender, leading, capHeight, xHeight;
+    };
+    static std::mutex metricsMutex;
+    static std::map<std::string, Unit> cache;
+    std::string key = m_families + (bold ? "|b" : "|") + (italic ? "i" : "");
+    Unit u {};
+    bool found = false;
+    {
+        std::lock_guard lock(metricsMutex);
+        auto it = cache.find(key);
+        if (it != cache.end()) {
+            u = it->second;
+            found = true;
+        }
+    }
+    if (!found) {
+        constexpr double ref = 100;
+        PangoFontDescription* d = pango_font_description_copy(m_desc);
+        pango_font_description_set_absolute_size(d, ref * PANGO_SCALE);
+        PangoFont* font = pango_font_map_load_font(FontSystem::fontMap(), FontSystem::context(), d);
+        pango_font_description_free(d);
+        if (!font)
+            return;
+        PangoFontMetrics* metrics = pango_font_get_metrics(font, pango_language_from_string("zh-cn"));
+        double ascent = pango_font_metrics_get_ascent(metrics) / double(PANGO_SCALE);
+        double descent = pango_font_metrics_get_descent(metrics) / double(PANGO_SCALE);
+        double height = pango_font_metrics_get_height(metrics) / double(PANGO_SCALE);
+        pango_font_metrics_unref(metrics);
+        u.ascender = ascent / ref;
+        u.descender = -descent / ref;
+        u.leading = std::max(0.0, height - ascent - descent) / ref;
+        hb_font_t* hb = pango_font_get_hb_font(font);
+        hb_position_t v = 0;
+        int xs = 0, ys = 0;
+        hb_font_get_scale(hb, &xs, &ys);
+        double unit = ys != 0 ? 1.0 / ys : 0;
+        u.capHeight = hb_ot_metrics_get_position(hb, HB_OT_METRICS_TAG_CAP_HEIGHT, &v) ? v * unit : u.ascender * 0.7;
+        u.xHeight = hb_ot_metrics_get_position(hb, HB_OT_METRICS_TAG_X_HEIGHT, &v) ? v * unit : u.ascender * 0.5;
+        g_object_unref(font);
+        std::lock_guard lock(metricsMutex);
+        cache[key] = u;
+    }
+    m_ascender = u.ascender * m_size;
+    m_descender = u.descender * m_size;
+    m_leading = u.leading * m_size;
+    m_capHeight = u.capHeight * m_size;
+    m_xHeight = u.xHeight * m_size;
 }
 
 UIFont::~UIFont()
