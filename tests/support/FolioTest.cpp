@@ -39,8 +39,10 @@ void FolioTest::SetUp()
     std::filesystem::create_directories(tempDir);
     homeDir = tempDir / "home";
     Sandbox::setHomeDirectory(homeDir.string());
-    NSDate::followClock(kTestEpoch);
+    NSDate::useSystemNow();
 }
+
+void FolioTest::pinNow(double t) { NSDate::followClock(t); }
 
 void FolioTest::TearDown()
 {

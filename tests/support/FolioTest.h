@@ -2,8 +2,9 @@
 // The base fixture of every suite: a manual clock, an empty main run loop, a fresh temporary folder
 // that is removed afterwards, and inside it the test's own sandbox home. Each test also starts with
 // fresh user defaults, an empty notification centre, an empty main operation queue, no pending
-// delayed calls, the default device facts, the main bundle from $FOLIO_RESOURCES and a wall clock
-// pinned to kTestEpoch that moves with the manual clock.
+// delayed calls, the default device facts and the main bundle from $FOLIO_RESOURCES. The wall clock
+// (NSDate::date) is the system's, since the loopback services check request dates against it; a test
+// that needs a fixed "now" calls pinNow().
 #include <Foundation/Clock.h>
 #include <Foundation/RunLoop.h>
 
@@ -19,6 +20,9 @@ protected:
 
     void SetUp() override;
     void TearDown() override;
+
+    // Makes NSDate::date() read `t` now and move with the manual clock from here on.
+    void pinNow(double t = kTestEpoch);
 
     // Moves the manual clock forward, running everything that falls due in time order.
     void advance(double seconds) { RunLoop::main().advance(seconds); }

@@ -5,7 +5,14 @@
 
 namespace {
 
-using DateTest = FolioTest;
+class DateTest : public FolioTest {
+protected:
+    void SetUp() override
+    {
+        FolioTest::SetUp();
+        pinNow(); // now is kTestEpoch, moving with the manual clock
+    }
+};
 
 NSTimeZone zone(const char* name)
 {
@@ -139,7 +146,7 @@ TEST_F(DateTest, CalendarComponentsAndDayDifferencesDependOnTheZone)
     EXPECT_EQ(std::make_tuple(negative.hour, negative.minute, negative.second), std::make_tuple(-1, -1, -40));
 }
 
-TEST_F(DateTest, NowIsInjectableAndFollowsTheManualClockInTests)
+TEST_F(DateTest, NowIsInjectableAndFollowsTheManualClockWhenPinned)
 {
     EXPECT_DOUBLE_EQ(NSDate::date().timeIntervalSince1970, kTestEpoch);
     advance(90);
@@ -148,6 +155,8 @@ TEST_F(DateTest, NowIsInjectableAndFollowsTheManualClockInTests)
     advance(5);
     EXPECT_DOUBLE_EQ(NSDate::date().timeIntervalSince1970, 100);
     EXPECT_DOUBLE_EQ(NSDate { 160 }.timeIntervalSinceNow(), 60);
+    NSDate::useSystemNow();
+    EXPECT_GT(NSDate::date().timeIntervalSince1970, 1.7e9); // the system's wall clock again
 }
 
 } // namespace
