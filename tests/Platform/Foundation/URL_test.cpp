@@ -83,9 +83,18 @@ TEST_F(URLTest, FileUrlsAndRelativeResolution)
         ASSERT_TRUE(u) << ref;
         EXPECT_EQ(u->absoluteString(), expected) << ref;
     }
-    auto appended = NSURL::URLWithString("http://a.com/api?x=1")->URLByAppendingPathComponent("a b");
-    ASSERT_TRUE(appended);
-    EXPECT_EQ(appended->absoluteString(), "http://a.com/api/a%20b?x=1");
+    const std::pair<const char*, const char*> appends[] = {
+        { "http://a.com/api?x=1", "http://a.com/api/a%20b?x=1" },
+        { "http://a.com/api/", "http://a.com/api/a%20b" },
+        { "http://a.com", "http://a.com/a%20b" },
+        { "http://a.com/x#f", "http://a.com/x/a%20b#f" },
+        { "http://a.com?q=1#f", "http://a.com/a%20b?q=1#f" },
+    };
+    for (const auto& [from, expected] : appends) {
+        auto appended = NSURL::URLWithString(from)->URLByAppendingPathComponent("a b");
+        ASSERT_TRUE(appended) << from;
+        EXPECT_EQ(appended->absoluteString(), expected) << from;
+    }
 }
 
 TEST_F(URLTest, QueryBuildingEscapesEveryKeyAndValue)
