@@ -12,22 +12,136 @@ bool valid(const vImage_Buffer* b) { return b && b->data && b->width > 0 && b->h
 
 uint8_t* row(const vImage_Buffer* b, size_t y) { return static_cast<uint8_t*>(b->data) + y * b->rowBytes; }
 
-// Exact (n + d / 2) / d for the sums a box can make, through a float reciprocal and one correction.
-struct Divider {
-    uint32_t d, half;
-    float inv;
-    explicit Divider(uint32_t div) : d(div), half(div / 2), inv(1.0f / float(div)) { }
-    uint8_t operator()(uint32_t n) const
-    {
-        uint32_t m = n + half;
-        uint32_t q = (uint32_t)(float(m) * inv);
-        if ((q + 1) * d <= m)
-            ++q;
-        else if (q * d > m)
-            --q;
-        return (uint8_t)std::min<uint32_t>(q, 255);
-    }
+} // namespace
+
+namespace {
+
+struct BoxJob {
+    const vImage_Buffer* src;
+    const vImage_Buffer* dest;
+    long offX, offY, kw, kh;
+    const uint8_t* background;
+    vImage_Flags edge;
+    const std::vector<uint8_t>* copyRows;
 };
+
+// Output rows [y0, y1) of a box convolution. T holds the sums (16 bits when the kernel's total
+// cannot pass 65535, which keeps the working rows in cache and the loops wide).
+template<class T>
+void boxRows(const BoxJob& j, long y0, long y1)
+{
+    const vImage_Buffer* src = j.src;
+    const vImage_Buffer* dest = j.dest;
+    const long W = (long)src->width, H = (long)src->height, outW = (long)dest->width;
+    const long rx = j.kw / 2, ry = j.kh / 2, kw = j.kw, kh = j.kh;
+    const bool extend = j.edge == kvImageEdgeExtend, fill = j.edge == kvImageBackgroundColorFill, truncate = j.edge == kvImageTruncateKernel;
+    const uint8_t* bg = j.background;
+    const long n4 = outW * 4;
+    std::vector<T> ring(size_t(kh) * n4);
+    std::vector<T> colSum(size_t(n4), 0);
+    std::vector<uint32_t> prefix(size_t(W + 2 * rx + 1) * 4);
+    std::vector<T> fresh(static_cast<size_t>(n4));
+    auto horizontal = [&](long sy, T* out) {
+        if (sy < 0 || sy >= H) {
+            if (fill) {
+                for (long x = 0; x < outW; ++x)
+                    for (int c = 0; c < 4; ++c)
+                        out[x * 4 + c] = T(bg[c] * kw);
+                return;
+            }
+            if (!extend) {
+                std::fill(out, out + n4, T(0));
+                return;
+            }
+            sy = std::clamp(sy, 0L, H - 1);
+        }
+        const uint8_t* s = row(src, (size_t)sy);
+        // Running sums over the padded row: prefix[i] = sum of the first i padded pixels.
+        uint32_t* P = prefix.data();
+        uint32_t a[4] = { 0, 0, 0, 0 };
+        P[0] = P[1] = P[2] = P[3] = 0;
+        uint32_t* q = P + 4;
+        uint8_t edgeL[4] = { 0, 0, 0, 0 }, edgeR[4] = { 0, 0, 0, 0 };
+        for (int c = 0; c < 4; ++c) {
+            edgeL[c] = extend ? s[c] : fill ? bg[c] : 0;
+            edgeR[c] = extend ? s[(W - 1) * 4 + c] : fill ? bg[c] : 0;
+        }
+        for (long x = 0; x < rx; ++x, q += 4)
+            for (int c = 0; c < 4; ++c)
+                q[c] = a[c] += edgeL[c];
+        for (long x = 0; x < W; ++x, q += 4)
+            for (int c = 0; c < 4; ++c)
+                q[c] = a[c] += s[x * 4 + c];
+        for (long x = 0; x < rx; ++x, q += 4)
+            for (int c = 0; c < 4; ++c)
+                q[c] = a[c] += edgeR[c];
+        // Output x covers padded pixels offX + x ... offX + x + kw - 1.
+        const uint32_t* lo = P + j.offX * 4;
+        const uint32_t* hi = P + (j.offX + kw) * 4;
+        for (long k = 0; k < n4; ++k)
+            out[k] = T(hi[k] - lo[k]);
+    };
+    auto ringRow = [&](long sy) { return &ring[size_t(((sy % kh) + kh) % kh) * n4]; };
+    long first = j.offY + y0 - ry;
+    for (long k = 0; k < kh; ++k) {
+        T* r = ringRow(first + k);
+        horizontal(first + k, r);
+        for (long i = 0; i < n4; ++i)
+            colSum[i] = T(colSum[i] + r[i]);
+    }
+    const uint32_t d = uint32_t(kw * kh), half = d / 2;
+    const float inv = 1.0f / float(d);
+    const bool floatDivide = d <= 8000; // (sum + half + 0.5) / d stays clear of whole numbers in float
+    for (long y = y0; y < y1; ++y) {
+        long sy = j.offY + y;
+        uint8_t* out = row(dest, (size_t)y);
+        if (truncate) {
+            long cy = std::min(H - 1, sy + ry) - std::max(0L, sy - ry) + 1;
+            for (long x = 0; x < outW; ++x) {
+                long sx = j.offX + x;
+                long cx = std::min(W - 1, sx + rx) - std::max(0L, sx - rx) + 1;
+                uint32_t n = uint32_t(cx * cy);
+                for (int c = 0; c < 4; ++c)
+                    out[x * 4 + c] = (uint8_t)std::min<uint32_t>(255, (colSum[x * 4 + c] + n / 2) / n);
+            }
+        } else if (floatDivide) {
+            if (y == y0)
+                for (long i = 0; i < n4; ++i)
+                    out[i] = (uint8_t)(int32_t)((float(colSum[i]) + float(half) + 0.5f) * inv);
+        } else {
+            for (long i = 0; i < n4; ++i)
+                out[i] = (uint8_t)std::min<uint32_t>(255, (uint32_t(colSum[i]) + half) / d);
+        }
+        if (j.copyRows) {
+            bool rowOut = sy - ry < 0 || sy + ry >= H;
+            for (long x = 0; x < outW; ++x) {
+                long sx = j.offX + x;
+                if (rowOut || sx - rx < 0 || sx + rx >= W)
+                    std::memcpy(out + x * 4, &(*j.copyRows)[(size_t(y) * outW + x) * 4], 4);
+            }
+        }
+        if (y + 1 < y1) {
+            T* slot = ringRow(sy - ry);
+            horizontal(sy + ry + 1, fresh.data());
+            const T* nw = fresh.data();
+            if (floatDivide && !truncate) {
+                // One pass: slide the column sums and write the next row.
+                uint8_t* next = row(dest, (size_t)(y + 1));
+                for (long i = 0; i < n4; ++i) {
+                    T c = T(colSum[i] - slot[i] + nw[i]);
+                    colSum[i] = c;
+                    slot[i] = nw[i];
+                    next[i] = (uint8_t)(int32_t)((float(c) + float(half) + 0.5f) * inv);
+                }
+            } else {
+                for (long i = 0; i < n4; ++i) {
+                    colSum[i] = T(colSum[i] - slot[i] + nw[i]);
+                    slot[i] = nw[i];
+                }
+            }
+        }
+    }
+}
 
 } // namespace
 
@@ -51,107 +165,43 @@ vImage_Error vImageBoxConvolve_ARGB8888(const vImage_Buffer* src, const vImage_B
         return kvImageInvalidOffset_Y;
     if (offX + dest->width > src->width || offY + dest->height > src->height)
         return kvImageRoiLargerThanInputBuffer;
-
-    const long W = (long)src->width, H = (long)src->height;
     const long outW = (long)dest->width, outH = (long)dest->height;
-    const long rx = kw / 2, ry = kh / 2;
-    const bool extend = edge == kvImageEdgeExtend, fill = edge == kvImageBackgroundColorFill, truncate = edge == kvImageTruncateKernel;
-    // Horizontal sums of one source row for every output column (4 channels interleaved), in a ring
-    // of kh rows, so each source row is summed once and rows may be overwritten behind us (in place).
-    std::vector<uint32_t> ring(size_t(kh) * outW * 4);
-    std::vector<uint32_t> colSum(size_t(outW) * 4, 0);
-    std::vector<uint8_t> padded(size_t(W + 2 * rx) * 4);
     std::vector<uint8_t> copyRows;
     if (edge == kvImageCopyInPlace) {
-        // Pixels whose kernel leaves the image keep their source values; keep a copy of those rows
-        // so that writing in place cannot change them first.
+        // Pixels whose kernel leaves the image keep their source values; copied first so that
+        // writing in place cannot change them.
         copyRows.resize(size_t(outH) * outW * 4);
         for (long y = 0; y < outH; ++y)
             std::memcpy(&copyRows[size_t(y) * outW * 4], row(src, offY + y) + offX * 4, size_t(outW) * 4);
     }
-    auto horizontal = [&](long sy, uint32_t* out) {
-        // Source row sy (may lie outside: edge rule), summed over the kernel width per output column.
-        if (sy < 0 || sy >= H) {
-            if (fill) {
-                for (long x = 0; x < outW; ++x)
-                    for (int c = 0; c < 4; ++c)
-                        out[x * 4 + c] = background[c] * kw;
-                return;
-            }
-            if (extend)
-                sy = std::clamp(sy, 0L, H - 1);
-            else {
-                std::fill(out, out + outW * 4, 0);
-                return;
-            }
-        }
-        const uint8_t* s = row(src, (size_t)sy);
-        uint8_t* p = padded.data();
-        for (long x = 0; x < rx; ++x)
-            for (int c = 0; c < 4; ++c)
-                p[x * 4 + c] = extend ? s[c] : fill ? background[c] : 0;
-        std::memcpy(p + rx * 4, s, size_t(W) * 4);
-        for (long x = 0; x < rx; ++x)
-            for (int c = 0; c < 4; ++c)
-                p[(rx + W + x) * 4 + c] = extend ? s[(W - 1) * 4 + c] : fill ? background[c] : 0;
-        // Padded column of source x is x + rx; the window of output x covers source offX + x - rx ... + rx.
-        uint32_t acc[4] = { 0, 0, 0, 0 };
-        const uint8_t* base = p + offX * 4;
-        for (long k = 0; k < (long)kw; ++k)
-            for (int c = 0; c < 4; ++c)
-                acc[c] += base[k * 4 + c];
-        for (long x = 0; x < outW; ++x) {
-            for (int c = 0; c < 4; ++c)
-                out[x * 4 + c] = acc[c];
-            if (x + 1 < outW)
-                for (int c = 0; c < 4; ++c)
-                    acc[c] += base[(x + kw) * 4 + c] - base[x * 4 + c];
-        }
+    BoxJob job { src, dest, (long)offX, (long)offY, (long)kw, (long)kh, background, edge, copyRows.empty() ? nullptr : &copyRows };
+    bool narrow = uint64_t(kw) * kh * 255 <= 65535;
+    auto rows = [&](long y0, long y1) {
+        if (narrow)
+            boxRows<uint16_t>(job, y0, y1);
+        else
+            boxRows<uint32_t>(job, y0, y1);
     };
-    auto ringRow = [&](long sy) { return &ring[size_t(((sy % (long)kh) + kh) % kh) * outW * 4]; };
-    // Prime the column sums with the rows of the first output row's window.
-    long firstSrc = (long)offY - ry;
-    for (long k = 0; k < (long)kh; ++k) {
-        uint32_t* r = ringRow(firstSrc + k);
-        horizontal(firstSrc + k, r);
-        for (long i = 0; i < outW * 4; ++i)
-            colSum[i] += r[i];
+    // Bands of rows on several threads, as the platform tiles its work; not in place (a band would
+    // read rows its neighbour has already written) and not for small pictures.
+    const uint8_t* s0 = static_cast<const uint8_t*>(src->data);
+    const uint8_t* d0 = static_cast<const uint8_t*>(dest->data);
+    bool overlap = d0 < s0 + src->rowBytes * src->height && s0 < d0 + dest->rowBytes * dest->height;
+    unsigned threads = std::min(8u, std::max(1u, std::thread::hardware_concurrency()));
+    if (overlap || (flags & kvImageDoNotTile) || uint64_t(outW) * outH < 256 * 1024 || threads < 2) {
+        rows(0, outH);
+        return kvImageNoError;
     }
-    Divider div(kw * kh);
-    for (long y = 0; y < outH; ++y) {
-        long sy = (long)offY + y;
-        uint8_t* d = row(dest, (size_t)y);
-        if (truncate) {
-            long cy = std::min(H - 1, sy + ry) - std::max(0L, sy - ry) + 1;
-            for (long x = 0; x < outW; ++x) {
-                long sx = (long)offX + x;
-                long cx = std::min(W - 1, sx + rx) - std::max(0L, sx - rx) + 1;
-                uint32_t n = uint32_t(cx * cy);
-                for (int c = 0; c < 4; ++c)
-                    d[x * 4 + c] = (uint8_t)std::min<uint32_t>(255, (colSum[x * 4 + c] + n / 2) / n);
-            }
-        } else {
-            for (long i = 0; i < outW * 4; ++i)
-                d[i] = div(colSum[i]);
-            if (!copyRows.empty()) {
-                bool rowOut = sy - ry < 0 || sy + ry >= H;
-                for (long x = 0; x < outW; ++x) {
-                    long sx = (long)offX + x;
-                    if (rowOut || sx - rx < 0 || sx + rx >= W)
-                        std::memcpy(d + x * 4, &copyRows[(size_t(y) * outW + x) * 4], 4);
-                }
-            }
-        }
-        if (y + 1 < outH) {
-            long leave = sy - ry, enter = sy + ry + 1;
-            uint32_t* old = ringRow(leave);
-            for (long i = 0; i < outW * 4; ++i)
-                colSum[i] -= old[i];
-            horizontal(enter, old); // the leaving row's slot takes the entering row
-            for (long i = 0; i < outW * 4; ++i)
-                colSum[i] += old[i];
-        }
+    std::vector<std::thread> pool;
+    long band = (outH + threads - 1) / threads;
+    for (unsigned t = 1; t < threads; ++t) {
+        long y0 = t * band, y1 = std::min(outH, y0 + band);
+        if (y0 < y1)
+            pool.emplace_back(rows, y0, y1);
     }
+    rows(0, std::min(outH, band));
+    for (auto& th : pool)
+        th.join();
     return kvImageNoError;
 }
 

@@ -104,6 +104,27 @@ TEST_F(vImageTest, BoxConvolveInPlaceThreePassesAndRegion)
     EXPECT_EQ(roi.at(3, 2, 2), directBox(src, 5, 7, 2, 3, 3, kvImageEdgeExtend, nullptr));
 }
 
+TEST_F(vImageTest, LargePicturesSplitIntoBandsGiveTheSameResult)
+{
+    // Big enough to run on several threads out of place; in place runs as one band.
+    auto src = random(640, 480, 11), same = src;
+    Picture out(640, 480);
+    ASSERT_EQ(vImageBoxConvolve_ARGB8888(&src.buf, &out.buf, nullptr, 0, 0, 13, 13, nullptr, kvImageEdgeExtend), kvImageNoError);
+    vImageBoxConvolve_ARGB8888(&same.buf, &same.buf, nullptr, 0, 0, 13, 13, nullptr, kvImageEdgeExtend);
+    EXPECT_EQ(out.bytes, same.bytes);
+    std::mt19937 rng(3);
+    for (int i = 0; i < 200; ++i) {
+        long x = rng() % 640, y = rng() % 480;
+        int c = rng() % 4;
+        ASSERT_EQ(out.at(x, y, c), directBox(src, x, y, c, 13, 13, kvImageEdgeExtend, nullptr)) << x << "," << y;
+    }
+    // A kernel whose sums need 32 bits.
+    Picture wide(640, 480);
+    vImageBoxConvolve_ARGB8888(&src.buf, &wide.buf, nullptr, 0, 0, 21, 21, nullptr, kvImageEdgeExtend);
+    EXPECT_EQ(wide.at(300, 200, 2), directBox(src, 300, 200, 2, 21, 21, kvImageEdgeExtend, nullptr));
+    EXPECT_EQ(wide.at(0, 479, 0), directBox(src, 0, 479, 0, 21, 21, kvImageEdgeExtend, nullptr));
+}
+
 TEST_F(vImageTest, BoxConvolveRejectsBadArguments)
 {
     auto src = random(8, 8, 2);
