@@ -1,0 +1,127 @@
+// The desktop window under a virtual X server: what it shows is what the headless host renders.
+#include "support/FolioTest.h"
+
+#include <Host/DesktopHost.h>
+#include <UIKit/UIColor.h>
+#include <UIKit/UIScreen.h>
+#include <UIKit/UITapGestureRecognizer.h>
+
+#include <csignal>
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <sys/wait.h>
+#include <unistd.h>
+
+namespace {
+
+// An Xvfb started for this test; it tells its display number through a pipe once it is ready.
+class VirtualDisplay {
+public:
+    bool start()
+    {
+        int fds[2];
+        if (pipe(fds) != 0)
+            return false;
+        m_pid = fork();
+        if (m_pid == 0) {
+            close(fds[0]);
+            std::string fd = std::to_string(fds[1]);
+            execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", "800x600x24", "-nolisten", "tcp", nullptr);
+            _exit(127);
+        }
+        close(fds[1]);
+        if (m_pid < 0) {
+            close(fds[0]);
+            return false;
+        }
+        std::string number;
+        char c;
+        while (read(fds[0], &c, 1) == 1 && c != '\n')
+            number += c;
+        close(fds[0]);
+        if (number.empty())
+            return false;
+        m_display = ":" + number;
+        return true;
+    }
+    ~VirtualDisplay()
+    {
+        if (m_pid > 0) {
+            kill(m_pid, SIGTERM);
+            waitpid(m_pid, nullptr, 0);
+        }
+    }
+    const std::string& display() const { return m_display; }
+
+private:
+    pid_t m_pid = -1;
+    std::string m_display;
+};
+
+bool haveXvfb()
+{
+    for (const char* dir : { "/usr/bin", "/usr/local/bin", "/bin" })
+        if (std::filesystem::exists(std::string(dir) + "/Xvfb"))
+            return true;
+    return false;
+}
+
+} // namespace
+
+class DesktopHostTest : public FolioTest {};
+
+TEST_F(DesktopHostTest, WindowShowsTheHeadlessPictureAndTakesClicks)
+{
+    if (!haveXvfb())
+        GTEST_SKIP() << "Xvfb is not installed";
+    VirtualDisplay x;
+    ASSERT_TRUE(x.start());
+    setenv("DISPLAY", x.display().c_str(), 1);
+    setenv("SDL_VIDEODRIVER", "x11", 1);
+    unsetenv("WAYLAND_DISPLAY");
+    ASSERT_TRUE(DesktopHost::displayAvailable());
+
+    DesktopOptions options;
+    options.host = { { 200, 150 }, 2, false };
+    options.windowScale = 2; // one window pixel per rendered pixel
+    DesktopHost desktop(options);
+    ASSERT_TRUE(desktop.open()) << desktop.lastError();
+
+    auto window = UIWindow::create(UIScreen::mainScreen()->bounds());
+    window->setBackgroundColor(UIColor::whiteColor());
+    auto card = UIView::create(CGRectMake(20, 20, 120, 80));
+    card->setBackgroundColor(UIColor::colorWithRed(0.2, 0.4, 0.8, 1));
+    card->layer()->setCornerRadius(12);
+    card->layer()->setBorderWidth(3);
+    card->layer()->setBorderColor(UIColor::redColor()->CGColor());
+    card->setTransform(CGAffineTransformMakeRotation(0.2));
+    window->addSubview(card);
+    window->makeKeyAndVisible();
+
+    ASSERT_TRUE(desktop.pumpFrame(0));
+    auto shown = desktop.windowPixels();
+    auto rendered = desktop.host().renderScreen();
+    ASSERT_TRUE(shown);
+    ASSERT_TRUE(rendered);
+    ASSERT_EQ(shown->width(), rendered->width());
+    ASSERT_EQ(shown->height(), rendered->height());
+    int worst = 0;
+    for (size_t y = 0; y < shown->height(); ++y)
+        for (size_t x = 0; x < shown->width(); ++x) {
+            uint32_t a = shown->pixelAt(x, y), b = rendered->pixelAt(x, y);
+            for (int s = 0; s < 24; s += 8)
+                worst = std::max(worst, std::abs(int((a >> s) & 0xff) - int((b >> s) & 0xff)));
+        }
+    EXPECT_LE(worst, 1);
+    EXPECT_EQ(shown->pixelAt(160, 120), rendered->pixelAt(160, 120));
+    EXPECT_NE(shown->pixelAt(160, 120), 0xffffffffu); // the card is there
+
+    // A click is a tap on the window under the mouse.
+    int taps = 0;
+    card->addGestureRecognizer(UITapGestureRecognizer::create([&](UIGestureRecognizer&) { ++taps; }));
+    desktop.host().tap({ 80, 60 });
+    EXPECT_EQ(taps, 1);
+    window->setHidden(true);
+    UIScreen::resetToDefault();
+}
