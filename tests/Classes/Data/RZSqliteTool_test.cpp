@@ -223,6 +223,17 @@ TEST_F(RZSqliteToolTest, WorkListsReplaceOrInsertAndOrderByID)
     EXPECT_FALSE(RZSqliteTool::saveWorkList(Json()));
     EXPECT_FALSE(RZSqliteTool::saveWorkList(parse(R"({"Title":"no id"})")));
 
+    // A whole entry, author, counters and likers included, comes back as it went in.
+    auto full = modelWithKeyValues<RZWorkList>(parse(R"({"ID":20,"MID":3,"Guid":"g","Url":"http://w/20","Public":2,"ThemeId":4,
+        "Title":"t","Description":"d","ThumbnailUrl":"http://t/20","CreateAt":"1436085000000","PraiseEnable":true,"EditorVer":9,
+        "User":{"ID":1,"id":1,"nickname":"n","headPhoto":"h","Type":3},"Total":{"Visit":10,"Share":2,"Text":1,"Like":5,"IsLike":true},
+        "likes":[{"Type":-1,"Id":"k","User":{"id":2}}]})"));
+    ASSERT_TRUE(RZSqliteTool::saveWorkList(toDictionary(*full)));
+    auto back = RZSqliteTool::searchListWithID(20);
+    ASSERT_TRUE(back);
+    EXPECT_EQ(JSON::writeSorted(toDictionary(*back)), JSON::writeSorted(toDictionary(*full)));
+    ASSERT_TRUE(RZSqliteTool::deleteListWithID(20));
+
     RZWorkList draft;
     draft.ID = 4;
     draft.Title = "draft";
