@@ -26,7 +26,7 @@ Json makeWork()
     for (int p = 0; p < 20; ++p) {
         Json page = Json::object();
         page["ID"] = 50000 + p;
-        page["Guid"] = "a1b2c3d4-0000-4000-8000-" + std::to_string(100000000000 + p);
+        page["Guid"] = std::string("a1b2c3d4-0000-4000-8000-") + std::to_string(100000000000 + p);
         page["LayoutID"] = 258;
         page["LayoutGuid"] = "layout-258";
         page["AllowCustom"] = true;
@@ -42,9 +42,9 @@ Json makeWork()
             e["Category"] = m % 3 == 0 ? 2 : 56;
             e["Type"] = 1;
             e["ID"] = 900000 + p * 10 + m;
-            e["Guid"] = "e" + std::to_string(p) + "-" + std::to_string(m) + "-7c9d-4b1e-8f2a-6d5c4b3a2910";
-            e["Text"] = "第" + std::to_string(p + 1) + "页的文字：阳光/花朵/微风，\"引号\"和换行\n以及 http://folio.example.com/s/" + std::to_string(m);
-            e["Uri"] = "http://img.folio.example.com/u/1024/p" + std::to_string(p) + "/m" + std::to_string(m) + ".jpg";
+            e["Guid"] = std::string("e") + std::to_string(p) + "-" + std::to_string(m) + "-7c9d-4b1e-8f2a-6d5c4b3a2910";
+            e["Text"] = std::string("第") + std::to_string(p + 1) + "页的文字：阳光/花朵/微风，\"引号\"和换行\n以及 http://folio.example.com/s/" + std::to_string(m);
+            e["Uri"] = std::string("http://img.folio.example.com/u/1024/p") + std::to_string(p) + "/m" + std::to_string(m) + ".jpg";
             e["contount"] = nullptr;
             e["ActionLink"] = "";
             e["FontFamily"] = "FZLanTingHei-L-GBK";
