@@ -36,7 +36,7 @@ function(folio_test name)
   if(NOT srcs)
     return()
   endif()
-  add_executable(${name} ${srcs})
+  add_executable(${name} ${srcs} ${CMAKE_SOURCE_DIR}/tests/support/sanitizer/SanitizerDefaults.cpp)
   target_link_libraries(${name} PRIVATE ${ARG_DEPS} folio_test_support GTest::gtest GTest::gmock GTest::gtest_main)
   target_include_directories(${name} PRIVATE ${CMAKE_SOURCE_DIR}/tests)
   folio_apply_flags(${name})
@@ -44,7 +44,7 @@ function(folio_test name)
     DISCOVERY_MODE PRE_TEST
     DISCOVERY_TIMEOUT 60
     PROPERTIES
-      ENVIRONMENT "FOLIO_RESOURCES=${CMAKE_SOURCE_DIR}/Resources;LSAN_OPTIONS=suppressions=${CMAKE_SOURCE_DIR}/tests/lsan.supp:print_suppressions=0;UBSAN_OPTIONS=print_stacktrace=1"
+      ENVIRONMENT "FOLIO_RESOURCES=${CMAKE_SOURCE_DIR}/Resources"
       TIMEOUT 120)
 endfunction()
 
