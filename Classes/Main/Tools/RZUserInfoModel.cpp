@@ -11,16 +11,16 @@
 
 namespace {
 
-std::shared_ptr<RZUserInfoModel>& shared()
-{
-    static std::shared_ptr<RZUserInfoModel> record;
-    return record;
-}
-
 // The per-user database follows the signed-in user.
 void followUser(const RZUserInfoModel& record)
 {
     RZSqliteTool::setSignedInUserID(record.isSignedIn() ? record.ID : 0);
+}
+
+std::shared_ptr<RZUserInfoModel>& shared()
+{
+    static std::shared_ptr<RZUserInfoModel> record;
+    return record;
 }
 
 } // namespace
@@ -107,6 +107,7 @@ std::shared_ptr<RZUserInfoModel> RZUserInfoModel::shareUserinfoModel()
         record = std::make_shared<RZUserInfoModel>();
         if (auto stored = takeUserToken())
             record->assignFrom(*stored);
+        followUser(*record);
     }
     return record;
 }

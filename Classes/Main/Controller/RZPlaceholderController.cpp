@@ -1,0 +1,51 @@
+#include <Main/Controller/RZPlaceholderController.h>
+
+#include <SDK/Umeng/UMAnalytics.h>
+#include <UIKit/UIColor.h>
+#include <UIKit/UIFont.h>
+#include <UIKit/UILabel.h>
+#include <UIKit/UIScreen.h>
+#include <UIKit/UIView.h>
+
+std::shared_ptr<RZPlaceholderController> RZPlaceholderController::create(const std::string& screenName, const std::string& title, Json arguments)
+{
+    auto c = makeObject<RZPlaceholderController>();
+    c->m_screenName = screenName;
+    c->setTitle(title);
+    c->arguments = std::move(arguments);
+    return c;
+}
+
+void RZPlaceholderController::loadView()
+{
+    CGRect bounds = UIScreen::mainScreen()->bounds();
+    auto view = UIView::create(bounds);
+    view->setBackgroundColor(UIColor::colorWithRed(0.96, 0.96, 0.97, 1));
+    auto label = UILabel::create({ { 0, bounds.size.height / 2 - 40 }, { bounds.size.width, 30 } });
+    label->setText(title());
+    label->setFont(UIFont::fontWithName("FZLanTingHei-L-GBK", 20));
+    label->setTextColor(UIColor::colorWithRed(25 / 255.0, 26 / 255.0, 27 / 255.0, 1));
+    label->setTextAlignment(NSTextAlignmentCenter);
+    label->setAutoresizingMask(UIViewAutoresizing(UIViewAutoresizingFlexibleWidth | UIViewAutoresizingFlexibleTopMargin | UIViewAutoresizingFlexibleBottomMargin));
+    view->addSubview(label);
+    auto note = UILabel::create({ { 0, bounds.size.height / 2 }, { bounds.size.width, 20 } });
+    note->setText(std::string("即将上线"));
+    note->setFont(UIFont::fontWithName("FZLanTingHei-L-GBK", 13));
+    note->setTextColor(UIColor::colorWithRed(142 / 255.0, 145 / 255.0, 147 / 255.0, 1));
+    note->setTextAlignment(NSTextAlignmentCenter);
+    note->setAutoresizingMask(UIViewAutoresizing(UIViewAutoresizingFlexibleWidth | UIViewAutoresizingFlexibleTopMargin | UIViewAutoresizingFlexibleBottomMargin));
+    view->addSubview(note);
+    setView(view);
+}
+
+void RZPlaceholderController::viewWillAppear(bool animated)
+{
+    UIViewController::viewWillAppear(animated);
+    UMAnalytics::beginLogPageView(title().value_or(m_screenName));
+}
+
+void RZPlaceholderController::viewWillDisappear(bool animated)
+{
+    UIViewController::viewWillDisappear(animated);
+    UMAnalytics::endLogPageView(title().value_or(m_screenName));
+}

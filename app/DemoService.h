@@ -1,0 +1,20 @@
+#pragma once
+// The local Orchid stand-in with demo data, for running the app on this machine: a few users (the
+// demo account "folio" / "folio123" among them), their works (some published, some drafts), follows
+// and messages, on top of the stand-in's own layouts, themes and music.
+#include <OrchidLocal.h>
+
+#include <string>
+
+namespace DemoService {
+
+struct Account {
+    std::string username = "folio";
+    std::string password = "folio123";
+};
+const Account& demoAccount();
+
+// Starts `server` on a free loopback port and fills it; false when it cannot listen.
+bool start(orchid::OrchidLocal& server);
+
+} // namespace DemoService
