@@ -11,9 +11,11 @@
 namespace {
 
 // SDL is set up once for the process and shared by every desktop host.
+bool g_videoUp = false;
+
 bool initVideo(std::string& error)
 {
-    static bool done = false;
+    bool& done = g_videoUp;
     if (done)
         return true;
     if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {

@@ -85,7 +85,8 @@ TEST_F(DesktopHostTest, WindowShowsTheHeadlessPictureAndTakesClicks)
     DesktopOptions options;
     options.host = { { 200, 150 }, 2, false };
     options.windowScale = 2; // one window pixel per rendered pixel
-    DesktopHost desktop(options);
+    auto desktopHost = std::make_unique<DesktopHost>(options);
+    DesktopHost& desktop = *desktopHost;
     ASSERT_TRUE(desktop.open()) << desktop.lastError();
 
     auto window = UIWindow::create(UIScreen::mainScreen()->bounds());
@@ -123,5 +124,6 @@ TEST_F(DesktopHostTest, WindowShowsTheHeadlessPictureAndTakesClicks)
     desktop.host().tap({ 80, 60 });
     EXPECT_EQ(taps, 1);
     window->setHidden(true);
+    desktopHost = nullptr; // the window goes before the X server does
     UIScreen::resetToDefault();
 }
