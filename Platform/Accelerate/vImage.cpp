@@ -1,6 +1,9 @@
 #include <Accelerate/vImage.h>
 
 #include <algorithm>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 #include <cmath>
 #include <cstring>
 #include <thread>
@@ -69,9 +72,25 @@ void boxRows(const BoxJob& j, long y0, long y1)
         for (long x = 0; x < rx; ++x, q += 4)
             for (int c = 0; c < 4; ++c)
                 q[c] = a[c] += edgeL[c];
+#if defined(__SSE2__)
+        {
+            // Four channels at once: widen the pixel to 32-bit lanes and add.
+            const __m128i zero = _mm_setzero_si128();
+            __m128i acc = _mm_loadu_si128(reinterpret_cast<const __m128i*>(a));
+            for (long x = 0; x < W; ++x, q += 4) {
+                int32_t v;
+                std::memcpy(&v, s + x * 4, 4);
+                __m128i px = _mm_unpacklo_epi16(_mm_unpacklo_epi8(_mm_cvtsi32_si128(v), zero), zero);
+                acc = _mm_add_epi32(acc, px);
+                _mm_storeu_si128(reinterpret_cast<__m128i*>(q), acc);
+            }
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(a), acc);
+        }
+#else
         for (long x = 0; x < W; ++x, q += 4)
             for (int c = 0; c < 4; ++c)
                 q[c] = a[c] += s[x * 4 + c];
+#endif
         for (long x = 0; x < rx; ++x, q += 4)
             for (int c = 0; c < 4; ++c)
                 q[c] = a[c] += edgeR[c];
