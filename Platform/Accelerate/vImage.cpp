@@ -6,7 +6,6 @@
 #endif
 #include <cmath>
 #include <cstring>
-#include <thread>
 #include <vector>
 
 namespace {
@@ -201,26 +200,9 @@ vImage_Error vImageBoxConvolve_ARGB8888(const vImage_Buffer* src, const vImage_B
         else
             boxRows<uint32_t>(job, y0, y1);
     };
-    // Bands of rows on several threads, as the platform tiles its work; not in place (a band would
-    // read rows its neighbour has already written) and not for small pictures.
-    const uint8_t* s0 = static_cast<const uint8_t*>(src->data);
-    const uint8_t* d0 = static_cast<const uint8_t*>(dest->data);
-    bool overlap = d0 < s0 + src->rowBytes * src->height && s0 < d0 + dest->rowBytes * dest->height;
-    unsigned threads = std::min(8u, std::max(1u, std::thread::hardware_concurrency()));
-    if (overlap || (flags & kvImageDoNotTile) || uint64_t(outW) * outH < 256 * 1024 || threads < 2) {
-        rows(0, outH);
-        return kvImageNoError;
-    }
-    std::vector<std::thread> pool;
-    long band = (outH + threads - 1) / threads;
-    for (unsigned t = 1; t < threads; ++t) {
-        long y0 = t * band, y1 = std::min(outH, y0 + band);
-        if (y0 < y1)
-            pool.emplace_back(rows, y0, y1);
-    }
-    rows(0, std::min(outH, band));
-    for (auto& th : pool)
-        th.join();
+    // One pass over the rows. Splitting into bands on threads measured slower than this on a busy
+    // host (the blur's own pictures are small), so kvImageDoNotTile is always in effect.
+    rows(0, outH);
     return kvImageNoError;
 }
 

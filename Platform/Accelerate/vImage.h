@@ -49,8 +49,7 @@ inline constexpr vImage_Error kvImageInvalidParameter = -21773;
 inline constexpr vImage_Error kvImageBufferSizeMismatch = -21774;
 
 // dest may be src (in place). The region of src read starts at the offsets and has dest's size.
-// Pictures of 256 K pixels and more run as bands of rows on up to 8 threads (not in place, not with
-// kvImageDoNotTile); the result is the same either way.
+// Runs on the calling thread (kvImageDoNotTile is implied).
 // Kernel sides must be odd. Exactly one edge flag. tempBuffer is not needed (may be null); with
 // kvImageGetTempBufferSize the call returns 0 and does nothing.
 vImage_Error vImageBoxConvolve_ARGB8888(const vImage_Buffer* src, const vImage_Buffer* dest, void* tempBuffer, vImagePixelCount srcOffsetToROI_X,

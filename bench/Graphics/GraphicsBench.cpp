@@ -37,7 +37,7 @@ std::vector<uint8_t> noisePicture(size_t w, size_t h)
 
 void BM_BoxBlur750x1334_vs_copy(benchmark::State& state)
 {
-    const vImage_Flags flags = kvImageEdgeExtend | (state.range(0) ? kvImageDoNotTile : 0);
+    const vImage_Flags flags = kvImageEdgeExtend;
     const size_t w = 750, h = 1334;
     auto src = noisePicture(w, h);
     std::vector<uint8_t> dst(src.size()), copy(src.size());
@@ -58,8 +58,7 @@ void BM_BoxBlur750x1334_vs_copy(benchmark::State& state)
     state.counters["copy_ms"] = plain / state.iterations() * 1e3;
     state.counters["vs_copy"] = blur / plain;
 }
-// Argument 0: tiled over threads (the default); 1: one thread (kvImageDoNotTile).
-BENCHMARK(BM_BoxBlur750x1334_vs_copy)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_BoxBlur750x1334_vs_copy)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 // A photo-like 3264 x 2448 JPEG (smooth gradients with fine noise), made once.
 const std::string& photo()

@@ -104,9 +104,8 @@ TEST_F(vImageTest, BoxConvolveInPlaceThreePassesAndRegion)
     EXPECT_EQ(roi.at(3, 2, 2), directBox(src, 5, 7, 2, 3, 3, kvImageEdgeExtend, nullptr));
 }
 
-TEST_F(vImageTest, LargePicturesSplitIntoBandsGiveTheSameResult)
+TEST_F(vImageTest, LargePicturesInAndOutOfPlace)
 {
-    // Big enough to run on several threads out of place; in place runs as one band.
     auto src = random(640, 480, 11), same = src;
     Picture out(640, 480);
     ASSERT_EQ(vImageBoxConvolve_ARGB8888(&src.buf, &out.buf, nullptr, 0, 0, 13, 13, nullptr, kvImageEdgeExtend), kvImageNoError);
