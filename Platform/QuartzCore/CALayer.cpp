@@ -374,6 +374,10 @@ void CALayer::insertAt(const std::shared_ptr<CALayer>& layer, size_t index)
 {
     if (!layer || layer.get() == this)
         return;
+    // A layer cannot go below itself: the tree would become a cycle.
+    for (auto a = superlayer(); a; a = a->superlayer())
+        if (a == layer)
+            return;
     if (auto old = layer->superlayer()) {
         auto& subs = old->m_sublayers;
         auto it = std::find(subs.begin(), subs.end(), layer);

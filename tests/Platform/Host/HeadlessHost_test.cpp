@@ -2,6 +2,7 @@
 #include "support/FolioTest.h"
 
 #include <Host/HeadlessHost.h>
+#include <QuartzCore/CAAnimation.h>
 #include <UIKit/UIColor.h>
 #include <UIKit/UILongPressGestureRecognizer.h>
 #include <UIKit/UIPanGestureRecognizer.h>
@@ -169,4 +170,20 @@ TEST_F(HeadlessHostTest, ScreenshotsAreThePicturesOfTheVisibleWindows)
     EXPECT_EQ(image->pixelAt(300, 700), 0xff0000ffu); // the alert window above, at its place
     alert->setHidden(true);
     EXPECT_FALSE(host->screenshot((tempDir / "missing-dir-file" / "..").string()));
+}
+
+TEST_F(HeadlessHostTest, WindowFadeBlendsTheOldScreenIntoTheNew)
+{
+    host->renderScreen(); // what the screen shows: white
+    window->setBackgroundColor(UIColor::blackColor());
+    auto fade = CATransition::animation();
+    fade->setType(kCATransitionFade);
+    fade->setSubtype(kCATransitionFromTop);
+    fade->setDuration(0.2);
+    UIWindow::keyWindow()->layer()->addAnimation(fade, "");
+    host->advance(0.1);
+    uint32_t mid = host->renderScreen()->pixelAt(100, 100);
+    EXPECT_NEAR(int((mid >> 16) & 0xff), 128, 3);
+    host->advance(0.15);
+    EXPECT_EQ(host->renderScreen()->pixelAt(100, 100), 0xff000000u);
 }

@@ -307,3 +307,20 @@ TEST_F(AnimationTest, DisplayLinkHoldsItsTargetUntilInvalidated)
     link->invalidate();
     EXPECT_TRUE(weak.expired());
 }
+
+TEST_F(AnimationTest, LayerTreeRefusesCyclesAndKeepsOrder)
+{
+    auto a = CALayer::layer(), b = CALayer::layer(), c = CALayer::layer();
+    a->addSublayer(b);
+    b->addSublayer(c);
+    c->addSublayer(a); // would make a cycle
+    EXPECT_EQ(a->superlayer(), nullptr);
+    EXPECT_TRUE(c->sublayers().empty());
+    auto d = CALayer::layer();
+    a->insertSublayerBelow(d, b);
+    EXPECT_EQ(a->sublayers().front(), d);
+    a->addSublayer(d); // moving within the same parent
+    EXPECT_EQ(a->sublayers().back(), d);
+    EXPECT_EQ(a->sublayers().size(), 2u);
+    EXPECT_EQ(c->convertPointToLayer({ 1, 2 }, a), CGPointMake(1, 2));
+}
