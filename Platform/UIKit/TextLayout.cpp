@@ -525,6 +525,9 @@ TextLayout::TextLayout(std::shared_ptr<const NSAttributedString> text, const Tex
         usedW = std::max(usedW, pd.ref.clip && im.boxLimited ? std::min(pd.line.width, W) : pd.line.width);
     double usedH = all.empty() ? 0 : all.back().line.rect.origin.y + all.back().line.rect.size.height;
     m_used = CGSizeMake(usedW, usedH);
+    // An empty text measures nothing; its one empty line still gives a caret its height.
+    if (t.empty())
+        m_used = CGSizeZero;
 }
 
 void TextLayout::drawInContext(const CGContextRef& context, CGPoint origin) const

@@ -24,7 +24,7 @@
 // - Lines that do not fit the box height are dropped (the first line always stays); with
 //   truncatesLastVisibleLine the last kept line ends in "…" when text was dropped.
 // - usedSize: the width of the widest line and the height of all kept lines, unrounded (callers round
-//   up, as on the platform).
+//   up, as on the platform); zero for an empty text (which still has one empty line for its caret).
 #include <CoreGraphics/CGContext.h>
 #include <CoreGraphics/CGGeometry.h>
 #include <Foundation/NSRange.h>

@@ -123,6 +123,11 @@ TEST_F(TextTest, MeasuringIsDeterministicAndAgreesWithTheDrawnExtent)
     EXPECT_NEAR(one.width, r1.size.width, 1e-9);
     auto img2 = draw({ 300, 60 }, [&] { NSStringDrawing::drawAtPoint(text, { 10, 10 }, a); });
     EXPECT_EQ(inkBox(img2), ink);
+    // An empty text measures nothing but keeps a caret of one line (of the default font: an empty
+    // attributed string holds no attributes).
+    EXPECT_EQ(NSStringDrawing::boundingRectWithSize("", { kMax, kMax }, 35, a).size, CGSizeZero);
+    TextLayout empty(NSAttributedString::create("", a), TextContainer::withOptions({ 100, kMax }, 35));
+    EXPECT_NEAR(empty.caretRectForIndex(0).size.height, UIFont::fontWithName("Helvetica", 12)->lineHeight(), 1e-9);
     // The old form rounds up.
     CGSize old = NSStringDrawing::sizeWithFont(text, font);
     EXPECT_EQ(old.width, std::ceil(r1.size.width));
