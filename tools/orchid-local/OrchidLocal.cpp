@@ -256,10 +256,11 @@ std::optional<Fault> OrchidLocal::Impl::takeFault(const SeenRequest& r)
     return std::nullopt;
 }
 
+// Grants travel in headers and query strings: hex only, nothing that needs escaping.
 std::string OrchidLocal::Impl::grant(const std::string& scope, int64_t expiry) const
 {
     std::string payload = scope + "|" + std::to_string(expiry);
-    return Digest::base64Encode(payload) + "." + Digest::hmacSHA256Hex(kGrantSecret, payload);
+    return Digest::hex(payload) + "." + Digest::hmacSHA256Hex(kGrantSecret, payload);
 }
 
 bool OrchidLocal::Impl::checkGrant(const std::string& scope, const std::string& grantText) const
@@ -267,8 +268,19 @@ bool OrchidLocal::Impl::checkGrant(const std::string& scope, const std::string& 
     auto dot = grantText.find('.');
     if (dot == std::string::npos)
         return false;
-    auto payload = Digest::base64Decode(grantText.substr(0, dot));
-    if (!payload || Digest::hmacSHA256Hex(kGrantSecret, *payload) != grantText.substr(dot + 1))
+    std::string hexText = grantText.substr(0, dot);
+    if (hexText.size() % 2)
+        return false;
+    std::optional<std::string> payload = std::string();
+    for (size_t i = 0; i < hexText.size(); i += 2) {
+        char* end = nullptr;
+        std::string pair = hexText.substr(i, 2);
+        long v = std::strtol(pair.c_str(), &end, 16);
+        if (!end || *end)
+            return false;
+        payload->push_back(static_cast<char>(v));
+    }
+    if (Digest::hmacSHA256Hex(kGrantSecret, *payload) != grantText.substr(dot + 1))
         return false;
     auto bar = payload->rfind('|');
     if (bar == std::string::npos || payload->substr(0, bar) != scope)
@@ -321,6 +333,8 @@ void OrchidLocal::Impl::handle(const httplib::Request& req, httplib::Response& r
     for (const auto& [k, v] : req.headers)
         r.headers[lower(k)] = v;
     r.body = req.body;
+    for (const auto& [name, file] : req.files)
+        r.parts.push_back({ name, file.filename, file.content_type, file.content });
 
     // The first path component names the service.
     {
@@ -380,6 +394,9 @@ void OrchidLocal::Impl::handle(const httplib::Request& req, httplib::Response& r
         waitOrStop(fault->value);
     if (fault && fault->kind == Fault::Kind::AnswerCode) {
         answer.json = envelope(nullptr, fault->value, fault->value == 401 || fault->value == 302 ? "登录过期" : "服务出错");
+    } else if (fault && fault->kind == Fault::Kind::Body) {
+        answer.isJson = false;
+        answer.body = fault->text;
     } else if (fault && fault->kind == Fault::Kind::HttpStatus) {
         answer.status = fault->value;
         answer.json = Json { { "message", "HTTP " + std::to_string(fault->value) } };
@@ -1362,7 +1379,7 @@ Answer OrchidLocal::Impl::providerService(SeenRequest& r, const httplib::Request
                 if (k == "sig") sig = v;
             }
             a.isJson = false;
-            if (sig.empty() || !checkGrant("blob:folio", sig) || sig.find(se) == std::string::npos) {
+            if (sig.empty() || se.empty() || !checkGrant("blob:folio", sig)) {
                 a.status = 403;
                 a.body = "AuthenticationFailed";
                 return a;
@@ -1613,6 +1630,12 @@ Json OrchidLocal::state() const
         up.push_back(m->base() + path);
     s["uploads"] = up;
     return s;
+}
+
+std::string OrchidLocal::storePicture(const std::string& name, std::string bytes, const std::string& contentType)
+{
+    std::lock_guard lock(m->mutex);
+    return m->storeUpload("/img/" + name, std::move(bytes), contentType);
 }
 
 std::optional<std::string> OrchidLocal::uploadedObject(const std::string& publicURL) const

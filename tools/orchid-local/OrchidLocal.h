@@ -26,17 +26,20 @@ struct Fault {
         Malformed,    // HTTP 200 with text that is not JSON
         Truncated,    // HTTP 200 with the normal answer cut in half
         ShortList,    // the normal answer with its "data" list cut to `value` items
+        Body,         // HTTP 200 with `text` as the whole answer (an answer without "code", a list, ...)
     };
     Kind kind = Kind::AnswerCode;
     int value = 0;
+    std::string text;
 
-    static Fault code(int c) { return { Kind::AnswerCode, c }; }
-    static Fault status(int s) { return { Kind::HttpStatus, s }; }
-    static Fault drop() { return { Kind::Drop, 0 }; }
-    static Fault delay(int ms) { return { Kind::Delay, ms }; }
-    static Fault malformed() { return { Kind::Malformed, 0 }; }
-    static Fault truncated() { return { Kind::Truncated, 0 }; }
-    static Fault shortList(int n) { return { Kind::ShortList, n }; }
+    static Fault code(int c) { return { Kind::AnswerCode, c, {} }; }
+    static Fault status(int s) { return { Kind::HttpStatus, s, {} }; }
+    static Fault drop() { return { Kind::Drop, 0, {} }; }
+    static Fault delay(int ms) { return { Kind::Delay, ms, {} }; }
+    static Fault malformed() { return { Kind::Malformed, 0, {} }; }
+    static Fault truncated() { return { Kind::Truncated, 0, {} }; }
+    static Fault shortList(int n) { return { Kind::ShortList, n, {} }; }
+    static Fault body(std::string text) { return { Kind::Body, 0, std::move(text) }; }
 };
 
 // One request as the server saw it.
@@ -49,7 +52,11 @@ struct SeenRequest {
     std::string url;      // "http://127.0.0.1:<port>" + target: what a signature covers
     std::vector<std::pair<std::string, std::string>> query; // decoded, in order
     std::map<std::string, std::string> headers;             // names in lower case
-    std::string body;
+    std::string body;     // as received (a multipart body is split into `parts` instead)
+    struct Part {
+        std::string name, fileName, contentType, content;
+    };
+    std::vector<Part> parts;
     Json json;            // the body parsed as JSON (null when it is not JSON)
     bool signedRequest = false;   // carried Date and Authorization
     bool signatureValid = false;
@@ -111,6 +118,8 @@ public:
     void addNotice(Json notice);
     // A copy of the stored state ("works", "medias", "follows", "comments", "uploads", "logs", ...).
     Json state() const;
+    // Serves `bytes` at <base>/img/<name>; returns its address.
+    std::string storePicture(const std::string& name, std::string bytes, const std::string& contentType = "image/png");
     // The bytes of an uploaded picture by its public URL, if stored.
     std::optional<std::string> uploadedObject(const std::string& publicURL) const;
     // Accept signatures whose date is off by up to `seconds` from now (default 900).

@@ -143,7 +143,11 @@ void sendSigned(const std::string& method, const std::string& urlSent, std::stri
                 return;
             }
             // The service's log reader takes "500" for a refused GET and the answer's own code for a POST.
-            std::string recorded = method == "GET" ? std::string("500") : (code ? std::to_string(*code) : std::string(""));
+            std::string recorded = "500";
+            if (method != "GET") {
+                const Json* written = JSON::find(answer, "code");
+                recorded = !written ? std::string() : written->is_string() ? written->get<std::string>() : JSON::write(*written);
+            }
             RZNetWorkTool::logFailure(method, urlSent, "Info", recorded, JSON::write(Log::redacted(answer)), std::nullopt, logHeaders, std::nullopt);
             if (error)
                 error(RZFailure::withAnswer(answer));
@@ -877,7 +881,7 @@ void RZNetWorkTool::uploadClientLog(std::function<void(bool)> completion, int64_
     }
     int64_t lastId = records.back().logId;
     std::string sent = NSString::stringByAddingPercentEscapesForURL(urlWithDeviceQuery(RZServiceConfig::logBase() + "/api/Log/Upload"));
-    sendSigned("POST", sent, std::move(*gz), true, { { "Content-Encoding", "gzip" } },
+    sendSigned("POST", sent, std::move(*gz), true, { { "Content-Type", "application/gzip" } },
         [lastId, completion](const Json&) {
             RZSqliteTool::deleteLogRecordsUpTo(lastId);
             if (completion)
