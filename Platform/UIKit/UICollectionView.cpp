@@ -318,12 +318,11 @@ void UICollectionView::updateVisible()
                 addSubview(view);
                 it = m_supplementaries.emplace(key, view).first;
             }
+            // New cells go in at the back, so headers stay above them without reordering.
             it->second->setFrame(a.frame);
-            if (a.zIndex > 0)
-                bringSubviewToFront(it->second);
         }
     }
-    if (m_menuView)
+    if (m_menuView && subviews().back() != m_menuView)
         bringSubviewToFront(m_menuView);
     m_updating = false;
 }
@@ -331,7 +330,7 @@ void UICollectionView::updateVisible()
 void UICollectionView::contentOffsetDidChange()
 {
     if (m_layout->shouldInvalidateLayoutForBoundsChange(bounds()))
-        m_layout->invalidateLayout();
+        m_layout->markInvalid();
     updateVisible();
 }
 
@@ -340,10 +339,9 @@ void UICollectionView::layoutSubviews()
     UIScrollView::layoutSubviews();
     if (m_backgroundView)
         m_backgroundView->setFrame(bounds());
-    if (m_layout->shouldInvalidateLayoutForBoundsChange(bounds()) || m_layout->needsPrepare()) {
-        m_layout->invalidateLayout();
-        m_layout->prepareIfNeeded();
-    }
+    if (m_layout->shouldInvalidateLayoutForBoundsChange(bounds()))
+        m_layout->markInvalid();
+    m_layout->prepareIfNeeded();
     CGSize size = m_layout->collectionViewContentSize();
     if (size != contentSize())
         setContentSize(size);

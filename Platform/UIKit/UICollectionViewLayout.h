@@ -44,7 +44,10 @@ public:
     virtual UICollectionViewLayoutAttributes layoutAttributesForSupplementaryViewOfKind(const std::string& kind, const NSIndexPath& indexPath) const;
     // Whether a scroll (bounds change) needs a new layout; pinned headers need one.
     virtual bool shouldInvalidateLayoutForBoundsChange(CGRect newBounds) const;
+    // Asks for prepareLayout before the next read, and for a layout pass of the collection view.
     void invalidateLayout();
+    // The same without asking for a layout pass (the collection view, from inside one).
+    void markInvalid() { m_invalid = true; }
     bool needsPrepare() const { return m_invalid; }
     // Runs prepareLayout when invalidated.
     void prepareIfNeeded();

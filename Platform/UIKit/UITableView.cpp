@@ -440,10 +440,8 @@ void UITableView::updateVisibleCells()
             cell->setSelected(selected, false);
         if (auto dl = tableDelegate())
             dl->willDisplayCell(*this, cell, ip);
-        if (m_tableHeaderView)
-            insertSubviewBelowSubview(cell, m_tableHeaderView);
-        else
-            addSubview(cell);
+        // Rows go in at the back: section headers and the table's own header and footer stay above.
+        insertSubviewAtIndex(cell, m_backgroundView ? 1 : 0);
         m_visible[ip] = cell;
     }
     layoutSupplementaries(visible);
@@ -507,8 +505,6 @@ void UITableView::layoutSupplementaries(const CGRect& visible)
                 it = views.emplace(long(s), v).first;
             }
             it->second->setFrame(frame);
-            if (header && m_style == UITableViewStylePlain)
-                bringSubviewToFront(it->second);
         }
     }
 }
