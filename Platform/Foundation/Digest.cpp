@@ -169,22 +169,3 @@ std::string UUIDString()
 
 } // namespace NSUUID
 
-uint32_t arc4random()
-{
-    uint32_t v;
-    randomBytes(reinterpret_cast<unsigned char*>(&v), sizeof v);
-    return v;
-}
-
-uint32_t arc4random_uniform(uint32_t upperBound)
-{
-    if (upperBound < 2)
-        return 0;
-    // Rejection sampling removes the modulo bias.
-    uint32_t min = (0u - upperBound) % upperBound;
-    for (;;) {
-        uint32_t r = arc4random();
-        if (r >= min)
-            return r % upperBound;
-    }
-}

@@ -37,7 +37,6 @@ std::string UUIDString();
 std::string lowercaseUUIDString();
 } // namespace NSUUID
 
-// Random numbers from the system's cryptographic source (never seeded by hand).
-uint32_t arc4random();
-// Uniform in [0, upperBound); 0 when upperBound is 0.
-uint32_t arc4random_uniform(uint32_t upperBound);
+// Random numbers from the system's cryptographic source (never seeded by hand): the C library's own
+// arc4random() and arc4random_uniform(upperBound) (uniform in [0, upperBound), 0 when upperBound is 0).
+#include <stdlib.h>
