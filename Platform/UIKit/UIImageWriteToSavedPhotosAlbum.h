@@ -1,0 +1,18 @@
+#pragma once
+// Saving a picture to the photo album: it is written as a JPEG into the photo library's folder
+// (<home>/Media/DCIM, the folder the photo library stand-in reads) and the completion runs on the
+// main queue with the error, if any.
+#include <Network/NSError.h>
+
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+
+class UIImage;
+
+using UIImageSavedCompletion = std::function<void(const std::shared_ptr<UIImage>& image, const std::optional<NSError>& error)>;
+
+void UIImageWriteToSavedPhotosAlbum(const std::shared_ptr<UIImage>& image, UIImageSavedCompletion completion = {});
+// The folder saved pictures go to.
+std::string UIImageSavedPhotosAlbumDirectory();
