@@ -507,9 +507,17 @@ void CGContext::drawImage(CGRect rect, const CGImageRef& image)
     rect = CGRectStandardize(rect);
     CGInterpolationQuality q = state().interpolation;
     double alpha = clamp01(state().alpha);
+    CGImageRef source = image;
+    cairo_matrix_t ctm;
+    cairo_get_matrix(m_cr, &ctm);
+    if (ctm.xy == 0 && ctm.yx == 0 && q != kCGInterpolationNone) {
+        size_t k = CGImageReductionFactor(image, std::fabs(rect.size.width * ctm.xx), std::fabs(rect.size.height * ctm.yy));
+        if (k > 1)
+            source = CGImageCreateReducedByFactor(image, k);
+    }
     preservingPath([&] { paintImpl([&](cairo_t* cr) {
-        cairo_pattern_t* p = cairo_pattern_create_for_surface(image->surface());
-        cairo_matrix_t m = imageMatrix(rect, image->width(), image->height());
+        cairo_pattern_t* p = cairo_pattern_create_for_surface(source->surface());
+        cairo_matrix_t m = imageMatrix(rect, source->width(), source->height());
         cairo_pattern_set_matrix(p, &m);
         cairo_pattern_set_filter(p, filterFor(q));
         cairo_pattern_set_extend(p, CAIRO_EXTEND_PAD);

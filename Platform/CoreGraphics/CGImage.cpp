@@ -104,3 +104,45 @@ CGImageRef CGImageCreateCopy(const CGImageRef& image)
         return nullptr;
     return CGImage::createWithNativePixels(image->width(), image->height(), image->data(), image->bytesPerRow(), image->isOpaque());
 }
+
+CGImageRef CGImageCreateReducedByFactor(const CGImageRef& image, size_t k)
+{
+    if (!image || k <= 1)
+        return image;
+    size_t W = image->width(), H = image->height();
+    size_t w = (W + k - 1) / k, h = (H + k - 1) / k;
+    auto out = CGImage::create(w, h, image->isOpaque());
+    if (!out)
+        return image;
+    std::vector<uint32_t> acc(w * 4);
+    std::vector<uint32_t> count(w);
+    for (size_t oy = 0; oy < h; ++oy) {
+        std::fill(acc.begin(), acc.end(), 0);
+        size_t y0 = oy * k, y1 = std::min(H, y0 + k);
+        for (size_t y = y0; y < y1; ++y) {
+            const uint8_t* row = image->data() + y * image->bytesPerRow();
+            for (size_t ox = 0, x = 0; ox < w; ++ox) {
+                uint32_t a0 = 0, a1 = 0, a2 = 0, a3 = 0;
+                for (size_t end = std::min(W, x + k); x < end; ++x)
+                    a0 += row[x * 4], a1 += row[x * 4 + 1], a2 += row[x * 4 + 2], a3 += row[x * 4 + 3];
+                uint32_t* a = &acc[ox * 4];
+                a[0] += a0, a[1] += a1, a[2] += a2, a[3] += a3;
+            }
+        }
+        uint8_t* d = out->mutableData() + oy * out->bytesPerRow();
+        for (size_t ox = 0; ox < w; ++ox) {
+            uint32_t n = uint32_t((std::min(W, (ox + 1) * k) - ox * k) * (y1 - y0));
+            for (int c = 0; c < 4; ++c)
+                d[ox * 4 + c] = uint8_t((acc[ox * 4 + c] + n / 2) / n);
+        }
+    }
+    return out;
+}
+
+size_t CGImageReductionFactor(const CGImageRef& image, double pw, double ph)
+{
+    if (!image || !(pw > 0) || !(ph > 0))
+        return 1;
+    double k = std::min(image->width() / pw, image->height() / ph);
+    return k >= 2 && std::isfinite(k) ? (size_t)k : 1;
+}

@@ -80,6 +80,13 @@ CGColorSpaceRef CGImageGetColorSpace(const CGImageRef& image);
 // limited to the image; nullptr when nothing of the image is inside.
 CGImageRef CGImageCreateWithImageInRect(const CGImageRef& image, CGRect rect);
 CGImageRef CGImageCreateCopy(const CGImageRef& image);
+// The image shrunk by a whole factor k in both directions, each pixel the average of its k x k block
+// (edge blocks average what they hold); the image itself for k <= 1. Drawing uses it before large
+// reductions, where filtering every source pixel would cost as much as decoding.
+CGImageRef CGImageCreateReducedByFactor(const CGImageRef& image, size_t k);
+// The whole reduction factor worth taking when `image` is drawn into `pixelWidth` x `pixelHeight`
+// device pixels: floor(min(width / pixelWidth, height / pixelHeight)), 1 when it does not shrink.
+size_t CGImageReductionFactor(const CGImageRef& image, double pixelWidth, double pixelHeight);
 
 // Decoding and encoding (JPEG through libjpeg-turbo, PNG through libpng, GIF through giflib).
 // Failures (truncated, corrupt or unknown data) give nullptr / an empty result, never a crash.

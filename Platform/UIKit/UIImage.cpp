@@ -296,11 +296,22 @@ void UIImage::drawPreservingPath(const CGContextRef& c, CGRect rect, CGBlendMode
     if (caps) {
         drawStretched(c, rect, a);
     } else {
-        CGFloat W = (CGFloat)m_cg->width(), H = (CGFloat)m_cg->height();
+        CGImageRef source = m_cg;
+        // A large reduction first averages whole blocks of pixels (cheap), then filters the rest.
+        cairo_matrix_t ctm;
+        cairo_get_matrix(c->rawCairo(), &ctm);
+        if (ctm.xy == 0 && ctm.yx == 0) {
+            bool quarter = quarterTurn(m_orientation);
+            double pw = std::fabs(rect.size.width * ctm.xx), ph = std::fabs(rect.size.height * ctm.yy);
+            size_t k = CGImageReductionFactor(m_cg, quarter ? ph : pw, quarter ? pw : ph);
+            if (k > 1 && q != kCGInterpolationNone)
+                source = CGImageCreateReducedByFactor(m_cg, k);
+        }
+        CGFloat W = (CGFloat)source->width(), H = (CGFloat)source->height();
         CGAffineTransform t = CGAffineTransformMakeScale(1 / W, 1 / H);
         t = CGAffineTransformConcat(t, orientationTransform(m_orientation));
         t = CGAffineTransformConcat(t, CGAffineTransformMake(rect.size.width, 0, 0, rect.size.height, rect.origin.x, rect.origin.y));
-        c->paintWithAlpha([&](cairo_t* cr) { paintSurface(cr, m_cg->surface(), t, rect, a, q, CAIRO_EXTEND_PAD); });
+        c->paintWithAlpha([&](cairo_t* cr) { paintSurface(cr, source->surface(), t, rect, a, q, CAIRO_EXTEND_PAD); });
     }
     CGContextRestoreGState(c);
 }

@@ -183,3 +183,27 @@ TEST_F(CGImageTest, GIFFramesComposeWithTheirDelays)
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(CGImageTest, ReductionAveragesWholeBlocks)
+{
+    // 5 x 2: columns alternate black and white; a factor of 2 averages pairs, the last column alone.
+    auto img = CGImage::create(5, 2, true);
+    auto* p = reinterpret_cast<uint32_t*>(img->mutableData());
+    for (int y = 0; y < 2; ++y)
+        for (int x = 0; x < 5; ++x)
+            p[y * 5 + x] = x % 2 ? 0xFFFFFFFFu : 0xFF000000u;
+    auto r = CGImageCreateReducedByFactor(img, 2);
+    ASSERT_TRUE(r);
+    EXPECT_EQ(r->width(), 3u);
+    EXPECT_EQ(r->height(), 1u);
+    EXPECT_EQ(r->pixelAt(0, 0), 0xFF808080u);
+    EXPECT_EQ(r->pixelAt(2, 0), 0xFF000000u);
+    EXPECT_EQ(CGImageCreateReducedByFactor(img, 1), img);
+    EXPECT_EQ(CGImageReductionFactor(img, 2, 1), 2u);
+    EXPECT_EQ(CGImageReductionFactor(img, 5, 2), 1u);
+    EXPECT_EQ(CGImageReductionFactor(img, 0, 2), 1u);
+}
+
+} // namespace
