@@ -9,6 +9,7 @@
 #include <chrono>
 #include <cmath>
 #include <cstring>
+#include <functional>
 #include <vector>
 
 namespace {
@@ -170,7 +171,9 @@ CGRect gravityRect(const std::string& g, CGRect b, CGSize size)
     return CGRectMake(x, y, w, h);
 }
 
-void drawContents(cairo_t* cr, const CALayer& p)
+// With `cornerRadius` the picture fills the layer's rounded shape (one antialiased fill, cheaper
+// than a rounded clip).
+void drawContents(cairo_t* cr, const CALayer& p, double cornerRadius)
 {
     const CGImageRef& image = p.contents();
     if (!image || !image->surface())
@@ -188,14 +191,29 @@ void drawContents(cairo_t* cr, const CALayer& p)
         return;
     CairoTimer timer;
     cairo_save(cr);
-    cairo_rectangle(cr, dest.origin.x, dest.origin.y, dest.size.width, dest.size.height);
-    cairo_clip(cr);
-    cairo_translate(cr, dest.origin.x, dest.origin.y);
-    cairo_scale(cr, dest.size.width / sw, dest.size.height / sh);
-    cairo_set_source_surface(cr, image->surface(), -sx0, -sy0);
-    cairo_pattern_set_extend(cairo_get_source(cr), CAIRO_EXTEND_PAD);
-    cairo_pattern_set_filter(cairo_get_source(cr), CAIRO_FILTER_GOOD);
-    cairo_paint(cr);
+    bool covers = CGRectContainsRect(dest, p.bounds()) || CGRectEqualToRect(dest, p.bounds());
+    if (!covers || cornerRadius <= 0) {
+        cairo_rectangle(cr, dest.origin.x, dest.origin.y, dest.size.width, dest.size.height);
+        cairo_clip(cr);
+    }
+    cairo_matrix_t m;
+    cairo_matrix_init_translate(&m, dest.origin.x, dest.origin.y);
+    cairo_matrix_scale(&m, dest.size.width / sw, dest.size.height / sh);
+    cairo_matrix_translate(&m, -sx0, -sy0);
+    cairo_matrix_invert(&m);
+    cairo_pattern_t* pattern = cairo_pattern_create_for_surface(image->surface());
+    cairo_pattern_set_matrix(pattern, &m);
+    cairo_pattern_set_extend(pattern, CAIRO_EXTEND_PAD);
+    cairo_pattern_set_filter(pattern, CAIRO_FILTER_GOOD);
+    cairo_set_source(cr, pattern);
+    if (cornerRadius > 0) {
+        cairo_new_path(cr);
+        roundedRect(cr, p.bounds(), cornerRadius);
+        cairo_fill(cr);
+    } else {
+        cairo_paint(cr);
+    }
+    cairo_pattern_destroy(pattern);
     cairo_restore(cr);
 }
 
@@ -362,8 +380,38 @@ void drawBody(const Target& t, const CALayer& model, const CALayer& p, const H3&
     cairo_matrix_t m = toCairo(layerToDevice);
     cairo_set_matrix(cr, &m);
     cairo_save(cr);
-    if (p.masksToBounds()) {
+    // A rectangle clip is cheap; the rounded one (a mask in cairo) is set only around what reaches
+    // into a corner.
+    bool rounded = p.masksToBounds() && p.cornerRadius() > 0;
+    double radius = std::min({ p.cornerRadius(), b.size.width / 2, b.size.height / 2 });
+    // Whether a rectangle (clipped to the bounds) pokes out of the rounded shape; the shape is
+    // convex, so its four corners tell.
+    auto reachesCorner = [&](CGRect r) {
+        r = CGRectIntersection(CGRectStandardize(r), b);
+        if (CGRectIsNull(r) || r.size.width <= 0 || r.size.height <= 0)
+            return false;
+        auto outside = [&](double x, double y) {
+            double cx = std::clamp(x, b.origin.x + radius, CGRectGetMaxX(b) - radius);
+            double cy = std::clamp(y, b.origin.y + radius, CGRectGetMaxY(b) - radius);
+            return (x - cx) * (x - cx) + (y - cy) * (y - cy) > radius * radius + 1e-9;
+        };
+        return outside(r.origin.x, r.origin.y) || outside(CGRectGetMaxX(r), r.origin.y) || outside(r.origin.x, CGRectGetMaxY(r))
+            || outside(CGRectGetMaxX(r), CGRectGetMaxY(r));
+    };
+    auto withCorners = [&](bool needed, const std::function<void()>& draw) {
+        if (!needed) {
+            draw();
+            return;
+        }
+        cairo_save(cr);
+        cairo_set_matrix(cr, &m);
         roundedRect(cr, b, p.cornerRadius());
+        cairo_clip(cr);
+        draw();
+        cairo_restore(cr);
+    };
+    if (p.masksToBounds()) {
+        cairo_rectangle(cr, b.origin.x, b.origin.y, b.size.width, b.size.height);
         cairo_clip(cr);
     }
     if (p.backgroundColor() && p.backgroundColor()->alpha() > 0) {
@@ -372,23 +420,28 @@ void drawBody(const Target& t, const CALayer& model, const CALayer& p, const H3&
         setColor(cr, p.backgroundColor());
         cairo_fill(cr);
     }
-    drawContents(cr, p);
+    drawContents(cr, p, rounded ? radius : 0);
     if (auto shape = dynamic_cast<const CAShapeLayer*>(&p))
-        drawShape(cr, *shape);
+        withCorners(rounded, [&] { drawShape(cr, *shape); });
 
     // Sublayers in z order; equal z keeps the order of the list.
     const auto& subs = model.sublayers();
     bool sorted = true;
     for (size_t i = 1; i < subs.size() && sorted; ++i)
         sorted = subs[i - 1]->zPosition() <= subs[i]->zPosition();
+    auto drawSub = [&](const std::shared_ptr<CALayer>& s) {
+        // What may spill out of a sublayer's frame (its own sublayers, a shadow) counts as reaching.
+        bool spills = (!s->sublayers().empty() && !s->masksToBounds()) || s->shadowOpacity() > 0 || s->hasAnimations();
+        withCorners(rounded && (spills || reachesCorner(s->frame())), [&] { drawTree(t, *s, layerToDevice); });
+    };
     if (sorted) {
         for (auto& s : subs)
-            drawTree(t, *s, layerToDevice);
+            drawSub(s);
     } else {
         auto order = subs;
         std::stable_sort(order.begin(), order.end(), [](auto& a, auto& c) { return a->zPosition() < c->zPosition(); });
         for (auto& s : order)
-            drawTree(t, *s, layerToDevice);
+            drawSub(s);
     }
     cairo_set_matrix(cr, &m);
 

@@ -17,6 +17,9 @@
 
 #include <cairo.h>
 
+#include <cstdlib>
+#include <fstream>
+
 namespace {
 
 std::shared_ptr<UIImage> picture()
@@ -56,10 +59,12 @@ std::shared_ptr<UIWindow> makeScreen(bool rounded)
             thumb->layer()->setCornerRadius(13);
             thumb->setClipsToBounds(true);
         }
-        auto title = UILabel::create(CGRectMake(32, 2, 110, 14));
+        auto title = UILabel::create(CGRectMake(32, 1, 110, 16));
         title->setFont(font);
-        title->setText("作品 " + std::to_string(i) + " · Folio");
-        auto subtitle = UILabel::create(CGRectMake(32, 15, 110, 13));
+        std::string name = "作品 ";
+        name.append(std::to_string(i)).append(" · Folio");
+        title->setText(name);
+        auto subtitle = UILabel::create(CGRectMake(32, 16, 110, 13));
         subtitle->setFont(UIFont::systemFontOfSize(10));
         subtitle->setTextColor(UIColor::grayColor());
         subtitle->setText("3分钟前 · 1.2万");
@@ -90,6 +95,11 @@ void renderFrames(benchmark::State& state, bool rounded)
         cairo_destroy(cr);
     };
     frame(); // the labels draw their text once; later frames reuse it
+    if (const char* out = std::getenv("FOLIO_BENCH_FRAME")) {
+        std::string path = out;
+        path.append(rounded ? "-rounded.png" : "-square.png");
+        std::ofstream(path, std::ios::binary) << CGImageEncodePNG(image);
+    }
     CARenderer::stats() = {};
     CARenderer::setStatsEnabled(true);
     for (auto _ : state)

@@ -63,6 +63,9 @@ TEST_F(RenderTest, BackgroundCornersBorderAndClipAtScaleTwo)
     EXPECT_EQ(inner.b, 255);
     Pixel child = at(image, 2 * 70, 2 * 70);
     EXPECT_EQ(child.g, 255);
+    Pixel corner2 = at(image, 2 * 88, 2 * 88);  // the child inside the bounds but past the rounded corner
+    EXPECT_EQ(corner2.g, 255);
+    EXPECT_EQ(corner2.r, 255);
     Pixel clipped = at(image, 2 * 95, 2 * 95);  // the child past the card: clipped away
     EXPECT_EQ(clipped.r, 255);
     EXPECT_EQ(clipped.g, 255);
@@ -223,4 +226,33 @@ TEST_F(RenderTest, FadeTransitionBlendsFromTheLastPicture)
     root->addAnimation(cube, "");
     advance(0.1);
     EXPECT_NEAR(at(CARenderer::renderToImage(*root, 1), 5, 5).r, 64, 3);
+}
+
+TEST_F(RenderTest, RoundedPictureAndContentsRect)
+{
+    // A 4 x 4 picture whose left half is black and right half white, shown through a rounded layer.
+    auto picture = CGImage::create(4, 4, false);
+    uint8_t* d = picture->mutableData();
+    for (size_t y = 0; y < 4; ++y)
+        for (size_t x = 0; x < 4; ++x) {
+            uint8_t v = x < 2 ? 0 : 255;
+            uint8_t* p = d + y * picture->bytesPerRow() + x * 4;
+            p[0] = p[1] = p[2] = v, p[3] = 255;
+        }
+    auto root = box(CGRectMake(0, 0, 100, 100), rgb(1, 0, 0));
+    auto round = CALayer::layer();
+    round->setFrame(CGRectMake(0, 0, 100, 100));
+    round->setContents(picture);
+    round->setCornerRadius(50);
+    round->setMasksToBounds(true);
+    root->addSublayer(round);
+    auto image = CARenderer::renderToImage(*root, 1);
+    EXPECT_EQ(at(image, 25, 50).r, 0);    // black half
+    EXPECT_EQ(at(image, 75, 50).g, 255);  // white half
+    EXPECT_EQ(at(image, 3, 3).g, 0);      // the red root outside the circle
+    EXPECT_EQ(at(image, 3, 3).r, 255);
+    // Only the right half of the picture, stretched over the layer.
+    round->setContentsRect(CGRectMake(0.5, 0, 0.5, 1));
+    image = CARenderer::renderToImage(*root, 1);
+    EXPECT_EQ(at(image, 25, 50).g, 255);
 }
