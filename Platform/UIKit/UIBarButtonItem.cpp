@@ -82,8 +82,12 @@ std::shared_ptr<UIView> UIBarButtonItem::barView(const std::shared_ptr<UIColor>&
 {
     if (m_customView)
         return m_customView;
-    if (m_madeView)
+    // The made button is kept while the bar's tint stays the same.
+    if (m_madeView && m_madeTint == barTint)
         return m_madeView;
+    if (m_madeView)
+        m_madeView->removeFromSuperview();
+    m_madeTint = barTint;
     auto button = UIButton::buttonWithType(UIButtonTypeSystem);
     auto tint = m_tint ? m_tint : barTint;
     if (tint)

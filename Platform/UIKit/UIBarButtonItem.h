@@ -74,6 +74,7 @@ private:
     void changed();
     std::shared_ptr<UIView> m_customView;
     std::shared_ptr<UIView> m_madeView;
+    std::shared_ptr<UIColor> m_madeTint;
     std::optional<std::string> m_title;
     std::shared_ptr<UIImage> m_image;
     std::shared_ptr<UIColor> m_tint;
