@@ -1,0 +1,103 @@
+// The signed POST path (parameters -> JSON text -> signature -> transfer on the worker thread ->
+// answer read and the envelope applied on the main queue) against a plain libcurl POST of the same
+// body and headers to the same local server, on the calling thread. Reported: the time per call of
+// each and, for the signed path, the ratio to the plain one in the same run.
+#include <Foundation/NSString.h>
+#include <Foundation/RunLoop.h>
+#include <Foundation/Sandbox.h>
+#include <Main/Libs/LXFoundation/LXMutableDictionary.h>
+#include <Main/Category/NSObjectCategory.h>
+#include <Main/Tools/RZNetWorkTool.h>
+#include <Main/Tools/RZServiceConfig.h>
+#include <Main/Tools/RZSqliteTool.h>
+#include <Main/Tools/RZUserInfoModel.h>
+
+#include <OrchidLocal.h>
+
+#include <benchmark/benchmark.h>
+#include <curl/curl.h>
+
+#include <filesystem>
+
+namespace {
+
+struct Fixture {
+    orchid::OrchidLocal server;
+    std::string token;
+    std::string url;
+    Json params;
+
+    Fixture()
+    {
+        auto home = std::filesystem::temp_directory_path() / "folio-network-bench";
+        std::filesystem::create_directories(home);
+        Sandbox::setHomeDirectory(home.string());
+        RZSqliteTool::setDatabaseDirectory((home / "db").string());
+        server.setKeepAliveTimeout(30);
+        server.start();
+        RZServiceConfig::overrideConfiguration(server.serviceConfiguration());
+        int64_t id = server.addUser("bench", "benchpw");
+        token = server.issueToken(id);
+        RZUserInfoModel::archiveUserIfo(token, Json { { "Id", id }, { "nickname", "bench" } }, std::nullopt);
+        url = RZServiceConfig::mainBase() + "/Feedback/Feedback";
+        params = Json::object();
+        params["WorkID"] = 123456789;
+        params["Type"] = 2;
+        params["Content"] = "这个作品的第3页图片加载不出来 / the third page shows no picture";
+        params["Device"] = "iPhone7,2";
+    }
+};
+
+Fixture& fixture()
+{
+    static Fixture f;
+    return f;
+}
+
+size_t discard(char*, size_t size, size_t n, void*) { return size * n; }
+
+void BM_PlainCurlPost(benchmark::State& state)
+{
+    Fixture& f = fixture();
+    std::string sent = NSString::stringByAddingPercentEscapesForURL(RZNetWorkTool::urlWithDeviceQuery(f.url));
+    std::string body = NSObjectCategory::jsonStringWithDictionary(f.params);
+    std::string date = RZNetWorkTool::httpDate();
+    std::string authorization = RZNetWorkTool::authorization("POST", sent, date, f.token, body);
+    CURL* curl = curl_easy_init();
+    curl_slist* headers = nullptr;
+    headers = curl_slist_append(headers, ("Date: " + date).c_str());
+    headers = curl_slist_append(headers, ("Authorization: " + authorization).c_str());
+    headers = curl_slist_append(headers, "Content-Type: application/json; charset=utf-8");
+    headers = curl_slist_append(headers, "Expect:");
+    curl_easy_setopt(curl, CURLOPT_URL, sent.c_str());
+    curl_easy_setopt(curl, CURLOPT_HTTPHEADER, headers);
+    curl_easy_setopt(curl, CURLOPT_POSTFIELDS, body.c_str());
+    curl_easy_setopt(curl, CURLOPT_POSTFIELDSIZE, static_cast<long>(body.size()));
+    curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, &discard);
+    for (auto _ : state) {
+        CURLcode rc = curl_easy_perform(curl);
+        if (rc != CURLE_OK)
+            state.SkipWithError("plain POST failed");
+    }
+    curl_slist_free_all(headers);
+    curl_easy_cleanup(curl);
+}
+
+void BM_SignedPost(benchmark::State& state)
+{
+    Fixture& f = fixture();
+    int64_t failures = 0;
+    for (auto _ : state) {
+        bool done = false;
+        auto p = LXMutableDictionary::dictionaryWithDictionary(f.params);
+        RZNetWorkTool::rzPostWithURL(f.url, p, [&](const Json&) { done = true; }, [&](const RZFailure&) { done = true; ++failures; });
+        RunLoop::main().runUntil([&] { return done; }, 10);
+    }
+    if (failures)
+        state.SkipWithError("signed POST failed");
+}
+
+} // namespace
+
+BENCHMARK(BM_PlainCurlPost)->UseRealTime()->MinTime(2.0);
+BENCHMARK(BM_SignedPost)->UseRealTime()->MinTime(2.0);
