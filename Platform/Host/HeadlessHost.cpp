@@ -179,7 +179,7 @@ void HeadlessHost::send(const std::vector<int>& fingers)
     // One event per window.
     std::vector<std::shared_ptr<UIWindow>> windows;
     for (int f : fingers)
-        if (m_fingers[size_t(f)] && std::find(windows.begin(), windows.end(), m_fingers[size_t(f)]->window) == windows.end())
+        if (f >= 0 && size_t(f) < m_fingers.size() && m_fingers[size_t(f)] && std::find(windows.begin(), windows.end(), m_fingers[size_t(f)]->window) == windows.end())
             windows.push_back(m_fingers[size_t(f)]->window);
     for (auto& w : windows) {
         UITouchSet touches;
@@ -190,6 +190,8 @@ void HeadlessHost::send(const std::vector<int>& fingers)
             w->sendEvent(UIEvent::create(touches, currentClock().now()));
     }
     for (int f : fingers) {
+        if (f < 0 || size_t(f) >= m_fingers.size())
+            continue;
         auto& finger = m_fingers[size_t(f)];
         if (finger && (finger->touch->phase() == UITouchPhaseEnded || finger->touch->phase() == UITouchPhaseCancelled))
             finger.reset();
@@ -229,7 +231,9 @@ std::vector<int> HeadlessHost::touchesDown(const std::vector<CGPoint>& points)
 void HeadlessHost::touchesMove(const std::vector<int>& fingers, const std::vector<CGPoint>& points)
 {
     for (size_t i = 0; i < fingers.size() && i < points.size(); ++i) {
-        auto& f = m_fingers.at(size_t(fingers[i]));
+        if (fingers[i] < 0 || size_t(fingers[i]) >= m_fingers.size())
+            continue; // not a finger that is down
+        auto& f = m_fingers[size_t(fingers[i])];
         if (!f)
             continue;
         CGRect fr = f->window ? f->window->frame() : CGRectZero;
@@ -241,8 +245,9 @@ void HeadlessHost::touchesMove(const std::vector<int>& fingers, const std::vecto
 void HeadlessHost::touchesUp(const std::vector<int>& fingers)
 {
     for (int id : fingers)
-        if (auto& f = m_fingers.at(size_t(id)))
-            f->touch->setPhase(UITouchPhaseEnded, currentClock().now());
+        if (id >= 0 && size_t(id) < m_fingers.size())
+            if (auto& f = m_fingers[size_t(id)])
+                f->touch->setPhase(UITouchPhaseEnded, currentClock().now());
     send(fingers);
 }
 
@@ -252,8 +257,9 @@ void HeadlessHost::touchUp(int finger) { touchesUp({ finger }); }
 
 void HeadlessHost::touchCancel(int finger)
 {
-    if (auto& f = m_fingers.at(size_t(finger)))
-        f->touch->setPhase(UITouchPhaseCancelled, currentClock().now());
+    if (finger >= 0 && size_t(finger) < m_fingers.size())
+        if (auto& f = m_fingers[size_t(finger)])
+            f->touch->setPhase(UITouchPhaseCancelled, currentClock().now());
     send({ finger });
 }
 

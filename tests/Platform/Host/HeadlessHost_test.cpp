@@ -133,6 +133,10 @@ TEST_F(HeadlessHostTest, GesturesReachTheirRecognisers)
     EXPECT_TRUE(host->tap(target));
     host->advance(0.5);
     EXPECT_EQ(taps, 2);
+    // Fingers that are not down are ignored.
+    host->touchMove(7, { 1, 1 });
+    host->touchUp(-1);
+    EXPECT_FALSE(host->tap(UIView::create()));
 }
 
 TEST_F(HeadlessHostTest, TypesIntoTheFirstResponder)
