@@ -33,7 +33,8 @@ CGRect RZButton::imageRectForContentRect(CGRect contentRect)
 
 void RZButton::drawRect(CGRect rect)
 {
-    UIButton::drawRect(rect);
+    // The base class draws nothing of its own (its look comes from subviews and the layer); calling
+    // it would mark this view as one that draws nothing.
     if (!m_haveLine)
         return;
     auto ctx = UIGraphicsGetCurrentContext();

@@ -71,7 +71,8 @@ void RZContentCell::layoutSubviews()
 
 void RZContentCell::drawRect(CGRect rect)
 {
-    UITableViewCell::drawRect(rect);
+    // The base class draws nothing of its own (its look comes from subviews and the layer); calling
+    // it would mark this view as one that draws nothing.
     auto ctx = UIGraphicsGetCurrentContext();
     CGContextSetLineWidth(ctx, 0.5);
     CGContextSetRGBStrokeColor(ctx, 171 / 255.0, 171 / 255.0, 171 / 255.0, 1);

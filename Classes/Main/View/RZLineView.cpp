@@ -14,7 +14,8 @@ std::shared_ptr<RZLineView> RZLineView::initWithFrame(CGRect frame) { return mak
 
 void RZLineView::drawRect(CGRect rect)
 {
-    UIView::drawRect(rect);
+    // The base class draws nothing of its own (its look comes from subviews and the layer); calling
+    // it would mark this view as one that draws nothing.
     auto ctx = UIGraphicsGetCurrentContext();
     const double w = frame().size.width, h = frame().size.height;
     const double s = UIScreen::mainScreen()->bounds().size.width / 320.0;

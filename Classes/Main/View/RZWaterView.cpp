@@ -85,7 +85,8 @@ void RZWaterView::setHaveDuck(bool haveDuck)
 
 void RZWaterView::drawRect(CGRect rect)
 {
-    UIView::drawRect(rect);
+    // The base class draws nothing of its own (its look comes from subviews and the layer); calling
+    // it would mark this view as one that draws nothing.
     auto ctx = UIGraphicsGetCurrentContext();
     const double W = UIScreen::mainScreen()->bounds().size.width;
     const double bottom = frame().size.height;
