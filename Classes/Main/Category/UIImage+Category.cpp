@@ -1,17 +1,10 @@
 #include <Main/Category/UIImage+Category.h>
 
 #include <CoreGraphics/CGContext.h>
-// The vImage and Core Image stand-ins are still being written; until they land the blur and the
-// Gaussian helper report that they cannot run.
-#if __has_include(<Accelerate/vImage.h>)
 #include <Accelerate/vImage.h>
-#define FOLIO_HAVE_VIMAGE 1
-#endif
-#if __has_include(<CoreImage/CIFilter.h>)
 #include <CoreImage/CIContext.h>
 #include <CoreImage/CIFilter.h>
-#define FOLIO_HAVE_COREIMAGE 1
-#endif
+#include <CoreImage/CIImage.h>
 #include <Foundation/Device.h>
 #include <Foundation/Log.h>
 #include <Foundation/NSString.h>
@@ -257,7 +250,6 @@ std::shared_ptr<UIImage> applyBlurWithCrop(const UIImage& image, CGRect crop, CG
         return nullptr;
     }
 
-#ifdef FOLIO_HAVE_VIMAGE
     // Crop to the requested pixel rectangle.
     auto cut = CGImageCreateWithImageInRect(image.CGImage(), crop);
     if (!cut)
@@ -358,11 +350,6 @@ std::shared_ptr<UIImage> applyBlurWithCrop(const UIImage& image, CGRect crop, CG
         CGContextRestoreGState(out);
     }
     return imageFromContext();
-#else
-    (void)crop; (void)resize; (void)blurRadius; (void)tintColor; (void)saturationDeltaFactor;
-    Log::error("*** error: the blur needs vImage");
-    return nullptr;
-#endif
 }
 
 std::shared_ptr<UIImage> imageFromText(const std::vector<std::string>& lines, double withFont,
@@ -472,7 +459,6 @@ std::shared_ptr<UIImage> FilterWith(const UIImage&, const std::shared_ptr<UIImag
 {
     if (!image || !image->CGImage())
         return nullptr;
-#ifdef FOLIO_HAVE_COREIMAGE
     auto input = CIImage::imageWithCGImage(image->CGImage());
     auto filter = CIFilter::filterWithName("CIGaussianBlur");
     if (!filter)
@@ -485,9 +471,6 @@ std::shared_ptr<UIImage> FilterWith(const UIImage&, const std::shared_ptr<UIImag
     auto context = CIContext::contextWithOptions({ { kCIContextUseSoftwareRenderer, false } });
     auto cg = context->createCGImage(output, output->extent());
     return cg ? UIImage::imageWithCGImage(cg, 1.0, UIImageOrientationUp) : nullptr;
-#else
-    return nullptr;
-#endif
 }
 
 std::shared_ptr<UIImage> compressImage(const std::shared_ptr<UIImage>& image)
