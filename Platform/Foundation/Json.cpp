@@ -21,7 +21,7 @@ namespace {
 
 // Length of the valid UTF-8 sequence starting at s[i] (a byte >= 0x80), or 0 when it is invalid
 // (stray continuation byte, overlong form, surrogate, past U+10FFFF, truncated).
-size_t validSequenceLength(const std::string& s, size_t i)
+size_t validSequenceLength(std::string_view s, size_t i)
 {
     const auto b = [&](size_t k) { return static_cast<unsigned char>(s[k]); };
     const unsigned char c = b(i);
@@ -42,14 +42,16 @@ size_t validSequenceLength(const std::string& s, size_t i)
     return n;
 }
 
-void appendEscaped(std::string& out, const std::string& s)
+} // namespace
+
+void appendString(std::string& out, std::string_view s)
 {
     static constexpr char hex[] = "0123456789abcdef";
     out.push_back('"');
     size_t runStart = 0;
     auto flush = [&](size_t i) {
         if (i > runStart)
-            out.append(s, runStart, i - runStart);
+            out.append(s.data() + runStart, i - runStart);
         runStart = i + 1;
     };
     // 0: copied as it is; 1: escaped; 2: the start of a multi-byte sequence, checked.
@@ -102,6 +104,8 @@ void appendEscaped(std::string& out, const std::string& s)
     out.push_back('"');
 }
 
+namespace {
+
 void appendDouble(std::string& out, double d)
 {
     if (!std::isfinite(d)) {
@@ -146,7 +150,7 @@ void writeValue(std::string& out, const Json& v, bool sorted)
         appendDouble(out, v.get<double>());
         return;
     case Json::value_t::string:
-        appendEscaped(out, v.get_ref<const std::string&>());
+        appendString(out, v.get_ref<const std::string&>());
         return;
     case Json::value_t::binary:
         out += "null";
@@ -176,7 +180,7 @@ void writeValue(std::string& out, const Json& v, bool sorted)
                 if (!first)
                     out.push_back(',');
                 first = false;
-                appendEscaped(out, it.key());
+                appendString(out, it.key());
                 out.push_back(':');
                 writeValue(out, it.value(), sorted);
             }
@@ -186,7 +190,7 @@ void writeValue(std::string& out, const Json& v, bool sorted)
                 if (!first)
                     out.push_back(',');
                 first = false;
-                appendEscaped(out, it.key());
+                appendString(out, it.key());
                 out.push_back(':');
                 writeValue(out, it.value(), sorted);
             }

@@ -19,6 +19,10 @@ std::optional<Json> parse(std::string_view text);
 // as \uXXXX, integers without a fraction, other numbers in their shortest round-trip form.
 std::string write(const Json& value);
 
+// Appends `s` as a JSON string in the writer's form (quoted, escaped as above, invalid UTF-8 as
+// U+FFFD). For code that writes JSON text straight from records.
+void appendString(std::string& out, std::string_view s);
+
 // The same text with every object's keys in ascending byte order, so equal dictionaries give equal
 // text whatever order their keys were set in (the change hashes depend on this).
 std::string writeSorted(const Json& value);

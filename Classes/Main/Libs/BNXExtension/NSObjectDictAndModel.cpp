@@ -117,43 +117,7 @@ std::optional<bool> toBool(const Json& v)
     return std::nullopt;
 }
 
-void appendString(std::string& out, std::string_view s)
-{
-    // Same escapes as the app's writer: quote, backslash, "/" as "\/", control characters.
-    static constexpr char hex[] = "0123456789abcdef";
-    static constexpr auto plain = [] {
-        std::array<bool, 256> t {};
-        for (int c = 0x20; c < 256; ++c)
-            t[c] = c != '"' && c != '\\' && c != '/';
-        return t;
-    }();
-    out.reserve(out.size() + s.size() + 2);
-    out.push_back('"');
-    size_t run = 0;
-    for (size_t i = 0; i < s.size(); ++i) {
-        const unsigned char c = static_cast<unsigned char>(s[i]);
-        if (plain[c])
-            continue;
-        out.append(s.data() + run, i - run);
-        run = i + 1;
-        switch (c) {
-        case '"': out += "\\\""; break;
-        case '\\': out += "\\\\"; break;
-        case '/': out += "\\/"; break;
-        case '\n': out += "\\n"; break;
-        case '\r': out += "\\r"; break;
-        case '\t': out += "\\t"; break;
-        case '\b': out += "\\b"; break;
-        case '\f': out += "\\f"; break;
-        default:
-            out += "\\u00";
-            out.push_back(hex[c >> 4]);
-            out.push_back(hex[c & 0xF]);
-        }
-    }
-    out.append(s.data() + run, s.size() - run);
-    out.push_back('"');
-}
+void appendString(std::string& out, std::string_view s) { JSON::appendString(out, s); }
 
 void appendInteger(std::string& out, int64_t v)
 {
