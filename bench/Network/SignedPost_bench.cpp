@@ -11,6 +11,7 @@
 #include <Main/Tools/RZServiceConfig.h>
 #include <Main/Tools/RZSqliteTool.h>
 #include <Main/Tools/RZUserInfoModel.h>
+#include <Network/HTTPClient.h>
 
 #include <OrchidLocal.h>
 
@@ -97,7 +98,41 @@ void BM_SignedPost(benchmark::State& state)
         state.SkipWithError("signed POST failed");
 }
 
+// The same request through the app's HTTP client, without the signing and envelope (diagnostic).
+void BM_ClientPost(benchmark::State& state)
+{
+    Fixture& f = fixture();
+    HTTPRequest request;
+    request.method = "POST";
+    request.url = NSString::stringByAddingPercentEscapesForURL(RZNetWorkTool::urlWithDeviceQuery(f.url));
+    request.body = NSObjectCategory::jsonStringWithDictionary(f.params);
+    std::string date = RZNetWorkTool::httpDate();
+    request.setValue(date, "Date");
+    request.setValue(RZNetWorkTool::authorization("POST", request.url, date, f.token, request.body), "Authorization");
+    request.setValue("application/json; charset=utf-8", "Content-Type");
+    for (auto _ : state) {
+        bool done = false;
+        HTTPClient::send(request, [&](const HTTPResult&) { done = true; });
+        RunLoop::main().runUntil([&] { return done; }, 10);
+    }
+}
+
+// The signing work alone: token read, date, JSON text, digests (diagnostic).
+void BM_SignOnly(benchmark::State& state)
+{
+    Fixture& f = fixture();
+    for (auto _ : state) {
+        auto p = LXMutableDictionary::dictionaryWithDictionary(f.params);
+        std::string url = NSString::stringByAddingPercentEscapesForURL(RZNetWorkTool::urlWithDeviceQuery(f.url));
+        std::string body = NSObjectCategory::jsonStringWithDictionary(p->json());
+        std::string auth = RZNetWorkTool::authorization("POST", url, RZNetWorkTool::httpDate(), RZNetWorkTool::currentToken(), body);
+        benchmark::DoNotOptimize(auth);
+    }
+}
+
 } // namespace
 
+BENCHMARK(BM_ClientPost)->UseRealTime()->MinTime(1.0);
+BENCHMARK(BM_SignOnly)->UseRealTime()->MinTime(1.0);
 BENCHMARK(BM_PlainCurlPost)->UseRealTime()->MinTime(2.0);
 BENCHMARK(BM_SignedPost)->UseRealTime()->MinTime(2.0);

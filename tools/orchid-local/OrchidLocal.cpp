@@ -1437,6 +1437,8 @@ int OrchidLocal::start(int port)
     m->server.Put(".*", handler);
     m->server.Delete(".*", handler);
     m->server.set_payload_max_length(64u << 20);
+    // Answers go out at once rather than waiting on the peer's delayed acknowledgement.
+    m->server.set_tcp_nodelay(true);
     m->server.set_keep_alive_max_count(1000);
     // Idle connections are let go quickly, so stopping the server does not wait on them.
     m->server.set_keep_alive_timeout(m->keepAliveSeconds);

@@ -300,7 +300,8 @@ std::string RZNetWorkTool::urlWithDeviceQuery(const std::string& url)
 
 std::string RZNetWorkTool::httpDate()
 {
-    NSDateFormatter formatter("EEE, dd MMM yyyy HH:mm:ss ZZZZ", NSTimeZone::GMT(), "en_US");
+    // Building a formatter costs far more than using one; each thread keeps its own.
+    thread_local NSDateFormatter formatter("EEE, dd MMM yyyy HH:mm:ss ZZZZ", NSTimeZone::GMT(), "en_US");
     return formatter.stringFromDate(NSDate::date());
 }
 
