@@ -13,6 +13,7 @@
 #include <Main/View/RZActionSheet.h>
 #include <Main/View/RZButton.h>
 #include <Main/View/RZLineView.h>
+#include <Main/View/RZLoadingView.h>
 #include <Main/View/RZNavBar.h>
 #include <Main/View/RZWhirlet.h>
 #include <Relationship/View/RZGoodBtn.h>
@@ -71,7 +72,7 @@ TEST_F(UIKitSheetTest, RendersTheKitSheet)
     QQApiInterface::setInstalled(false); // shows the disabled QQ pair
 
     const double W = 320, column = 340;
-    auto sheet = UIView::create(CGRectMake(0, 0, 2 * column + 20, 1160));
+    auto sheet = UIView::create(CGRectMake(0, 0, 2 * column + 20, 1010));
     sheet->setBackgroundColor(UIColor::colorWithRed(236 / 255.0, 236 / 255.0, 236 / 255.0, 1));
     auto place = [&](const std::shared_ptr<UIView>& v, double x, double y) {
         CGRect f = v->frame();
@@ -139,6 +140,8 @@ TEST_F(UIKitSheetTest, RendersTheKitSheet)
     auto loadingHost = UIView::create(CGRectMake(0, 0, W, 60));
     loadingHost->setBackgroundColor(UIColor::whiteColor());
     place(loadingHost, 10, y + 18);
+    auto loading = RZLoadingView::showFormView(loadingHost);
+    loading->setFrame(CGRectMake(60, 10, 55, 41));
     auto whirlet = RZWhirlet::initWithFrame(CGRectMake(200, 17, 25, 25));
     loadingHost->addSubview(whirlet);
     whirlet->startAnimating();
