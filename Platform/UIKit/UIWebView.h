@@ -9,6 +9,7 @@
 #include <UIKit/UIView.h>
 
 #include <Foundation/NSURL.h>
+#include <Foundation/NSURLRequest.h>
 #include <Network/NSError.h>
 #include <UIKit/UIWebViewEngine.h>
 
@@ -46,6 +47,8 @@ public:
 
     void loadRequest(const std::shared_ptr<NSURL>& url);
     void loadRequest(const std::string& url) { loadRequest(NSURL::URLWithString(url)); }
+    // The page engines fetch pages with GET, so only the request's address is used.
+    void loadRequest(const NSURLRequest& request) { loadRequest(request.URL); }
     // Shows `html` as a page at `baseURL` (relative links resolve against it; none: "about:blank").
     void loadHTMLString(const std::string& html, const std::shared_ptr<NSURL>& baseURL);
     void stopLoading();

@@ -1,6 +1,7 @@
 #include "support/FolioTest.h"
 
 #include <Foundation/NSURL.h>
+#include <Foundation/NSURLRequest.h>
 
 namespace {
 
@@ -124,3 +125,15 @@ TEST_F(URLTest, QueryBuildingEscapesEveryKeyAndValue)
 }
 
 } // namespace
+
+TEST(URLRequestTest, HeaderFieldsReplaceByNameWhateverTheCase)
+{
+    auto request = NSURLRequest::requestWithURL(NSURL::URLWithString("http://127.0.0.1/a"), 15);
+    EXPECT_EQ(request.HTTPMethod, "GET");
+    EXPECT_EQ(request.timeoutInterval, 15);
+    request.setValue("text/html", "Accept");
+    request.setValue("application/json", "accept");
+    ASSERT_EQ(request.allHTTPHeaderFields.size(), 1u);
+    EXPECT_EQ(request.valueForHTTPHeaderField("ACCEPT"), "application/json");
+    EXPECT_FALSE(request.valueForHTTPHeaderField("Cookie"));
+}
