@@ -18,146 +18,320 @@ uint8_t* row(const vImage_Buffer* b, size_t y) { return static_cast<uint8_t*>(b-
 
 namespace {
 
-struct BoxJob {
-    const vImage_Buffer* src;
-    const vImage_Buffer* dest;
-    long offX, offY, kw, kh;
-    const uint8_t* background;
-    vImage_Flags edge;
-    const std::vector<uint8_t>* copyRows;
+// Exact (x + d / 2) / d for every sum x of a kernel of d pixels (x <= 255 d), by the cheapest route
+// that is still exact for that whole range.
+struct Divider {
+    enum Kind { One, MulHigh, Float, Integer } kind = Integer;
+    uint64_t d = 1, half = 0;
+    uint16_t m = 0; // MulHigh: ((x + half) * m >> 16) >> shift, x + half within 16 bits
+    int shift = 0;
+    float fhalf = 0, inv = 0; // Float: (x + half + 0.5) * (1 / d), truncated
+
+    explicit Divider(uint64_t n)
+        : d(n)
+        , half(n / 2)
+    {
+        const uint64_t top = 255 * d + half;
+        if (d == 1) {
+            kind = One;
+            return;
+        }
+        if (top <= 65535) {
+            // m = ceil(2^k / d) with error e = m d - 2^k; floor(x m / 2^k) = floor(x / d) whenever
+            // x e < 2^k, so checking the largest x proves the whole range.
+            for (int s = 0; s < 16; ++s) {
+                const uint64_t k = 1ull << (16 + s), mm = (k + d - 1) / d;
+                if (mm > 65535)
+                    break;
+                if ((mm * d - k) * top < k) {
+                    kind = MulHigh, m = uint16_t(mm), shift = s;
+                    return;
+                }
+            }
+        }
+        if (d <= 8000) {
+            // x + half + 0.5 is exact in float and lies at least 0.5 / d from a whole multiple of d;
+            // two float roundings move the quotient by under 256 * 2^-23 < 0.5 / 8000.
+            kind = Float, fhalf = float(half) + 0.5f, inv = 1.0f / float(d);
+            return;
+        }
+        kind = Integer;
+    }
+
+    template<class T>
+    uint8_t operator()(T x) const
+    {
+        switch (kind) {
+        case One:
+            return uint8_t(x);
+        case MulHigh:
+            return uint8_t(uint16_t((uint32_t(uint16_t(x + half)) * m) >> 16) >> shift);
+        case Float:
+            return uint8_t(int32_t((float(x) + fhalf) * inv));
+        default:
+            return uint8_t((uint64_t(x) + half) / d);
+        }
+    }
+
+    // out[i] = (hi[i] - lo[i]) divided, over n channel values: the inner loop of every row.
+    template<class T>
+    void span(const T* hi, const T* lo, uint8_t* out, long n) const
+    {
+        switch (kind) {
+        case One:
+            for (long i = 0; i < n; ++i)
+                out[i] = uint8_t(T(hi[i] - lo[i]));
+            break;
+        case MulHigh: {
+            const uint16_t h = uint16_t(half), mm = m;
+            const int s = shift;
+            long i = 0;
+#if defined(__SSE2__)
+            // The compiler does not find the 16-bit high multiply on its own.
+            if constexpr (sizeof(T) == 2) {
+                const __m128i vh = _mm_set1_epi16(short(h)), vm = _mm_set1_epi16(short(mm)), count = _mm_cvtsi32_si128(s);
+                auto eight = [&](long k) {
+                    __m128i x = _mm_sub_epi16(_mm_loadu_si128(reinterpret_cast<const __m128i*>(hi + k)), _mm_loadu_si128(reinterpret_cast<const __m128i*>(lo + k)));
+                    return _mm_srl_epi16(_mm_mulhi_epu16(_mm_add_epi16(x, vh), vm), count);
+                };
+                for (; i + 16 <= n; i += 16)
+                    _mm_storeu_si128(reinterpret_cast<__m128i*>(out + i), _mm_packus_epi16(eight(i), eight(i + 8)));
+            }
+#endif
+            for (; i < n; ++i) {
+                uint16_t x = uint16_t(hi[i] - lo[i] + h);
+                out[i] = uint8_t(uint16_t((uint32_t(x) * mm) >> 16) >> s);
+            }
+            break;
+        }
+        case Float: {
+            const float fh = fhalf, f = inv;
+            for (long i = 0; i < n; ++i)
+                out[i] = uint8_t(int32_t((float(T(hi[i] - lo[i])) + fh) * f));
+            break;
+        }
+        default:
+            for (long i = 0; i < n; ++i)
+                out[i] = uint8_t((uint64_t(T(hi[i] - lo[i])) + half) / d);
+        }
+    }
 };
 
-// Output rows [y0, y1) of a box convolution. T holds the sums (16 bits when the kernel's total
-// cannot pass 65535, which keeps the working rows in cache and the loops wide).
+// q[0] = 0, q[k + 1] = q[k] + c[k] per channel over n pixels (sums wrap; only differences are used).
 template<class T>
-void boxRows(const BoxJob& j, long y0, long y1)
+void prefixRow(const T* c, T* q, long n)
 {
-    const vImage_Buffer* src = j.src;
-    const vImage_Buffer* dest = j.dest;
-    const long W = (long)src->width, H = (long)src->height, outW = (long)dest->width;
-    const long rx = j.kw / 2, ry = j.kh / 2, kw = j.kw, kh = j.kh;
-    const bool extend = j.edge == kvImageEdgeExtend, fill = j.edge == kvImageBackgroundColorFill, truncate = j.edge == kvImageTruncateKernel;
-    const uint8_t* bg = j.background;
-    const long n4 = outW * 4;
-    std::vector<T> ring(size_t(kh) * n4);
-    std::vector<T> colSum(size_t(n4), 0);
-    std::vector<uint32_t> prefix(size_t(W + 2 * rx + 1) * 4);
-    std::vector<T> fresh(static_cast<size_t>(n4));
-    auto horizontal = [&](long sy, T* out) {
-        if (sy < 0 || sy >= H) {
-            if (fill) {
-                for (long x = 0; x < outW; ++x)
-                    for (int c = 0; c < 4; ++c)
-                        out[x * 4 + c] = T(bg[c] * kw);
-                return;
-            }
-            if (!extend) {
-                std::fill(out, out + n4, T(0));
-                return;
-            }
-            sy = std::clamp(sy, 0L, H - 1);
-        }
-        const uint8_t* s = row(src, (size_t)sy);
-        // Running sums over the padded row: prefix[i] = sum of the first i padded pixels.
-        uint32_t* P = prefix.data();
-        uint32_t a[4] = { 0, 0, 0, 0 };
-        P[0] = P[1] = P[2] = P[3] = 0;
-        uint32_t* q = P + 4;
-        uint8_t edgeL[4] = { 0, 0, 0, 0 }, edgeR[4] = { 0, 0, 0, 0 };
-        for (int c = 0; c < 4; ++c) {
-            edgeL[c] = extend ? s[c] : fill ? bg[c] : 0;
-            edgeR[c] = extend ? s[(W - 1) * 4 + c] : fill ? bg[c] : 0;
-        }
-        for (long x = 0; x < rx; ++x, q += 4)
-            for (int c = 0; c < 4; ++c)
-                q[c] = a[c] += edgeL[c];
+    for (int ch = 0; ch < 4; ++ch)
+        q[ch] = 0;
+    for (long k = 0; k < n; ++k)
+        for (int ch = 0; ch < 4; ++ch)
+            q[(k + 1) * 4 + ch] = T(q[k * 4 + ch] + c[k * 4 + ch]);
+}
+
 #if defined(__SSE2__)
-        {
-            // Four channels at once: widen the pixel to 32-bit lanes and add.
-            const __m128i zero = _mm_setzero_si128();
-            __m128i acc = _mm_loadu_si128(reinterpret_cast<const __m128i*>(a));
-            for (long x = 0; x < W; ++x, q += 4) {
-                int32_t v;
-                std::memcpy(&v, s + x * 4, 4);
-                __m128i px = _mm_unpacklo_epi16(_mm_unpacklo_epi8(_mm_cvtsi32_si128(v), zero), zero);
-                acc = _mm_add_epi32(acc, px);
-                _mm_storeu_si128(reinterpret_cast<__m128i*>(q), acc);
-            }
-            _mm_storeu_si128(reinterpret_cast<__m128i*>(a), acc);
-        }
-#else
-        for (long x = 0; x < W; ++x, q += 4)
-            for (int c = 0; c < 4; ++c)
-                q[c] = a[c] += s[x * 4 + c];
-#endif
-        for (long x = 0; x < rx; ++x, q += 4)
-            for (int c = 0; c < 4; ++c)
-                q[c] = a[c] += edgeR[c];
-        // Output x covers padded pixels offX + x ... offX + x + kw - 1.
-        const uint32_t* lo = P + j.offX * 4;
-        const uint32_t* hi = P + (j.offX + kw) * 4;
-        for (long k = 0; k < n4; ++k)
-            out[k] = T(hi[k] - lo[k]);
-    };
-    auto ringRow = [&](long sy) { return &ring[size_t(((sy % kh) + kh) % kh) * n4]; };
-    long first = j.offY + y0 - ry;
-    for (long k = 0; k < kh; ++k) {
-        T* r = ringRow(first + k);
-        horizontal(first + k, r);
-        for (long i = 0; i < n4; ++i)
-            colSum[i] = T(colSum[i] + r[i]);
+// Two pixels of 16-bit sums per register; the running total is the only serial step (one add per
+// two pixels).
+template<>
+void prefixRow<uint16_t>(const uint16_t* c, uint16_t* q, long n)
+{
+    std::memset(q, 0, 4 * sizeof(uint16_t));
+    __m128i carry = _mm_setzero_si128();
+    long k = 0;
+    for (; k + 2 <= n; k += 2) {
+        __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(c + k * 4));
+        v = _mm_add_epi16(v, _mm_slli_si128(v, 8));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(q + (k + 1) * 4), _mm_add_epi16(v, carry));
+        carry = _mm_add_epi16(carry, _mm_shuffle_epi32(v, _MM_SHUFFLE(3, 2, 3, 2)));
     }
-    const uint32_t d = uint32_t(kw * kh), half = d / 2;
-    const float inv = 1.0f / float(d);
-    const bool floatDivide = d <= 8000; // (sum + half + 0.5) / d stays clear of whole numbers in float
-    for (long y = y0; y < y1; ++y) {
-        long sy = j.offY + y;
-        uint8_t* out = row(dest, (size_t)y);
+    for (; k < n; ++k)
+        for (int ch = 0; ch < 4; ++ch)
+            q[(k + 1) * 4 + ch] = uint16_t(q[k * 4 + ch] + c[k * 4 + ch]);
+}
+
+template<>
+void prefixRow<uint32_t>(const uint32_t* c, uint32_t* q, long n)
+{
+    __m128i acc = _mm_setzero_si128();
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(q), acc);
+    for (long k = 0; k < n; ++k) {
+        acc = _mm_add_epi32(acc, _mm_loadu_si128(reinterpret_cast<const __m128i*>(c + k * 4)));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(q + (k + 1) * 4), acc);
+    }
+}
+#endif
+
+struct Box {
+    const vImage_Buffer* src;
+    const vImage_Buffer* dest;
+    long offX, offY;
+    uint64_t kw, kh;
+    vImage_Flags edge;
+    const uint8_t* background;
+};
+
+// Separable running sums. Per output row: the column sums (kh rows, per channel) slide down by one
+// row (add the row entering, subtract the row leaving), a prefix over them gives every kw-wide sum
+// as one difference, and the divide writes the row. Only the pixels whose kernel crosses the left or
+// right edge take the per-pixel path; the rest is straight loops the compiler vectorises. Rows and
+// columns outside the picture are never stored: they are counted (edge copies, background) instead,
+// so memory stays one picture row wide whatever the kernel. T holds the sums: the narrowest type that
+// holds 255 d + d / 2.
+template<class T>
+void boxConvolve(const Box& b, const Divider& dv)
+{
+    const vImage_Buffer* src = b.src;
+    const vImage_Buffer* dest = b.dest;
+    const long W = (long)src->width, H = (long)src->height, outW = (long)dest->width, outH = (long)dest->height;
+    const long offX = b.offX, offY = b.offY;
+    // Radii beyond the picture add only edge copies; clamp them for the index arithmetic, the
+    // counts below use the true radius.
+    const uint64_t rxFull = b.kw / 2, ryFull = b.kh / 2;
+    const long rx = (long)std::min<uint64_t>(rxFull, uint64_t(W) + 1), ry = (long)std::min<uint64_t>(ryFull, uint64_t(H) + 1);
+    const bool extend = b.edge == kvImageEdgeExtend, fill = b.edge == kvImageBackgroundColorFill;
+    const bool truncate = b.edge == kvImageTruncateKernel, copy = b.edge == kvImageCopyInPlace;
+    const uint8_t* bg = b.background;
+
+    // Source columns any output pixel reads.
+    const long c0 = std::max(0L, offX - rx), c1 = std::min(W, offX + outW + rx), nc4 = (c1 - c0) * 4;
+    std::vector<T> col(size_t(nc4), T(0)), q(size_t(nc4) + 4), sideSums(size_t(outW) * 4), zeros(size_t(outW) * 4, T(0));
+    std::vector<uint8_t> outside(extend ? 0 : size_t(nc4), 0); // a row above or below the picture
+    if (fill)
+        for (long i = 0; i < nc4; ++i)
+            outside[size_t(i)] = bg[i % 4];
+
+    // Source rows, columns c0... . Writing in place (same rows) is served from a ring of the rows
+    // the window still needs, copied as they enter it; any other overlap works on a private copy.
+    const uint8_t* base = static_cast<const uint8_t*>(src->data) + c0 * 4;
+    size_t stride = src->rowBytes;
+    const uint8_t* sBegin = static_cast<const uint8_t*>(src->data);
+    const uint8_t* sEnd = sBegin + (H - 1) * src->rowBytes + W * 4;
+    const uint8_t* dBegin = static_cast<const uint8_t*>(dest->data);
+    const uint8_t* dEnd = dBegin + (outH - 1) * dest->rowBytes + outW * 4;
+    const bool overlap = sBegin < dEnd && dBegin < sEnd;
+    const bool ringed = overlap && dest->data == src->data && dest->rowBytes == src->rowBytes;
+    std::vector<uint8_t> whole, ring;
+    if (overlap && !ringed) {
+        whole.resize(size_t(H) * nc4);
+        for (long r = 0; r < H; ++r)
+            std::memcpy(&whole[size_t(r * nc4)], base + r * stride, size_t(nc4));
+        base = whole.data();
+        stride = size_t(nc4);
+    }
+    const long slots = std::min(ry * 2 + 2, H);
+    long loaded = std::clamp(offY - ry, 0L, H - 1) - 1;
+    if (ringed)
+        ring.resize(size_t(slots * nc4));
+    auto real = [&](long r) -> const uint8_t* {
+        if (!ringed)
+            return base + r * stride;
+        // Rows enter in order; a row is copied before the output row sharing its memory is written.
+        for (; loaded < r; ++loaded)
+            std::memcpy(&ring[size_t(((loaded + 1) % slots) * nc4)], base + (loaded + 1) * stride, size_t(nc4));
+        return &ring[size_t((r % slots) * nc4)];
+    };
+    auto rowAt = [&](long v) -> const uint8_t* {
+        if (v < 0 || v >= H) {
+            if (!extend)
+                return outside.data();
+            v = v < 0 ? 0 : H - 1;
+        }
+        return real(v);
+    };
+    auto addTimes = [&](const uint8_t* p, uint64_t times) {
+        for (long i = 0; i < nc4; ++i)
+            col[size_t(i)] = T(col[size_t(i)] + T(times * p[i]));
+    };
+
+    // The first window: rows offY - ry ... offY + ry, those outside the picture counted.
+    {
+        const long lo = std::max(0L, offY - ry), hi = std::min(H - 1, offY + ry);
+        for (long r = lo; r <= hi; ++r)
+            addTimes(real(r), 1);
+        const uint64_t above = ryFull > uint64_t(offY) ? ryFull - uint64_t(offY) : 0;
+        const uint64_t below = uint64_t(offY) + ryFull > uint64_t(H - 1) ? uint64_t(offY) + ryFull - uint64_t(H - 1) : 0;
+        if (extend) {
+            // Only rows already in the window are touched (the ring loads rows in order).
+            if (above)
+                addTimes(real(0), above);
+            if (below)
+                addTimes(real(H - 1), below);
+        } else if (fill) {
+            addTimes(outside.data(), above + below);
+        }
+    }
+
+    T* q0 = q.data();
+    const T* cs = col.data();
+    // Output columns whose kernel stays inside the picture.
+    const long xa = std::clamp(rx - offX, 0L, outW), xb = std::clamp(W - rx - offX, xa, outW);
+    for (long y = 0; y < outH; ++y) {
+        const long sy = offY + y;
+        if (y > 0) {
+            const uint8_t* in = rowAt(sy + ry);
+            const uint8_t* out = rowAt(sy - ry - 1);
+            if (in != out) {
+                T* c = col.data();
+                for (long i = 0; i < nc4; ++i)
+                    c[i] = T(c[i] + in[i] - out[i]);
+            }
+        }
+        uint8_t* o = row(dest, (size_t)y);
+        const bool rowLeaves = uint64_t(sy) < ryFull || uint64_t(sy) + ryFull >= uint64_t(H);
+        if (copy && rowLeaves) {
+            std::memcpy(o, rowAt(sy) + (offX - c0) * 4, size_t(outW) * 4);
+            continue;
+        }
+        prefixRow(cs, q0, c1 - c0);
+        if (!truncate && xb > xa) {
+            const long lo = offX + xa - rx - c0, hi = offX + xa + rx + 1 - c0;
+            dv.span(q0 + hi * 4, q0 + lo * 4, o + xa * 4, (xb - xa) * 4);
+        }
+        if (copy) {
+            const uint8_t* s = rowAt(sy) + (offX - c0) * 4;
+            std::memcpy(o, s, size_t(xa) * 4);
+            std::memcpy(o + xb * 4, s + xb * 4, size_t(outW - xb) * 4);
+            continue;
+        }
+        // Pixels whose kernel crosses a side: the part inside plus the columns beyond the edge,
+        // counted (the edge column repeated, or the background).
+        T padL[4] = {}, padR[4] = {};
+        for (int ch = 0; ch < 4; ++ch) {
+            if (extend) {
+                padL[ch] = c0 == 0 ? cs[ch] : T(0);
+                padR[ch] = c1 == W ? cs[(W - 1 - c0) * 4 + ch] : T(0);
+            } else if (fill) {
+                padL[ch] = padR[ch] = T(b.kh * bg[ch]);
+            }
+        }
+        auto sides = [&](long x0, long x1) {
+            T* e = sideSums.data();
+            for (long x = x0; x < x1; ++x, e += 4) {
+                const long sx = offX + x;
+                const long lo = std::max(0L, sx - rx), hi = std::min(W - 1, sx + rx);
+                const uint64_t left = rxFull > uint64_t(sx) ? rxFull - uint64_t(sx) : 0;
+                const uint64_t right = uint64_t(sx) + rxFull > uint64_t(W - 1) ? uint64_t(sx) + rxFull - uint64_t(W - 1) : 0;
+                const T* qh = q0 + (hi + 1 - c0) * 4;
+                const T* ql = q0 + (lo - c0) * 4;
+                for (int ch = 0; ch < 4; ++ch)
+                    e[ch] = T(qh[ch] - ql[ch] + T(left * padL[ch]) + T(right * padR[ch]));
+            }
+        };
         if (truncate) {
-            long cy = std::min(H - 1, sy + ry) - std::max(0L, sy - ry) + 1;
+            // Each pixel divides by the number of its kernel's pixels inside the picture.
+            sides(0, outW);
+            const uint64_t cy = uint64_t(std::min(H - 1, sy + ry) - std::max(0L, sy - ry) + 1);
             for (long x = 0; x < outW; ++x) {
-                long sx = j.offX + x;
-                long cx = std::min(W - 1, sx + rx) - std::max(0L, sx - rx) + 1;
-                uint32_t n = uint32_t(cx * cy);
-                for (int c = 0; c < 4; ++c)
-                    out[x * 4 + c] = (uint8_t)std::min<uint32_t>(255, (colSum[x * 4 + c] + n / 2) / n);
+                const long sx = offX + x;
+                const uint64_t n = uint64_t(std::min(W - 1, sx + rx) - std::max(0L, sx - rx) + 1) * cy;
+                for (int ch = 0; ch < 4; ++ch)
+                    o[x * 4 + ch] = uint8_t((uint64_t(sideSums[size_t(x * 4 + ch)]) + n / 2) / n);
             }
-        } else if (floatDivide) {
-            if (y == y0)
-                for (long i = 0; i < n4; ++i)
-                    out[i] = (uint8_t)(int32_t)((float(colSum[i]) + float(half) + 0.5f) * inv);
-        } else {
-            for (long i = 0; i < n4; ++i)
-                out[i] = (uint8_t)std::min<uint32_t>(255, (uint32_t(colSum[i]) + half) / d);
+            continue;
         }
-        if (j.copyRows) {
-            bool rowOut = sy - ry < 0 || sy + ry >= H;
-            for (long x = 0; x < outW; ++x) {
-                long sx = j.offX + x;
-                if (rowOut || sx - rx < 0 || sx + rx >= W)
-                    std::memcpy(out + x * 4, &(*j.copyRows)[(size_t(y) * outW + x) * 4], 4);
-            }
-        }
-        if (y + 1 < y1) {
-            T* slot = ringRow(sy - ry);
-            horizontal(sy + ry + 1, fresh.data());
-            const T* nw = fresh.data();
-            if (floatDivide && !truncate) {
-                // One pass: slide the column sums and write the next row.
-                uint8_t* next = row(dest, (size_t)(y + 1));
-                for (long i = 0; i < n4; ++i) {
-                    T c = T(colSum[i] - slot[i] + nw[i]);
-                    colSum[i] = c;
-                    slot[i] = nw[i];
-                    next[i] = (uint8_t)(int32_t)((float(c) + float(half) + 0.5f) * inv);
-                }
-            } else {
-                for (long i = 0; i < n4; ++i) {
-                    colSum[i] = T(colSum[i] - slot[i] + nw[i]);
-                    slot[i] = nw[i];
-                }
-            }
-        }
+        sides(0, xa);
+        dv.span(sideSums.data(), zeros.data(), o, xa * 4);
+        sides(xb, outW);
+        dv.span(sideSums.data(), zeros.data(), o + xb * 4, (outW - xb) * 4);
     }
 }
 
@@ -183,26 +357,20 @@ vImage_Error vImageBoxConvolve_ARGB8888(const vImage_Buffer* src, const vImage_B
         return kvImageInvalidOffset_Y;
     if (offX + dest->width > src->width || offY + dest->height > src->height)
         return kvImageRoiLargerThanInputBuffer;
-    const long outW = (long)dest->width, outH = (long)dest->height;
-    std::vector<uint8_t> copyRows;
-    if (edge == kvImageCopyInPlace) {
-        // Pixels whose kernel leaves the image keep their source values; copied first so that
-        // writing in place cannot change them.
-        copyRows.resize(size_t(outH) * outW * 4);
-        for (long y = 0; y < outH; ++y)
-            std::memcpy(&copyRows[size_t(y) * outW * 4], row(src, offY + y) + offX * 4, size_t(outW) * 4);
-    }
-    BoxJob job { src, dest, (long)offX, (long)offY, (long)kw, (long)kh, background, edge, copyRows.empty() ? nullptr : &copyRows };
-    bool narrow = uint64_t(kw) * kh * 255 <= 65535;
-    auto rows = [&](long y0, long y1) {
-        if (narrow)
-            boxRows<uint16_t>(job, y0, y1);
-        else
-            boxRows<uint32_t>(job, y0, y1);
-    };
-    // One pass over the rows. Splitting into bands on threads measured slower than this on a busy
-    // host (the blur's own pictures are small), so kvImageDoNotTile is always in effect.
-    rows(0, outH);
+    const uint64_t d = uint64_t(kw) * kh;
+    if (d > (UINT64_MAX - d / 2) / 255)
+        return kvImageInvalidKernelSize; // the sums would not fit in 64 bits
+    const Box box { src, dest, (long)offX, (long)offY, kw, kh, edge, background };
+    const Divider dv(d);
+    const uint64_t top = 255 * d + d / 2;
+    // Runs on the calling thread: bands on worker threads measured slower on a busy host (the blur's
+    // own pictures are small), so kvImageDoNotTile is always in effect.
+    if (top <= UINT16_MAX)
+        boxConvolve<uint16_t>(box, dv);
+    else if (top <= UINT32_MAX)
+        boxConvolve<uint32_t>(box, dv);
+    else
+        boxConvolve<uint64_t>(box, dv);
     return kvImageNoError;
 }
 

@@ -104,6 +104,74 @@ TEST_F(vImageTest, BoxConvolveInPlaceThreePassesAndRegion)
     EXPECT_EQ(roi.at(3, 2, 2), directBox(src, 5, 7, 2, 3, 3, kvImageEdgeExtend, nullptr));
 }
 
+// Shapes that take the side and border paths: odd and one-pixel sides, kernels wider or taller than
+// the picture, regions of interest at the edges, in place, and every edge rule including the copy of
+// pixels whose kernel leaves the picture.
+TEST_F(vImageTest, BoxConvolveEdgeShapesAndRegions)
+{
+    const uint8_t bg[4] = { 200, 3, 90, 255 };
+    const vImage_Flags edges[] = { kvImageEdgeExtend, kvImageBackgroundColorFill, kvImageTruncateKernel, kvImageCopyInPlace };
+    struct Case {
+        size_t w, h;
+        int kw, kh;
+        size_t offX, offY, outW, outH;
+        bool inPlace;
+    } cases[] = {
+        { 1, 9, 5, 3, 0, 0, 1, 9, false },     // one pixel wide
+        { 13, 1, 3, 7, 0, 0, 13, 1, false },   // one pixel tall
+        { 7, 5, 21, 15, 0, 0, 7, 5, false },   // kernel larger than the picture both ways
+        { 9, 6, 31, 1, 0, 0, 9, 6, true },     // wider than the picture, in place
+        { 15, 11, 5, 7, 0, 0, 15, 11, true },  // odd sides, in place
+        { 16, 12, 7, 5, 11, 0, 5, 12, false }, // region at the right edge
+        { 16, 12, 3, 9, 0, 8, 16, 4, false },  // region at the bottom edge
+        { 20, 14, 9, 3, 4, 3, 9, 7, false },   // region inside, kernel reaching out of it
+        { 5, 5, 1, 1, 1, 2, 3, 2, false },     // identity kernel on a region
+    };
+    auto directWithCopy = [](Picture& src, long x, long y, int c, int kw, int kh, vImage_Flags edge, const uint8_t* bg) {
+        long W = (long)src.buf.width, H = (long)src.buf.height;
+        if (edge == kvImageCopyInPlace) {
+            if (x - kw / 2 < 0 || x + kw / 2 >= W || y - kh / 2 < 0 || y + kh / 2 >= H)
+                return src.at(x, y, c);
+            edge = kvImageTruncateKernel; // the whole kernel is inside
+        }
+        return directBox(src, x, y, c, kw, kh, edge, bg);
+    };
+    for (const auto& cs : cases)
+        for (vImage_Flags edge : edges) {
+            auto src = random(cs.w, cs.h, unsigned(cs.w * 31 + cs.h), 4);
+            auto original = src;
+            Picture out(cs.outW, cs.outH);
+            const vImage_Buffer* dest = cs.inPlace ? &src.buf : &out.buf;
+            ASSERT_EQ(vImageBoxConvolve_ARGB8888(&src.buf, dest, nullptr, cs.offX, cs.offY, cs.kh, cs.kw, bg, edge), kvImageNoError);
+            Picture& got = cs.inPlace ? src : out;
+            for (size_t y = 0; y < cs.outH; ++y)
+                for (size_t x = 0; x < cs.outW; ++x)
+                    for (int c = 0; c < 4; ++c)
+                        ASSERT_EQ(got.at(x, y, c), directWithCopy(original, long(cs.offX + x), long(cs.offY + y), c, cs.kw, cs.kh, edge, bg))
+                            << cs.w << "x" << cs.h << " kernel " << cs.kw << "x" << cs.kh << " region " << cs.offX << "," << cs.offY << " edge " << edge
+                            << " at " << x << "," << y << " c" << c;
+        }
+}
+
+// Kernels whose sums need 32 bits, and one with a divisor past the fast paths, on every pixel.
+TEST_F(vImageTest, BoxConvolveWideSumsEveryPixel)
+{
+    struct Case {
+        int kw, kh;
+        vImage_Flags edge;
+    } cases[] = { { 17, 17, kvImageEdgeExtend }, { 257, 1, kvImageEdgeExtend }, { 101, 91, kvImageEdgeExtend }, { 41, 61, kvImageBackgroundColorFill } };
+    const uint8_t bg[4] = { 1, 128, 254, 77 };
+    for (const auto& cs : cases) {
+        auto src = random(23, 19, 9);
+        Picture dst(23, 19);
+        ASSERT_EQ(vImageBoxConvolve_ARGB8888(&src.buf, &dst.buf, nullptr, 0, 0, cs.kh, cs.kw, bg, cs.edge), kvImageNoError);
+        for (long y = 0; y < 19; ++y)
+            for (long x = 0; x < 23; ++x)
+                for (int c = 0; c < 4; ++c)
+                    ASSERT_EQ(dst.at(x, y, c), directBox(src, x, y, c, cs.kw, cs.kh, cs.edge, bg)) << cs.kw << "x" << cs.kh << " at " << x << "," << y << " c" << c;
+    }
+}
+
 TEST_F(vImageTest, LargePicturesInAndOutOfPlace)
 {
     auto src = random(640, 480, 11), same = src;
