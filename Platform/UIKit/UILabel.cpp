@@ -195,10 +195,9 @@ void UILabel::drawTextInRect(CGRect rect)
         return;
     long lines = m_adjustsFontSize ? 1 : m_numberOfLines;
     TextLayout layout(text, labelContainer(rect.size, lines, m_lineBreakMode, m_alignment, !m_attributedText));
-    // Labels centre their text vertically.
-    CGFloat y = rect.origin.y + std::max<CGFloat>(0, (rect.size.height - layout.usedSize().height) / 2);
-    if (layout.usedSize().height > rect.size.height)
-        y = rect.origin.y;
+    // Labels centre their text vertically, also text taller than the label (it then overflows, and
+    // is clipped, at both edges alike).
+    CGFloat y = rect.origin.y + (rect.size.height - layout.usedSize().height) / 2;
     if (auto ctx = UIGraphicsGetCurrentContext())
         layout.drawInContext(ctx, CGPointMake(rect.origin.x, y));
 }

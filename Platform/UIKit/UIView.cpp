@@ -350,10 +350,21 @@ void UIView::sizeToFit()
 
 void UIView::drawRect(CGRect) { m_defaultDrawRectRan = true; }
 
+bool UIView::isBlank(const std::shared_ptr<CGImage>& picture)
+{
+    if (!picture)
+        return true;
+    const uint8_t* row = picture->data();
+    const size_t bytes = picture->width() * 4;
+    for (size_t y = 0; y < picture->height(); ++y, row += picture->bytesPerRow())
+        for (size_t x = 0; x < bytes; ++x)
+            if (row[x])
+                return false;
+    return true;
+}
+
 void UIView::setNeedsDisplay()
 {
-    if (m_drawsNothing)
-        return;
     layer()->setDrawsContent(true);
     layer()->setNeedsDisplay();
 }
@@ -363,8 +374,6 @@ bool UIView::displayLayer(CALayer& layer)
     if (&layer != m_layer.get())
         return false;
     auto keep = self<UIView>();
-    if (m_drawsNothing)
-        return true;
     CGRect b = bounds();
     if (b.size.width <= 0 || b.size.height <= 0) {
         // Nothing to draw into yet; probe again once the view has a size.
@@ -379,13 +388,21 @@ bool UIView::displayLayer(CALayer& layer)
     UIGraphicsPushContext(ctx);
     drawRect(b);
     UIGraphicsPopContext();
-    if (m_defaultDrawRectRan) {
-        // The class draws nothing: keep whatever contents others gave the layer, and stop probing.
-        m_drawsNothing = true;
+    auto picture = ctx->makeImage();
+    if (m_defaultDrawRectRan && isBlank(picture)) {
+        // The base drawRect: ran and nothing was drawn: the class draws nothing (now). Keep whatever
+        // contents others gave the layer (an image view's picture), drop only our own earlier
+        // drawing, and stop drawing until the next setNeedsDisplay. A subclass that calls the base
+        // and then draws is kept, since its picture is not blank.
+        if (m_contentsFromDrawRect) {
+            layer.setContents(nullptr);
+            m_contentsFromDrawRect = false;
+        }
         layer.setDrawsContent(false);
         return true;
     }
-    layer.setContents(ctx->makeImage());
+    layer.setContents(picture);
+    m_contentsFromDrawRect = true;
     return true;
 }
 

@@ -254,5 +254,6 @@ private:
     std::optional<std::string> m_accessibilityLabel;
     // drawRect: probing: the default body ran, so the view draws nothing of its own.
     bool m_defaultDrawRectRan = false;
-    bool m_drawsNothing = false;
+    bool m_contentsFromDrawRect = false;
+    static bool isBlank(const std::shared_ptr<CGImage>& picture);
 };

@@ -83,8 +83,9 @@ TEST_F(DemoScreenTest, NavigationBarTableButtonsAndAnAlertAreDrawn)
     ASSERT_NE(picture, nullptr);
     EXPECT_EQ(CGImageGetWidth(picture), 640u);
     EXPECT_EQ(CGImageGetHeight(picture), 1136u);
-    if (const char* out = std::getenv("FOLIO_UIKIT_DEMO_PNG"))
+    if (const char* out = std::getenv("FOLIO_UIKIT_DEMO_PNG")) {
         EXPECT_TRUE(host->screenshot(out));
+    }
     std::string path = (tempDir / "demo.png").string();
     ASSERT_TRUE(host->screenshot(path));
 
