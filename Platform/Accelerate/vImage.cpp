@@ -75,7 +75,7 @@ struct Divider {
 
     // out[i] = (hi[i] - lo[i]) divided, over n channel values: the inner loop of every row.
     template<class T>
-    void span(const T* hi, const T* lo, uint8_t* out, long n) const
+    [[gnu::always_inline]] void span(const T* hi, const T* lo, uint8_t* out, long n) const
     {
         switch (kind) {
         case One:
@@ -119,7 +119,7 @@ struct Divider {
 
 // q[0] = 0, q[k + 1] = q[k] + c[k] per channel over n pixels (sums wrap; only differences are used).
 template<class T>
-void prefixRow(const T* c, T* q, long n)
+[[gnu::always_inline]] inline void prefixRow(const T* c, T* q, long n)
 {
     for (int ch = 0; ch < 4; ++ch)
         q[ch] = 0;
@@ -132,7 +132,7 @@ void prefixRow(const T* c, T* q, long n)
 // Two pixels of 16-bit sums per register; the running total is the only serial step (one add per
 // two pixels).
 template<>
-void prefixRow<uint16_t>(const uint16_t* c, uint16_t* q, long n)
+[[gnu::always_inline]] inline void prefixRow<uint16_t>(const uint16_t* c, uint16_t* q, long n)
 {
     std::memset(q, 0, 4 * sizeof(uint16_t));
     __m128i carry = _mm_setzero_si128();
@@ -149,7 +149,7 @@ void prefixRow<uint16_t>(const uint16_t* c, uint16_t* q, long n)
 }
 
 template<>
-void prefixRow<uint32_t>(const uint32_t* c, uint32_t* q, long n)
+[[gnu::always_inline]] inline void prefixRow<uint32_t>(const uint32_t* c, uint32_t* q, long n)
 {
     __m128i acc = _mm_setzero_si128();
     _mm_storeu_si128(reinterpret_cast<__m128i*>(q), acc);
@@ -176,8 +176,15 @@ struct Box {
 // columns outside the picture are never stored: they are counted (edge copies, background) instead,
 // so memory stays one picture row wide whatever the kernel. T holds the sums: the narrowest type that
 // holds 255 d + d / 2.
+#if defined(__GNUC__) && !defined(__clang__) && defined(__x86_64__)
+// A second copy for AVX2 machines, picked at load time: the wide loops run twice as wide.
+#define FOLIO_BOX_CLONES __attribute__((target_clones("avx2", "default")))
+#else
+#define FOLIO_BOX_CLONES
+#endif
+
 template<class T>
-void boxConvolve(const Box& b, const Divider& dv)
+FOLIO_BOX_CLONES void boxConvolve(const Box& b, const Divider& dv)
 {
     const vImage_Buffer* src = b.src;
     const vImage_Buffer* dest = b.dest;
