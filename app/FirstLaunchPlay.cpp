@@ -12,6 +12,8 @@
 #include <Main/Tools/RZNetWorkTool.h>
 #include <Main/Tools/RZUserInfoModel.h>
 #include <UIKit/UIApplication.h>
+#include <UIKit/UINavigationController.h>
+#include <UIKit/UITabBarController.h>
 #include <UIKit/UIViewController.h>
 #include <UIKit/UIWindow.h>
 
@@ -24,10 +26,10 @@ class Player {
 public:
     Player(HeadlessHost& host, std::string folder) : m_host(host), m_folder(std::move(folder)) { }
 
-    // Lets animations and answers land, then writes the screen.
-    bool shoot(const std::string& name)
+    // Lets animations and answers land (for `settle` seconds), then writes the screen.
+    bool shoot(const std::string& name, double settle = 0.8)
     {
-        m_host.advance(0.8);
+        m_host.advance(settle);
         char file[160];
         std::snprintf(file, sizeof file, "%02d-%s.png", ++m_count, name.c_str());
         const std::string path = (std::filesystem::path(m_folder) / file).string();
@@ -50,7 +52,14 @@ public:
     {
         auto app = UIApplication::sharedApplication();
         auto c = app ? app->frontViewController() : nullptr;
-        return std::dynamic_pointer_cast<RZPlaceholderController>(c);
+        for (;;) {
+            if (auto nav = std::dynamic_pointer_cast<UINavigationController>(c))
+                c = nav->topViewController();
+            else if (auto tabs = std::dynamic_pointer_cast<UITabBarController>(c))
+                c = tabs->selectedViewController();
+            else
+                return std::dynamic_pointer_cast<RZPlaceholderController>(c);
+        }
     }
     bool ok() const { return m_ok; }
     HeadlessHost& host() { return m_host; }
@@ -116,6 +125,7 @@ int run(const HostLaunch& launch, const std::function<void()>& launchApp, const 
             answered = true;
         });
         play.waitFor([&] { return answered; });
+        std::printf("folio: signed in as %s: code %lld\n", username.c_str(), (long long)code);
         if (code == 200) {
             bool summary = false;
             RZNetWorkTool::loadUserInfoWithFollowID(0,
@@ -131,11 +141,16 @@ int run(const HostLaunch& launch, const std::function<void()>& launchApp, const 
                 },
                 [&](const RZFailure&) { summary = true; });
             play.waitFor([&] { return summary; });
+            // The new session's messages, as every sign-in fetches them.
+            bool fetched = false;
+            RZNetWorkTool::getMessages([&](int64_t) { fetched = true; });
+            play.waitFor([&] { return fetched; });
         }
+        // Finishing a sign-in dismisses the presented stack; its success selects the Profile tab.
         auto success = login->finishBlock;
-        if (auto presented = tabBar->presentedViewController())
-            tabBar->dismissViewControllerAnimated(true, success);
-        play.waitFor([&] { return !tabBar->presentedViewController(); }, 3);
+        if (auto stack = login->navigationController())
+            stack->dismissViewControllerAnimated(true, success);
+        play.waitFor([&] { return tabBar->selectedIndex() == 1; }, 3);
     }
     if (tabBar->selectedIndex() == 1)
         play.shoot("profile");
@@ -147,7 +162,7 @@ int run(const HostLaunch& launch, const std::function<void()>& launchApp, const 
         play.shoot("photo-picker");
         auto photos = pickedPhotos();
         tabBar->PicaAssetsPickerController(picker, photos, std::nullopt, 1, Json { { "goToEdit", true } });
-        play.shoot("creating");
+        play.shoot("creating", 0.05);
         play.waitFor([&] { return !tabBar->quickCreate()->isRunning() && !tabBar->presentedViewController(); }, 15);
         play.shoot("editor");
     }

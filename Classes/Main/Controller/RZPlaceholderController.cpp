@@ -4,6 +4,7 @@
 #include <UIKit/UIColor.h>
 #include <UIKit/UIFont.h>
 #include <UIKit/UILabel.h>
+#include <UIKit/UINavigationController.h>
 #include <UIKit/UIScreen.h>
 #include <UIKit/UIView.h>
 
@@ -41,6 +42,9 @@ void RZPlaceholderController::loadView()
 void RZPlaceholderController::viewWillAppear(bool animated)
 {
     UIViewController::viewWillAppear(animated);
+    // Pushed on the root stack (whose bar the tab bar hides), the screen brings its bar back.
+    if (auto nav = navigationController(); nav && nav->isNavigationBarHidden())
+        nav->setNavigationBarHidden(false, animated);
     UMAnalytics::beginLogPageView(title().value_or(m_screenName));
 }
 

@@ -157,7 +157,9 @@ std::optional<int64_t> RZAppDelegate::profileUserIDFromURL(const std::string& ur
     auto parsed = NSURL::URLWithString(url);
     if (!parsed || parsed->scheme() != "orchidfolio")
         return std::nullopt;
-    const std::string last = parsed->lastPathComponent();
+    // The component as written: an escaped character (a slash among them) makes it no ID.
+    const std::string& path = parsed->percentEncodedPath();
+    const std::string last = path.substr(path.find_last_of('/') == std::string::npos ? 0 : path.find_last_of('/') + 1);
     if (last.empty() || last.size() > 18)
         return std::nullopt;
     for (char c : last)

@@ -8,6 +8,11 @@ namespace {
 
 class ExpiryTest : public AppShellFixture {
 protected:
+    void SetUp() override
+    {
+        AppShellFixture::SetUp();
+        pinNow(kTestEpoch); // wall-clock dates move with the manual clock
+    }
     void signInAgo(double seconds)
     {
         RZSqliteTool::setSignedInUserID(0);

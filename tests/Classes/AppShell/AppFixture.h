@@ -1,0 +1,82 @@
+#pragma once
+// The whole app on the headless host (manual clock) against the local Orchid stand-in: launch it,
+// find its screens, play the user.
+#include "ServiceFixture.h"
+
+#include <Host/HeadlessHost.h>
+#include <Main/Controller/RZNavigationController.h>
+#include <Main/Controller/RZPlaceholderController.h>
+#include <Main/Controller/RZTabBarController.h>
+#include <Main/Other/RZAlert.h>
+#include <Main/Other/RZAppDelegate.h>
+#include <Main/Tools/RZChangeVCsTool.h>
+#include <UIKit/UIApplication.h>
+#include <UIKit/UINavigationController.h>
+#include <UIKit/UITabBarController.h>
+#include <UIKit/UIWindow.h>
+
+class AppFixture : public ServiceFixture {
+protected:
+    void SetUp() override
+    {
+        ServiceFixture::SetUp();
+        host = std::make_unique<HeadlessHost>();
+        UIApplication::reset();
+        RZAlert::reset();
+    }
+    void TearDown() override
+    {
+        if (delegate && delegate->window)
+            delegate->window->setHidden(true);
+        delegate.reset();
+        UIApplication::reset();
+        RZAlert::reset();
+        host.reset();
+        ServiceFixture::TearDown();
+    }
+
+    // Launches the app as the platform does (launch, then activation) and lets the launch settle.
+    void launch(const Json& options = Json::object())
+    {
+        if (delegate && delegate->window)
+            delegate->window->setHidden(true);
+        UIApplication::reset();
+        delegate = RZAppDelegate::create();
+        app = UIApplication::sharedApplication();
+        app->hostLaunch(delegate, options);
+        advance(0.5);
+    }
+    // Launches past the onboarding (a returning user's launch).
+    void launchToTabBar(const Json& options = Json::object())
+    {
+        NSUserDefaults::standardUserDefaults()->setDate(NSDate::date(), "NewFeature");
+        launch(options);
+    }
+    // Waits for the stand-in's answers (real time) while the manual clock stands still.
+    bool settle(const std::function<bool()>& done, double seconds = 5) { return runUntil(done, seconds); }
+
+    std::shared_ptr<UIViewController> root() const { return delegate && delegate->window ? std::dynamic_pointer_cast<UIViewController>(delegate->window->rootViewController()) : nullptr; }
+    std::shared_ptr<RZTabBarController> tabBar() const { return RZTabBarController::current(); }
+    // The frontmost screen, through presented stacks and navigation stacks.
+    std::shared_ptr<UIViewController> front() const
+    {
+        auto c = app ? app->frontViewController() : nullptr;
+        for (;;) {
+            if (auto nav = std::dynamic_pointer_cast<UINavigationController>(c))
+                c = nav->topViewController();
+            else if (auto tabs = std::dynamic_pointer_cast<UITabBarController>(c))
+                c = tabs->selectedViewController();
+            else
+                return c;
+        }
+    }
+    std::string frontName() const
+    {
+        auto p = std::dynamic_pointer_cast<RZPlaceholderController>(front());
+        return p ? p->screenName() : std::string();
+    }
+
+    std::unique_ptr<HeadlessHost> host;
+    std::shared_ptr<RZAppDelegate> delegate;
+    std::shared_ptr<UIApplication> app;
+};
