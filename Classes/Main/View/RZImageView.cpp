@@ -7,7 +7,9 @@
 #include <Main/Category/NSObjectGuid.h>
 #include <Main/Category/UIImage+Category.h>
 #include <Main/Category/UIView+GestureRecognizer.h>
+#include <Main/Tools/NSMutableURLRequestAzRequest.h>
 #include <Main/Tools/RZNetWorkTool.h>
+#include <Foundation/RunLoop.h>
 #include <UIKit/UIImage.h>
 #include <UIKit/UIScreen.h>
 #include <UIKit/UIViewController.h>
@@ -114,4 +116,49 @@ void RZImageView::imageCropper(UIViewController& cropper, const std::shared_ptr<
                 self->block(1);
         },
         [fail](const RZFailure&, const std::string&, int64_t) { fail(); });
+}
+
+void RZImageView::UPloadImageWithImage(const std::shared_ptr<UIImage>& image, const std::string& andPath)
+{
+    if (block)
+        block(0);
+    const uint64_t generation = ++m_generation;
+    auto self = this->self<RZImageView>();
+    auto fail = [self, generation] {
+        if (generation != self->m_generation)
+            return;
+        if (self->errorView)
+            self->errorView->setHidden(false);
+        if (self->block)
+            self->block(3);
+    };
+    request = NSMutableURLRequestAzRequest::getAzRequestWithFilePath(andPath, image, url);
+    if (!request) {
+        // No grant, an unreadable file or a picture that cannot be encoded: nothing can be sent.
+        RunLoop::main().post(fail);
+        return;
+    }
+    std::weak_ptr<RZImageView> weak = self;
+    const std::string target = request->url;
+    ce = HTTPClient::send(*request, [weak, generation, target, fail](const HTTPResult& result) {
+        auto view = weak.lock();
+        if (!view || generation != view->m_generation)
+            return;
+        view->ce.reset();
+        if (!result.response) {
+            fail();
+            return;
+        }
+        view->statusCode = result.response->statusCode;
+        if (view->statusCode != 201) {
+            // Any other answer (a redirect included) is a failure, and the owner is told so.
+            fail();
+            return;
+        }
+        // The address without its query: the query is the storage's time-limited write grant, which
+        // must not travel on in the work.
+        view->url = target.substr(0, target.find('?'));
+        if (view->block)
+            view->block(1);
+    });
 }

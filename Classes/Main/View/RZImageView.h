@@ -6,6 +6,7 @@
 #include <Edit/Controller/RZImageCropperDelegate.h>
 #include <Edit/View/EditCellViews/RZEditBasicViewDelegate.h>
 #include <UIKit/UIImagePickerController.h>
+#include <Network/HTTPClient.h>
 #include <UIKit/UIImageView.h>
 
 #include <cstdint>
@@ -36,6 +37,13 @@ public:
 
     // The tap: asks the delegate to present the picker.
     void click();
+
+    // The direct road: a signed blob-storage PUT of `image` named after the file at `andPath`,
+    // reporting through `block` like the picker road (0 started, 1 uploaded, 3 failed).
+    void UPloadImageWithImage(const std::shared_ptr<UIImage>& image, const std::string& andPath);
+    // The request of the last direct upload and its transfer.
+    std::optional<HTTPRequest> request;
+    std::shared_ptr<HTTPTask> ce;
 
     void imagePickerController(UIImagePickerController& picker, const UIImagePickerInfo& didFinishPickingMediaWithInfo) override;
     void imageCropper(UIViewController& cropper, const std::shared_ptr<UIImage>& didFinished) override;

@@ -3,6 +3,7 @@
 #include "UIKitTestSupport.h"
 #include "support/FolioTest.h"
 
+#include <Foundation/Digest.h>
 #include <Foundation/NSData.h>
 #include <Foundation/NSString.h>
 #include <Foundation/Sandbox.h>
@@ -184,3 +185,38 @@ TEST_F(PictureViewTest, AnUnwritableCacheFileIsReportedAsAFailedUpload)
 }
 
 } // namespace
+
+TEST_F(PictureViewTest, DirectUploadPutsTheBlobAndKeepsItsAddressWithoutTheGrant)
+{
+    auto picture = solidImage(64, 64, argb(255, 30, 90, 200));
+    const std::string path = (tempDir / "direct.png").string();
+    ASSERT_TRUE(NSData::writeToFile(*UIImagePNGRepresentation(picture), path, true));
+
+    // Without a grant nothing can be signed: the owner hears of the failure.
+    view->UPloadImageWithImage(picture, path);
+    ASSERT_TRUE(waitForStatuses(2));
+    EXPECT_EQ(statuses, (std::vector<int64_t> { 0, 3 }));
+    EXPECT_FALSE(view->url);
+
+    server.setUploadProvider("blob");
+    bool refreshed = false;
+    RZUploadProvider::refresh(false, [&](const std::optional<RZFailure>& f) { refreshed = !f; });
+    ASSERT_TRUE(runUntil([&] { return refreshed; }));
+    statuses.clear();
+    view->UPloadImageWithImage(picture, path);
+    ASSERT_TRUE(waitForStatuses(2));
+    EXPECT_EQ(statuses, (std::vector<int64_t> { 0, 1 }));
+    EXPECT_EQ(view->statusCode, 201);
+    ASSERT_TRUE(view->url);
+    EXPECT_EQ(view->url->find('?'), std::string::npos) << *view->url;
+    ASSERT_TRUE(view->request);
+    EXPECT_EQ(server.uploadedObject(*view->url), view->request->body);
+
+    // A refused PUT is a failure too, not silence.
+    server.failNext("/blob/folio/" + Digest::md5Hex(*NSData::dataWithContentsOfFile(path)) + ".jpg", orchid::Fault::status(403), 1);
+    statuses.clear();
+    view->UPloadImageWithImage(picture, path);
+    ASSERT_TRUE(waitForStatuses(2));
+    EXPECT_EQ(statuses, (std::vector<int64_t> { 0, 3 }));
+    EXPECT_EQ(view->statusCode, 403);
+}

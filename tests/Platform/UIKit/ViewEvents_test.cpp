@@ -42,6 +42,25 @@ protected:
     using UIView::UIView;
 };
 
+// Calls the base drawRect: first, as subclasses often do, then draws only while `on`.
+class BaseFirst : public UIView {
+public:
+    static std::shared_ptr<BaseFirst> create(CGRect f) { return makeObject<BaseFirst>(f); }
+    bool on = true;
+    void drawRect(CGRect rect) override
+    {
+        UIView::drawRect(rect);
+        if (!on)
+            return;
+        auto c = UIGraphicsGetCurrentContext();
+        CGContextSetRGBFillColor(c, 1, 0, 0, 1);
+        CGContextFillRect(c, rect);
+    }
+
+protected:
+    using UIView::UIView;
+};
+
 class Drawn : public UIView {
 public:
     static std::shared_ptr<Drawn> create(CGRect f) { return makeObject<Drawn>(f); }
@@ -243,4 +262,23 @@ TEST_F(ViewEventTest, SnapshotsAndHierarchyDrawing)
     auto c = CGContext::createImageContext({ 30, 20 }, false, 3);
     v->layer()->renderInContext(c);
     EXPECT_EQ(red(c->makeImage()->pixelAt(45, 30)), 255);
+}
+
+TEST_F(ViewEventTest, DrawingAfterTheBaseDrawRectIsKeptAndClearedWhenItStops)
+{
+    window->setBackgroundColor(UIColor::whiteColor());
+    auto view = BaseFirst::create(CGRectMake(0, 0, 20, 10));
+    window->addSubview(view);
+    auto image = CARenderer::renderToImage(*window->layer(), 2);
+    EXPECT_EQ(red(pixel(image, 10, 10)), 255);
+    EXPECT_EQ(green(pixel(image, 10, 10)), 0);
+    // Drawing nothing now clears what it drew before; drawing again later comes back.
+    view->on = false;
+    view->setNeedsDisplay();
+    image = CARenderer::renderToImage(*window->layer(), 2);
+    EXPECT_EQ(green(pixel(image, 10, 10)), 255);
+    view->on = true;
+    view->setNeedsDisplay();
+    image = CARenderer::renderToImage(*window->layer(), 2);
+    EXPECT_EQ(green(pixel(image, 10, 10)), 0);
 }

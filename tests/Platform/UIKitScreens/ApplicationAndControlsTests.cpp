@@ -162,3 +162,41 @@ TEST_F(ApplicationTest, SavingToThePhotoAlbumWritesIntoTheLibraryFolder)
 }
 
 } // namespace
+
+#include <UIKit/UIColor.h>
+#include <UIKit/UIFont.h>
+#include <UIKit/UILabel.h>
+
+TEST_F(ApplicationTest, LabelCentresTextTallerThanItselfAndClipsBothEdges)
+{
+    window->setBackgroundColor(UIColor::whiteColor());
+    // A 15-point line in a 14-point-high label, as a bar button's title gets it.
+    auto label = UILabel::create(CGRectMake(10, 100, 80, 14));
+    label->setFont(UIFont::systemFontOfSize(15));
+    label->setTextColor(UIColor::blackColor());
+    label->setText("返回返回");
+    label->setClipsToBounds(true);
+    window->addSubview(label);
+    auto picture = host->renderScreen();
+    ASSERT_NE(picture, nullptr);
+    // Rows (in pixels at scale 2) that carry ink inside the label.
+    int first = -1, last = -1;
+    for (int y = 190; y < 240; ++y) {
+        for (int x = 20; x < 180; ++x) {
+            uint32_t v = picture->pixelAt(size_t(x), size_t(y));
+            if (((v >> 8) & 0xff) < 128) {
+                if (first < 0)
+                    first = y;
+                last = y;
+                break;
+            }
+        }
+    }
+    ASSERT_GE(first, 0);
+    // The ink of a 15-point CJK line is about 26 pixels high here, the label 28: centred, it starts
+    // and ends within a few pixels of both edges (top-aligned it would touch the top and leave the
+    // bottom bare).
+    EXPECT_GE(first, 200);
+    EXPECT_LE(last, 227);
+    EXPECT_LE(std::abs((first - 200) - (227 - last)), 2) << first << ".." << last;
+}
