@@ -3,6 +3,7 @@
 #include <CoreGraphics/CGContext.h>
 #include <QuartzCore/CARenderer.h>
 #include <QuartzCore/CATransaction.h>
+#include <QuartzCore/PlaneMap.h>
 
 #include <algorithm>
 #include <cmath>
@@ -93,36 +94,12 @@ CATransform3D transformFrom(const TransformParts& p, const CATransform3D& origin
     return m;
 }
 
-// A 3x3 plane-to-plane map (rows 1, 2, 4 and columns 1, 2, 4 of a flattened transform).
-struct H3 {
-    double m[3][3];
-};
 
-H3 planeMap(const CATransform3D& t)
-{
-    return { { { t.m11, t.m12, t.m14 }, { t.m21, t.m22, t.m24 }, { t.m41, t.m42, t.m44 } } };
-}
 
-bool invert(const H3& a, H3& out)
-{
-    const auto& m = a.m;
-    double det = m[0][0] * (m[1][1] * m[2][2] - m[1][2] * m[2][1]) - m[0][1] * (m[1][0] * m[2][2] - m[1][2] * m[2][0])
-        + m[0][2] * (m[1][0] * m[2][1] - m[1][1] * m[2][0]);
-    if (std::fabs(det) < 1e-15)
-        return false;
-    double id = 1 / det;
-    out.m[0][0] = (m[1][1] * m[2][2] - m[1][2] * m[2][1]) * id;
-    out.m[0][1] = (m[0][2] * m[2][1] - m[0][1] * m[2][2]) * id;
-    out.m[0][2] = (m[0][1] * m[1][2] - m[0][2] * m[1][1]) * id;
-    out.m[1][0] = (m[1][2] * m[2][0] - m[1][0] * m[2][2]) * id;
-    out.m[1][1] = (m[0][0] * m[2][2] - m[0][2] * m[2][0]) * id;
-    out.m[1][2] = (m[0][2] * m[1][0] - m[0][0] * m[1][2]) * id;
-    out.m[2][0] = (m[1][0] * m[2][1] - m[1][1] * m[2][0]) * id;
-    out.m[2][1] = (m[0][1] * m[2][0] - m[0][0] * m[2][1]) * id;
-    out.m[2][2] = (m[0][0] * m[1][1] - m[0][1] * m[1][0]) * id;
-    return true;
-}
 
+using PlaneMap::H3;
+
+// Points through a map; a point sent to infinity keeps its unprojected place.
 CGPoint apply(const H3& h, CGPoint p)
 {
     double x = p.x * h.m[0][0] + p.y * h.m[1][0] + h.m[2][0];
@@ -306,20 +283,20 @@ CATransform3D CALayer::transformToSuperlayer() const
 
 CGPoint CALayer::convertPointToLayer(CGPoint p, const std::shared_ptr<const CALayer>& layer) const
 {
-    CGPoint inRoot = apply(planeMap(toRoot(this)), p);
+    CGPoint inRoot = apply(PlaneMap::fromTransform(toRoot(this)), p);
     if (!layer)
         return inRoot;
     H3 inv;
-    if (!invert(planeMap(toRoot(layer.get())), inv))
+    if (!PlaneMap::invert(PlaneMap::fromTransform(toRoot(layer.get())), inv, 1e-15))
         return inRoot;
     return apply(inv, inRoot);
 }
 
 CGPoint CALayer::convertPointFromLayer(CGPoint p, const std::shared_ptr<const CALayer>& layer) const
 {
-    CGPoint inRoot = layer ? apply(planeMap(toRoot(layer.get())), p) : p;
+    CGPoint inRoot = layer ? apply(PlaneMap::fromTransform(toRoot(layer.get())), p) : p;
     H3 inv;
-    if (!invert(planeMap(toRoot(this)), inv))
+    if (!PlaneMap::invert(PlaneMap::fromTransform(toRoot(this)), inv, 1e-15))
         return inRoot;
     return apply(inv, inRoot);
 }
@@ -357,7 +334,7 @@ std::shared_ptr<CALayer> CALayer::hitTest(CGPoint p)
     if (m_p.hidden || m_p.opacity <= 0)
         return nullptr;
     H3 inv;
-    if (!invert(planeMap(transformToSuperlayer()), inv))
+    if (!PlaneMap::invert(PlaneMap::fromTransform(transformToSuperlayer()), inv, 1e-15))
         return nullptr;
     CGPoint local = apply(inv, p);
     if (m_p.masksToBounds && !containsPoint(local))

@@ -2,6 +2,7 @@
 
 #include <CoreGraphics/CGContext.h>
 #include <QuartzCore/CAShapeLayer.h>
+#include <QuartzCore/PlaneMap.h>
 
 #include <cairo.h>
 
@@ -28,10 +29,8 @@ struct CairoTimer {
     }
 };
 
-// A plane-to-plane map for row vectors: (x, y, 1) * m.
-struct H3 {
-    double m[3][3] { { 1, 0, 0 }, { 0, 1, 0 }, { 0, 0, 1 } };
-};
+using PlaneMap::H3;
+using PlaneMap::fromTransform;
 
 H3 multiply(const H3& a, const H3& b)
 {
@@ -42,14 +41,6 @@ H3 multiply(const H3& a, const H3& b)
     return r;
 }
 
-H3 fromTransform(const CATransform3D& t)
-{
-    H3 h;
-    h.m[0][0] = t.m11, h.m[0][1] = t.m12, h.m[0][2] = t.m14;
-    h.m[1][0] = t.m21, h.m[1][1] = t.m22, h.m[1][2] = t.m24;
-    h.m[2][0] = t.m41, h.m[2][1] = t.m42, h.m[2][2] = t.m44;
-    return h;
-}
 
 H3 fromCairo(const cairo_matrix_t& c)
 {
@@ -85,25 +76,6 @@ cairo_matrix_t toCairo(const H3& h)
     return c;
 }
 
-bool invert(const H3& a, H3& out)
-{
-    const auto& m = a.m;
-    double det = m[0][0] * (m[1][1] * m[2][2] - m[1][2] * m[2][1]) - m[0][1] * (m[1][0] * m[2][2] - m[1][2] * m[2][0])
-        + m[0][2] * (m[1][0] * m[2][1] - m[1][1] * m[2][0]);
-    if (std::fabs(det) < 1e-18)
-        return false;
-    double id = 1 / det;
-    out.m[0][0] = (m[1][1] * m[2][2] - m[1][2] * m[2][1]) * id;
-    out.m[0][1] = (m[0][2] * m[2][1] - m[0][1] * m[2][2]) * id;
-    out.m[0][2] = (m[0][1] * m[1][2] - m[0][2] * m[1][1]) * id;
-    out.m[1][0] = (m[1][2] * m[2][0] - m[1][0] * m[2][2]) * id;
-    out.m[1][1] = (m[0][0] * m[2][2] - m[0][2] * m[2][0]) * id;
-    out.m[1][2] = (m[0][2] * m[1][0] - m[0][0] * m[1][2]) * id;
-    out.m[2][0] = (m[1][0] * m[2][1] - m[1][1] * m[2][0]) * id;
-    out.m[2][1] = (m[0][1] * m[2][0] - m[0][0] * m[2][1]) * id;
-    out.m[2][2] = (m[0][0] * m[1][1] - m[0][1] * m[1][0]) * id;
-    return true;
-}
 
 CGPoint project(const H3& h, CGPoint p, double* wOut = nullptr)
 {
@@ -622,7 +594,7 @@ void drawProjected(const Target& t, const CALayer& model, const CALayer& p, cons
     cairo_surface_flush(flat);
 
     H3 deviceToPlane;
-    if (!invert(layerToDevice, deviceToPlane)) {
+    if (!PlaneMap::invert(layerToDevice, deviceToPlane, 1e-18)) {
         cairo_surface_destroy(flat);
         return;
     }
