@@ -106,6 +106,10 @@ void UIAlertView::dismissAll()
         if (a->m_window)
             a->m_window->setHidden(true);
         a->m_window.reset();
+        // A fade still running holds the alert through its box: let the box go too.
+        a->m_box.reset();
+        a->m_buttonViews.clear();
+        a->m_dismissing = false;
     }
 }
 
@@ -262,7 +266,10 @@ void UIAlertView::dismissWithClickedButtonIndex(long index, bool animated)
         keep->m_buttonViews.clear();
         keep->m_dismissing = false;
         std::erase(shown(), keep);
-        if (auto previous = keep->m_previousKey.lock(); previous && !previous->isHidden())
+        // Another alert still up keeps the key; otherwise it goes back where it was.
+        if (!shown().empty() && shown().back()->m_window)
+            shown().back()->m_window->makeKeyWindow();
+        else if (auto previous = keep->m_previousKey.lock(); previous && !previous->isHidden())
             previous->makeKeyWindow();
         if (auto d = keep->delegate())
             d->didDismissWithButtonIndex(*keep, index);

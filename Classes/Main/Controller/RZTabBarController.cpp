@@ -2,11 +2,13 @@
 
 #include <Foundation/NSUserDefaults.h>
 #include <HUD/ProgressHUD.h>
+#include <Main/Category/NSObject+Transtion.h>
 #include <Main/Controller/RZNavigationController.h>
 #include <Main/Controller/RZPlaceholderController.h>
 #include <Main/Other/RZClientLogUploader.h>
 #include <Main/Other/RZHUDToast.h>
 #include <Main/Other/RZQuickCreate.h>
+#include <Main/Tools/RZChangeVCsTool.h>
 #include <Main/Tools/RZSqliteTool.h>
 #include <Main/Tools/RZUserInfoModel.h>
 #include <UIKit/UIButton.h>
@@ -106,7 +108,7 @@ RZTabBarController::~RZTabBarController()
 
 std::shared_ptr<RZTabBarController> RZTabBarController::current()
 {
-    auto window = UIWindow::keyWindow();
+    auto window = RZChangeVCsTool::appWindow();
     auto nav = window ? std::dynamic_pointer_cast<RZNavigationController>(window->rootViewController()) : nullptr;
     return nav ? std::dynamic_pointer_cast<RZTabBarController>(nav->selfTopController()) : nullptr;
 }
@@ -237,9 +239,11 @@ void RZTabBarController::setSelectedIndex(long index)
         return;
     if (index == selectedIndex())
         return;
+    // Switched without the platform's animation; the window fades from the old tab to the new.
     UITabBarController::setSelectedIndex(index);
     updateButtons();
     layoutBar();
+    NSObjectTranstion::topTranstionFade();
 }
 
 void RZTabBarController::setTranslucent(bool translucent)

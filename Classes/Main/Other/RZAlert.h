@@ -1,8 +1,9 @@
 #pragma once
 // A small helper over the platform's alert view: an alert with a title, a message, a cancel button
 // and other buttons, a tag, and a callback told the index of the button that dismissed it (the
-// cancel button is 0 when there is one). The alerts on screen can be listed and dismissed by
-// index, which the hosts and tests use to play the user.
+// cancel button is 0 when there is one). Each is a real alert view on screen; the ones not yet
+// answered can also be listed and answered by button index, which the hosts and tests use to play
+// the user.
 #include <functional>
 #include <memory>
 #include <optional>
@@ -26,7 +27,8 @@ std::shared_ptr<UIAlertView> show(const std::optional<std::string>& title, const
 
 // The alerts shown and not dismissed, oldest first.
 std::vector<Shown> visibleAlerts();
-// Dismisses the newest alert as if button `index` was tapped; false when none shows.
+// Taps button `index` of the newest alert; false when none shows or it has no such button.
+// The callback runs at once; the box fades out on the clock.
 bool dismissTop(long buttonIndex);
 // Forgets every alert (tests).
 void reset();

@@ -43,15 +43,7 @@ Kept& keptUpdateAlert()
     return kept;
 }
 
-std::shared_ptr<UIWindow> rootWindow()
-{
-    if (auto key = UIWindow::keyWindow())
-        return key;
-    if (auto app = UIApplication::sharedApplication())
-        if (auto d = app->delegate())
-            return d->window;
-    return nullptr;
-}
+std::shared_ptr<UIWindow> rootWindow() { return RZChangeVCsTool::appWindow(); }
 
 void openAddress(const std::string& address)
 {
@@ -141,9 +133,17 @@ void RZChangeVCsTool::signOutLocally()
         tabBar->returnHomeSignedOut();
 }
 
+std::shared_ptr<UIWindow> RZChangeVCsTool::appWindow()
+{
+    if (auto app = UIApplication::sharedApplication())
+        if (auto d = app->delegate(); d && d->window)
+            return d->window;
+    return UIWindow::keyWindow();
+}
+
 void RZChangeVCsTool::gotoMessageVc()
 {
-    auto window = UIWindow::keyWindow();
+    auto window = appWindow();
     auto nav = window ? std::dynamic_pointer_cast<RZNavigationController>(window->rootViewController()) : nullptr;
     if (!nav)
         return;

@@ -9,6 +9,7 @@
 
 class UIAlertView;
 class UIViewController;
+class UIWindow;
 
 class RZChangeVCsTool {
 public:
@@ -16,6 +17,9 @@ public:
     // missing: it is set now and a new RZNewfeatureController becomes the key window's root),
     // otherwise a new RZNavigationController around a new RZTabBarController.
     static void changeViewController();
+    // The app's own window (the delegate's), whichever window is key: an alert's window takes the
+    // key while it shows. Falls back to the key window when the delegate has none.
+    static std::shared_ptr<UIWindow> appWindow();
     // The root every later launch gets (and the onboarding's start button builds).
     static std::shared_ptr<UIViewController> mainRootController();
 

@@ -82,3 +82,38 @@ TEST_F(SignOutTest, AnswerCodes302And401EndTheSignIn)
         server.clearFaults();
     }
 }
+
+TEST_F(SignOutTest, TheExpiryAlertIsDrawnOverTheAppAndATapOnItsButtonAnswersIt)
+{
+    signIn();
+    launchToTabBar();
+    const CGFloat scale = host->options().scale;
+    const CGSize screen = host->options().screenSize;
+    auto brightness = [&](CGImageRef picture, CGFloat x, CGFloat y) {
+        uint32_t p = picture->pixelAt(size_t(x * scale), size_t(y * scale));
+        return (int((p >> 16) & 0xff) + int((p >> 8) & 0xff) + int(p & 0xff)) / 3;
+    };
+    const CGPoint bar { screen.width / 2 - 40, screen.height - 5 }; // the white tab bar
+    auto before = host->renderScreen();
+    ASSERT_TRUE(before);
+    const int barBefore = brightness(before, bar.x, bar.y);
+    EXPECT_GT(barBefore, 230);
+
+    RZChangeVCsTool::timeOutOrlogout();
+    advance(0.3); // the box fades in
+    ASSERT_TRUE(tabBar()) << "the alert's window takes the key, the app keeps finding its tab bar";
+    auto shown = host->renderScreen();
+    EXPECT_LT(brightness(shown, bar.x, bar.y), barBefore - 50) << "the app is dimmed under the alert";
+    EXPECT_GT(brightness(shown, screen.width / 2, screen.height / 2), 230) << "the light box in the middle";
+    host->screenshot((tempDir / "expiry-alert.png").string());
+
+    auto button = host->findByText("我知道了");
+    ASSERT_TRUE(button);
+    ASSERT_TRUE(host->tap(button));
+    EXPECT_TRUE(RZAlert::visibleAlerts().empty()) << "answered by the tap";
+    advance(0.3);
+    EXPECT_GT(brightness(host->renderScreen(), bar.x, bar.y), 230) << "the box has gone";
+    advance(1);
+    EXPECT_EQ(RZUserInfoModel::takeUserToken(), nullptr) << "the answer signs out";
+    EXPECT_EQ(frontName(), "RZLoginController");
+}

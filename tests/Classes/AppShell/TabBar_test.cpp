@@ -214,3 +214,39 @@ TEST_F(TabBarTest, TranslucentLookAndTheBarOnScreen)
     EXPECT_GT(side.g, 230);
     host->screenshot((tempDir / "tabbar.png").string());
 }
+
+TEST_F(TabBarTest, ASwitchOfTabsFadesTheWindowFromTheOldTabToTheNew)
+{
+    signIn();
+    launchToTabBar();
+    auto tab = tabBar();
+    ASSERT_TRUE(tab);
+    auto before = host->renderScreen(); // the picture the fade starts from
+    tab->tabButtonTapped(1);
+    ASSERT_EQ(tab->selectedIndex(), 1);
+    host->advance(0.1);
+    auto mid = host->renderScreen();
+    host->advance(0.15);
+    auto after = host->renderScreen();
+
+    // Wherever the two tabs differ, the picture half-way is half-way between them.
+    int differing = 0;
+    for (size_t y = 0; y < before->height(); y += 7)
+        for (size_t x = 0; x < before->width(); x += 7) {
+            int b = int((before->pixelAt(x, y) >> 16) & 0xff);
+            int a = int((after->pixelAt(x, y) >> 16) & 0xff);
+            if (std::abs(a - b) < 120)
+                continue;
+            ++differing;
+            int m = int((mid->pixelAt(x, y) >> 16) & 0xff);
+            EXPECT_NEAR(m, (a + b) / 2, std::abs(a - b) / 4) << x << "," << y;
+        }
+    EXPECT_GT(differing, 10);
+
+    // Selecting the tab that shows moves nothing and adds no fade.
+    before = host->renderScreen();
+    tab->setSelectedIndex(1);
+    host->advance(0.1);
+    EXPECT_EQ(host->renderScreen()->pixelAt(before->width() / 2, before->height() - 10), before->pixelAt(before->width() / 2, before->height() - 10));
+    EXPECT_TRUE(delegate->window->layer()->animationKeys().empty());
+}
