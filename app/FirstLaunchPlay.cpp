@@ -91,7 +91,8 @@ std::vector<std::string> pickedPhotos()
 
 namespace FirstLaunchPlay {
 
-int run(const HostLaunch& launch, const std::function<void()>& launchApp, const std::string& username, const std::string& password)
+int run(const HostLaunch& launch, const std::function<void()>& launchApp, const std::string& username, const std::string& password,
+    const std::function<void()>& holdCreation)
 {
     std::error_code ec;
     std::filesystem::create_directories(launch.screenshotDir, ec);
@@ -161,8 +162,10 @@ int run(const HostLaunch& launch, const std::function<void()>& launchApp, const 
     if (auto picker = tabBar->presentedPicker()) {
         play.shoot("photo-picker");
         auto photos = pickedPhotos();
+        if (holdCreation)
+            holdCreation();
         tabBar->PicaAssetsPickerController(picker, photos, std::nullopt, 1, Json { { "goToEdit", true } });
-        play.shoot("creating", 0.05);
+        play.shoot("creating", 0.6);
         play.waitFor([&] { return !tabBar->quickCreate()->isRunning() && !tabBar->presentedViewController(); }, 15);
         play.shoot("editor");
     }

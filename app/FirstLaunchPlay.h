@@ -8,6 +8,9 @@
 
 namespace FirstLaunchPlay {
 
-int run(const HostLaunch& launch, const std::function<void()>& launchApp, const std::string& username, const std::string& password);
+// `holdCreation`, when given, makes the service's next work creation answer late, so the creating
+// screen (the upload progress) stays up long enough to be shot.
+int run(const HostLaunch& launch, const std::function<void()>& launchApp, const std::string& username, const std::string& password,
+    const std::function<void()>& holdCreation = {});
 
 } // namespace FirstLaunchPlay

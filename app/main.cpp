@@ -103,7 +103,10 @@ int main(int argc, char** argv)
 
     int status = 0;
     if (launch.mode == HostLaunch::Headless || (launch.mode == HostLaunch::Auto && !DesktopHost::displayAvailable())) {
-        status = FirstLaunchPlay::run(launch, launchApp, DemoService::demoAccount().username, DemoService::demoAccount().password);
+        std::function<void()> holdCreation;
+        if (serviceFile.empty())
+            holdCreation = [&demo] { demo.failNext("/WorkV2/Create", orchid::Fault::delay(1500)); };
+        status = FirstLaunchPlay::run(launch, launchApp, DemoService::demoAccount().username, DemoService::demoAccount().password, holdCreation);
     } else {
         launch.mode = HostLaunch::Desktop;
         status = HostRun(launch, launchApp);

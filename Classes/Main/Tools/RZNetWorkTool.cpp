@@ -160,7 +160,7 @@ std::string getURLWithParameters(const std::string& url, const Json& parameters)
     std::string sent = RZNetWorkTool::urlWithDeviceQuery(url);
     if (parameters.is_object())
         for (auto it = parameters.begin(); it != parameters.end(); ++it)
-            sent += "&" + NSString::stringByAddingPercentEscapes(it.key()) + "=" + NSString::stringByAddingPercentEscapes(NSURLQuery::valueText(it.value()));
+            sent.append("&").append(NSString::stringByAddingPercentEscapes(it.key())).append("=").append(NSString::stringByAddingPercentEscapes(NSURLQuery::valueText(it.value())));
     return NSString::stringByAddingPercentEscapesForURL(sent);
 }
 
