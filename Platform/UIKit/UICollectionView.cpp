@@ -7,8 +7,8 @@
 #include <UIKit/UIColor.h>
 #include <UIKit/UIFont.h>
 #include <UIKit/UILabel.h>
+#include <UIKit/UIListUpdate.h>
 #include <UIKit/UILongPressGestureRecognizer.h>
-#include <UIKit/UITapGestureRecognizer.h>
 
 #include <algorithm>
 
@@ -47,15 +47,8 @@ UICollectionView::~UICollectionView() = default;
 void UICollectionView::setupCollection()
 {
     m_layout->setCollectionView(self<UICollectionView>());
+    m_tap = addContentTapRecognizer([](UIScrollView& view) { static_cast<UICollectionView&>(view).handleTap(); });
     std::weak_ptr<UICollectionView> weak = weakSelf<UICollectionView>();
-    auto tap = UITapGestureRecognizer::create();
-    tap->addTarget([weak](UIGestureRecognizer&) {
-        if (auto strong = weak.lock())
-            strong->handleTap();
-    });
-    tap->setCancelsTouchesInView(false);
-    addGestureRecognizer(tap);
-    m_tap = tap;
     auto press = UILongPressGestureRecognizer::create();
     press->addTarget([weak](UIGestureRecognizer& g) {
         if (g.state() != UIGestureRecognizerStateBegan)
@@ -143,6 +136,11 @@ std::shared_ptr<UICollectionViewCell> UICollectionView::dequeueReusableCellWithR
     if (!pool.empty()) {
         auto c = pool.back();
         pool.pop_back();
+        // A cell recycled in the middle of an update's animation must not carry it to its next item.
+        if (c->layer()->hasAnimations())
+            c->layer()->removeAllAnimations();
+        if (c->alpha() != 1)
+            c->setAlpha(1);
         c->prepareForReuse();
         return c;
     }
@@ -576,181 +574,189 @@ void UICollectionView::hideMenu()
     m_menuIndexPath.reset();
 }
 
-// Moves the surviving cells and selection to their new index paths (remap sets `gone` for removed
-// ones), checks the data source agrees, and glides the cells to their new frames.
-void UICollectionView::applyUpdate(const std::function<NSIndexPath(const NSIndexPath&, bool&)>& remap, const std::vector<long>& expectedCounts, bool animated)
-{
-    hideMenu();
-    std::map<NSIndexPath, std::shared_ptr<UICollectionViewCell>> cells;
-    std::vector<std::shared_ptr<UICollectionViewCell>> removed;
-    std::map<const UIView*, CGRect> before;
-    for (auto& [ip, c] : m_cells) {
-        bool gone = false;
-        NSIndexPath n = remap(ip, gone);
-        if (gone) {
-            removed.push_back(c);
-            continue;
-        }
-        before[c.get()] = c->frame();
-        cells[n] = c;
-    }
-    std::set<NSIndexPath> selected;
-    for (auto& ip : m_selected) {
-        bool gone = false;
-        NSIndexPath n = remap(ip, gone);
-        if (!gone)
-            selected.insert(n);
-    }
-    refreshCounts();
-    if (m_counts != expectedCounts) {
-        // The platform stops the app on an inconsistent update; show the data as it is instead.
-        Log::warning("UICollectionView: update does not match the data source; reloading");
-        reloadData();
-        return;
-    }
-    m_cells = cells;
-    m_selected = selected;
-    for (auto& sup : std::map(m_supplementaries))
-        recycleSupplementary(sup.first);
-    m_layout->invalidateLayout();
-    m_layout->prepareIfNeeded();
-    setContentSize(m_layout->collectionViewContentSize());
-    m_updating = false;
-    updateVisible();
-    // Cells that stay take their new frames; updateVisible placed them already, so start them from
-    // where they were.
-    std::vector<std::pair<std::shared_ptr<UICollectionViewCell>, CGRect>> moves;
-    std::vector<std::shared_ptr<UICollectionViewCell>> appearing;
-    for (auto& [ip, c] : m_cells) {
-        CGRect target = m_layout->layoutAttributesForItemAtIndexPath(ip).frame;
-        c->setSelected(m_selected.count(ip) > 0);
-        auto it = before.find(c.get());
-        if (it == before.end()) {
-            appearing.push_back(c);
-            c->setFrame(target);
-            continue;
-        }
-        c->setFrame(target);
-        if (animated && it->second != target) {
-            c->setFrame(it->second);
-            moves.emplace_back(c, target);
-        }
-    }
-    for (auto& c : removed) {
-        if (!animated || !c->superview()) {
-            c->removeFromSuperview();
-            if (c->reuseIdentifier())
-                m_cellPool[*c->reuseIdentifier()].push_back(c);
-        }
-    }
-    if (!animated)
-        return;
-    for (auto& c : appearing)
-        c->setAlpha(0);
-    std::weak_ptr<UICollectionView> weak = weakSelf<UICollectionView>();
-    UIView::animateWithDuration(kUpdateDuration, [moves, appearing, removed] {
-        for (auto& [c, f] : moves)
-            c->setFrame(f);
-        for (auto& c : appearing)
-            c->setAlpha(1);
-        for (auto& c : removed)
-            c->setAlpha(0);
-    }, [weak, removed](bool) {
-        auto strong = weak.lock();
-        for (auto& c : removed) {
-            c->removeFromSuperview();
-            c->setAlpha(1);
-            if (strong && c->reuseIdentifier())
-                strong->m_cellPool[*c->reuseIdentifier()].push_back(c);
-        }
-    });
-}
+// --- Updates ---
+//
+// The calls gather their changes into the pending batch; the batch is applied at the end of the
+// outermost performBatchUpdates (or at once outside one): the counts are read again and checked,
+// surviving cells keep their views under their new index paths and everything glides into place.
 
-void UICollectionView::insertItemsAtIndexPaths(const std::vector<NSIndexPath>& indexPaths)
+void UICollectionView::update(const std::function<void(ListUpdate&)>& change)
 {
-    auto sorted = indexPaths;
-    std::sort(sorted.begin(), sorted.end());
-    std::vector<long> expected = m_counts;
-    for (auto& ip : sorted)
-        if (ip.section >= 0 && ip.section < long(expected.size()))
-            ++expected[ip.section];
-    applyUpdate([sorted](const NSIndexPath& ip, bool&) {
-        NSIndexPath n = ip;
-        for (auto& ins : sorted)
-            if (ins.section == n.section && ins.row <= n.row)
-                ++n.row;
-        return n;
-    }, expected, true);
-}
-
-void UICollectionView::deleteItemsAtIndexPaths(const std::vector<NSIndexPath>& indexPaths)
-{
-    std::set<NSIndexPath> doomed(indexPaths.begin(), indexPaths.end());
-    std::vector<long> expected = m_counts;
-    for (auto& ip : doomed)
-        if (ip.section >= 0 && ip.section < long(expected.size()))
-            --expected[ip.section];
-    applyUpdate([doomed](const NSIndexPath& ip, bool& gone) {
-        if (doomed.count(ip)) {
-            gone = true;
-            return ip;
-        }
-        NSIndexPath n = ip;
-        for (auto& d : doomed)
-            if (d.section == ip.section && d.row < ip.row)
-                --n.row;
-        return n;
-    }, expected, true);
-}
-
-void UICollectionView::moveItemAtIndexPath(const NSIndexPath& from, const NSIndexPath& to)
-{
-    std::vector<long> expected = m_counts;
-    if (from.section != to.section && from.section < long(expected.size()) && to.section < long(expected.size())) {
-        --expected[from.section];
-        ++expected[to.section];
-    }
-    applyUpdate([from, to](const NSIndexPath& ip, bool&) {
-        if (ip == from)
-            return to;
-        NSIndexPath n = ip;
-        // Out of the old place, then into the new one.
-        if (n.section == from.section && n.row > from.row)
-            --n.row;
-        if (n.section == to.section && n.row >= to.row)
-            ++n.row;
-        return n;
-    }, expected, true);
-}
-
-void UICollectionView::reloadItemsAtIndexPaths(const std::vector<NSIndexPath>& indexPaths)
-{
-    for (auto& ip : indexPaths)
-        recycleCell(ip);
-    updateVisible();
-}
-
-void UICollectionView::insertSections(const std::set<long>&)
-{
-    reloadData();
-}
-
-void UICollectionView::deleteSections(const std::set<long>& sections)
-{
-    std::erase_if(m_selected, [&](const NSIndexPath& ip) { return sections.count(ip.section) > 0; });
-    reloadData();
-}
-
-void UICollectionView::reloadSections(const std::set<long>&)
-{
-    reloadData();
+    performBatchUpdates([&] { change(*m_pending); });
 }
 
 void UICollectionView::performBatchUpdates(const std::function<void()>& updates, std::function<void(bool)> completion)
 {
+    if (m_batchDepth++ == 0 && !m_pending)
+        m_pending = std::make_unique<ListUpdate>();
     if (updates)
         updates();
-    if (!completion)
+    if (--m_batchDepth > 0) {
+        // Nested: the outer batch applies these changes; its own animation ends this one too.
+        if (completion)
+            RunLoop::main().schedule(currentClock().now() + kUpdateDuration, 0, { NSRunLoopCommonModes }, [completion] { completion(true); });
         return;
-    RunLoop::main().schedule(currentClock().now() + kUpdateDuration, 0, { NSRunLoopCommonModes }, [completion] { completion(true); });
+    }
+    auto pending = std::move(m_pending);
+    applyUpdate(*pending, std::move(completion));
+}
+
+void UICollectionView::applyUpdate(const ListUpdate& changes, std::function<void(bool)> completion)
+{
+    auto finished = [completion](bool ok) {
+        if (completion)
+            RunLoop::main().post([completion, ok] { completion(ok); });
+    };
+    hideMenu();
+    if (changes.empty()) {
+        finished(true);
+        return;
+    }
+    // Counts never read: nothing of the old data is on screen to animate from.
+    if (!m_countsValid) {
+        reloadData();
+        finished(true);
+        return;
+    }
+    const std::vector<long> before = m_counts;
+    refreshCounts();
+    if (std::string problem = changes.check(before, m_counts); !problem.empty()) {
+        // The platform stops the app on an inconsistent update; show the data as it is instead.
+        Log::warning("UICollectionView: invalid update: " + problem + " (the view reloads its data instead)");
+        reloadData();
+        finished(false);
+        return;
+    }
+    std::map<const UIView*, CGRect> wasAt;
+    std::map<NSIndexPath, std::shared_ptr<UICollectionViewCell>> kept;
+    std::vector<std::pair<std::shared_ptr<UICollectionViewCell>, NSIndexPath>> removed;
+    for (auto& [ip, c] : m_cells) {
+        wasAt[c.get()] = c->layer()->hasAnimations() ? c->layer()->presentationLayer()->frame() : c->frame();
+        auto n = changes.newIndexPath(ip);
+        if (n && !changes.isReloaded(ip))
+            kept[*n] = c;
+        else
+            removed.emplace_back(c, ip);
+    }
+    m_cells = std::move(kept);
+    std::set<NSIndexPath> selected;
+    for (auto& ip : m_selected)
+        if (auto n = changes.newIndexPath(ip))
+            selected.insert(*n);
+    m_selected = std::move(selected);
+    // Section headers and footers follow their sections.
+    std::map<SupplementaryKey, std::shared_ptr<UICollectionReusableView>> sups;
+    for (auto& [key, v] : std::map(m_supplementaries)) {
+        auto n = changes.newSection(key.second.section);
+        if (n && !changes.isSectionReloaded(key.second.section)) {
+            wasAt[v.get()] = v->frame();
+            sups[{ key.first, NSIndexPath::indexPathForItem(key.second.item(), *n) }] = v;
+            continue;
+        }
+        recycleSupplementary(key);
+    }
+    m_supplementaries = std::move(sups);
+
+    m_layout->invalidateLayout();
+    m_layout->prepareIfNeeded();
+    m_updating = true; // one placement below, not one per step
+    setContentSize(m_layout->collectionViewContentSize());
+    CGPoint offset = contentOffset();
+    if (!isTracking()) {
+        CGPoint hi = maximumContentOffset();
+        if (offset.x > hi.x || offset.y > hi.y)
+            setContentOffset(CGPointMake(std::min(offset.x, hi.x), std::min(offset.y, hi.y)));
+    }
+    // Cells pushed out of the bounds slide there before they go back to the pool.
+    std::set<NSIndexPath> wanted;
+    for (const auto& a : m_layout->layoutAttributesForElementsInRect(bounds()))
+        if (a.representedElementCategory == UICollectionElementCategoryCell)
+            wanted.insert(a.indexPath);
+    std::vector<std::pair<std::shared_ptr<UICollectionViewCell>, NSIndexPath>> pushedOut;
+    for (auto it = m_cells.begin(); it != m_cells.end();) {
+        if (wanted.count(it->first)) {
+            ++it;
+            continue;
+        }
+        it->second->setFrame(m_layout->layoutAttributesForItemAtIndexPath(it->first).frame);
+        pushedOut.emplace_back(it->second, it->first);
+        it = m_cells.erase(it);
+    }
+    m_updating = false;
+    updateVisible();
+
+    std::weak_ptr<UICollectionView> weak = weakSelf<UICollectionView>();
+    auto done = [weak, removed, pushedOut, completion] {
+        auto strong = weak.lock();
+        for (const auto* list : { &removed, &pushedOut })
+            for (auto& [c, ip] : *list) {
+                c->removeFromSuperview();
+                if (!strong)
+                    continue;
+                if (auto d = strong->collectionDelegate())
+                    d->didEndDisplayingCell(*strong, c, ip);
+                if (c->reuseIdentifier())
+                    strong->m_cellPool[*c->reuseIdentifier()].push_back(c);
+            }
+        if (completion)
+            completion(true);
+    };
+    ListAnimation animation;
+    for (auto& [ip, c] : m_cells) {
+        c->setSelected(m_selected.count(ip) > 0);
+        auto it = wasAt.find(c.get());
+        if (it == wasAt.end())
+            animation.appearing.push_back({ c, c->frame(), true });
+        else if (it->second != c->frame())
+            animation.moves.push_back({ c, it->second });
+    }
+    for (auto& [key, v] : m_supplementaries)
+        if (auto it = wasAt.find(v.get()); it != wasAt.end() && it->second != v->frame())
+            animation.moves.push_back({ v, it->second });
+    for (auto& [c, ip] : removed) {
+        c->setFrame(wasAt[c.get()]);
+        insertSubviewAtIndex(c, m_backgroundView ? 1 : 0);
+        animation.leaving.push_back({ c, c->frame(), true });
+    }
+    for (auto& [c, ip] : pushedOut) {
+        CGRect to = c->frame();
+        c->setFrame(wasAt[c.get()]);
+        animation.leaving.push_back({ c, to, false });
+    }
+    animation.run(kUpdateDuration, done);
+}
+
+void UICollectionView::insertItemsAtIndexPaths(const std::vector<NSIndexPath>& indexPaths)
+{
+    update([&](ListUpdate& u) { u.insertRows(indexPaths); });
+}
+
+void UICollectionView::deleteItemsAtIndexPaths(const std::vector<NSIndexPath>& indexPaths)
+{
+    update([&](ListUpdate& u) { u.deleteRows(indexPaths); });
+}
+
+void UICollectionView::moveItemAtIndexPath(const NSIndexPath& from, const NSIndexPath& to)
+{
+    update([&](ListUpdate& u) { u.moveRow(from, to); });
+}
+
+void UICollectionView::reloadItemsAtIndexPaths(const std::vector<NSIndexPath>& indexPaths)
+{
+    update([&](ListUpdate& u) { u.reloadRows(indexPaths); });
+}
+
+void UICollectionView::insertSections(const std::set<long>& sections)
+{
+    update([&](ListUpdate& u) { u.insertSections(sections); });
+}
+
+void UICollectionView::deleteSections(const std::set<long>& sections)
+{
+    update([&](ListUpdate& u) { u.deleteSections(sections); });
+}
+
+void UICollectionView::reloadSections(const std::set<long>& sections)
+{
+    update([&](ListUpdate& u) { u.reloadSections(sections); });
 }

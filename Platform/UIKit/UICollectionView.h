@@ -19,6 +19,7 @@
 
 class UICollectionView;
 class UIGestureRecognizer;
+class ListUpdate;
 
 enum UICollectionViewScrollPosition : unsigned {
     UICollectionViewScrollPositionNone = 0,
@@ -107,7 +108,9 @@ public:
     void insertSections(const std::set<long>& sections);
     void deleteSections(const std::set<long>& sections);
     void reloadSections(const std::set<long>& sections);
-    // Runs `updates` (which call the calls above) as one change; completion after the glide.
+    // Runs `updates` (which call the calls above) as one change; completion after the glide. As on
+    // the platform, deletions name items as they were before the batch and insertions as they are
+    // after it. Counts that do not add up are logged and the view reloads (completion: false).
     void performBatchUpdates(const std::function<void()>& updates, std::function<void(bool)> completion = {});
 
     // --- Queries ---
@@ -152,7 +155,8 @@ private:
     void updateVisible();
     void recycleCell(const NSIndexPath& ip);
     void recycleSupplementary(const SupplementaryKey& key);
-    void applyUpdate(const std::function<NSIndexPath(const NSIndexPath&, bool&)>& remap, const std::vector<long>& expectedCounts, bool animated);
+    void update(const std::function<void(ListUpdate&)>& change);
+    void applyUpdate(const ListUpdate& changes, std::function<void(bool)> completion);
     void handleTap();
     void handleLongPress();
 
@@ -172,8 +176,7 @@ private:
     size_t m_cellsCreated = 0;
     bool m_updating = false;
     int m_batchDepth = 0;
-    bool m_batchAnimated = false;
-    std::map<const UIView*, CGRect> m_batchBefore;
+    std::unique_ptr<ListUpdate> m_pending;
     std::shared_ptr<UIGestureRecognizer> m_tap;
     std::shared_ptr<UIGestureRecognizer> m_longPress;
     std::optional<NSIndexPath> m_menuIndexPath;

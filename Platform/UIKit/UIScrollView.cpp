@@ -1,7 +1,9 @@
 #include <UIKit/UIScrollView.h>
 
 #include <Foundation/Clock.h>
+#include <QuartzCore/CAAnimation.h>
 #include <UIKit/UIPanGestureRecognizer.h>
+#include <UIKit/UITapGestureRecognizer.h>
 #include <UIKit/UIWindow.h>
 
 #include <algorithm>
@@ -15,6 +17,51 @@ constexpr double kBounceDuration = 0.3;
 constexpr double kPagingDuration = 0.3;
 constexpr CGFloat kMinimumVelocity = 20;   // points per second below which a release does not coast
 constexpr CGFloat kPagingFlick = 150;      // a flick at least this fast turns the page
+
+// The indicator bars: thickness, distance from the edge, shortest length (reached when the content
+// is very long or pulled far past an edge), how long they stay after the scrolling stops (and after
+// a flash) and how long they take to fade.
+constexpr CGFloat kIndicatorThickness = 2.5;
+constexpr CGFloat kIndicatorEdge = 3;
+constexpr CGFloat kIndicatorMinimumLength = 7;
+constexpr double kIndicatorHold = 0.25;
+constexpr double kIndicatorFlashHold = 0.75;
+constexpr double kIndicatorFadeDuration = 0.25;
+// Above the subviews' layers (which keep the default 0) whatever order they are added in.
+constexpr CGFloat kIndicatorZPosition = 1000;
+const std::string kIndicatorFadeKey = "UIScrollView.indicatorFade";
+
+CGColorRef indicatorColour(long style)
+{
+    switch (style) {
+    case UIScrollViewIndicatorStyleBlack:
+        return CGColorCreateGenericRGB(0, 0, 0, 0.5);
+    case UIScrollViewIndicatorStyleWhite:
+        return CGColorCreateGenericRGB(1, 1, 1, 0.5);
+    default:
+        return CGColorCreateGenericRGB(0, 0, 0, 0.35);
+    }
+}
+
+// One bar along an axis: where it starts and how long it is, in the view's own (unscrolled)
+// coordinates. `trackStart`/`trackLength` is the run the bar may use, `visible` the bounds'
+// extent, `content` the content's extent with its insets, `offset` the offset from the smallest
+// one and `range` the distance the content can move.
+struct Bar {
+    CGFloat start;
+    CGFloat length;
+};
+
+Bar indicatorBar(CGFloat trackStart, CGFloat trackLength, CGFloat visible, CGFloat content, CGFloat offset, CGFloat range)
+{
+    trackLength = std::max<CGFloat>(0, trackLength);
+    CGFloat length = content > 0 ? trackLength * std::min<CGFloat>(1, visible / content) : trackLength;
+    // Pulled past an edge, the bar shortens by the excess and stays against that end.
+    CGFloat excess = offset < 0 ? -offset : (offset > range ? offset - range : 0);
+    length = std::clamp(length - excess, std::min(kIndicatorMinimumLength, trackLength), trackLength);
+    CGFloat progress = range > 0 ? std::clamp(offset / range, CGFloat(0), CGFloat(1)) : 0;
+    return { trackStart + progress * (trackLength - length), length };
+}
 
 // How far content follows a finger beyond its edge: less and less the further it is pulled.
 CGFloat rubberBand(CGFloat excess, CGFloat dimension)
@@ -46,6 +93,8 @@ UIScrollView::~UIScrollView()
 {
     if (m_ticker)
         RunLoop::main().cancel(m_ticker);
+    if (m_indicatorFadeTimer)
+        RunLoop::main().cancel(m_indicatorFadeTimer);
 }
 
 void UIScrollView::setup()
@@ -59,6 +108,19 @@ void UIScrollView::setup()
             strong->handlePan();
     });
     addGestureRecognizer(m_pan);
+}
+
+std::shared_ptr<UIGestureRecognizer> UIScrollView::addContentTapRecognizer(std::function<void(UIScrollView&)> action)
+{
+    std::weak_ptr<UIScrollView> weak = self<UIScrollView>();
+    auto tap = UITapGestureRecognizer::create();
+    tap->addTarget([weak, action = std::move(action)](UIGestureRecognizer&) {
+        if (auto strong = weak.lock())
+            action(*strong);
+    });
+    tap->setCancelsTouchesInView(false);
+    addGestureRecognizer(tap);
+    return tap;
 }
 
 void UIScrollView::handlePan()
@@ -94,6 +156,8 @@ void UIScrollView::setContentSize(CGSize size)
 {
     m_contentSize = size;
     m_sizeObservable.set(size);
+    if (m_indicators != Indicators::Hidden)
+        layoutIndicators();
     setNeedsLayout();
 }
 
@@ -172,6 +236,8 @@ void UIScrollView::setOffsetInternal(CGPoint offset)
     b.origin = offset;
     setBounds(b);
     m_offsetObservable.set(offset);
+    if (m_indicators != Indicators::Hidden)
+        layoutIndicators();
     contentOffsetDidChange();
     if (auto d = delegate())
         d->scrollViewDidScroll(*this);
@@ -184,7 +250,8 @@ void UIScrollView::setContentOffset(CGPoint offset)
         m_motion = Motion::None;
         m_decelerating = false;
         stopTicking();
-        (void)wasDecelerating;
+        if (wasDecelerating && !m_dragging)
+            scheduleIndicatorFade(kIndicatorHold);
     }
     setOffsetInternal(offset);
 }
@@ -195,6 +262,8 @@ void UIScrollView::setContentOffset(CGPoint offset, bool animated)
         setContentOffset(offset);
         return;
     }
+    if (m_decelerating && !m_dragging)
+        scheduleIndicatorFade(kIndicatorHold);
     m_decelerating = false;
     if (offset == contentOffset()) {
         m_motion = Motion::None;
@@ -254,6 +323,7 @@ void UIScrollView::dragTo(CGPoint location)
         if (keyboardDismissMode == UIScrollViewKeyboardDismissModeOnDrag || keyboardDismissMode == UIScrollViewKeyboardDismissModeInteractive)
             if (auto w = window())
                 w->endEditing(true);
+        showIndicators();
         if (auto d = delegate())
             d->scrollViewWillBeginDragging(*this);
     }
@@ -295,8 +365,11 @@ void UIScrollView::endDrag(CGPoint fingerVelocity)
     if (!m_tracking)
         return;
     m_tracking = false;
-    if (!m_dragging)
+    if (!m_dragging) {
+        // A touch that only stopped moving content lets the indicators go.
+        scheduleIndicatorFade(kIndicatorHold);
         return;
+    }
     m_dragging = false;
     RunLoop::main().setCurrentMode(m_modeBeforeDrag.empty() ? NSDefaultRunLoopMode : m_modeBeforeDrag);
     // The content moves against the finger.
@@ -325,13 +398,16 @@ void UIScrollView::endDrag(CGPoint fingerVelocity)
     if (!moves) {
         if (target != offset)
             setOffsetInternal(target);
+        scheduleIndicatorFade(kIndicatorHold);
         return;
     }
     m_decelerating = true;
     if (auto d = delegate())
         d->scrollViewWillBeginDecelerating(*this);
-    if (!m_decelerating)
+    if (!m_decelerating) {
+        scheduleIndicatorFade(kIndicatorHold);
         return; // the delegate set an offset and stopped it
+    }
     m_from = offset;
     m_to = target;
     m_exponential = false;
@@ -409,6 +485,8 @@ void UIScrollView::finishMotion(bool fromAnimation)
 {
     m_motion = Motion::None;
     stopTicking();
+    if (!m_dragging)
+        scheduleIndicatorFade(kIndicatorHold);
     if (fromAnimation) {
         if (auto d = delegate())
             d->scrollViewDidEndScrollingAnimation(*this);
@@ -439,4 +517,149 @@ void UIScrollView::drawRect(CGRect rect)
 void UIScrollView::layoutSubviews()
 {
     UIView::layoutSubviews();
+    if (m_indicators != Indicators::Hidden)
+        layoutIndicators();
+}
+
+// --- Indicators ---
+
+void UIScrollView::setScrollIndicatorInsets(UIEdgeInsets insets)
+{
+    scrollIndicatorInsets = insets;
+    if (m_indicators != Indicators::Hidden)
+        layoutIndicators();
+}
+
+void UIScrollView::setShowsVerticalScrollIndicator(bool v)
+{
+    showsVerticalScrollIndicator = v;
+    if (m_indicators != Indicators::Hidden)
+        layoutIndicators();
+}
+
+void UIScrollView::setShowsHorizontalScrollIndicator(bool v)
+{
+    showsHorizontalScrollIndicator = v;
+    if (m_indicators != Indicators::Hidden)
+        layoutIndicators();
+}
+
+void UIScrollView::setIndicatorStyle(long style)
+{
+    indicatorStyle = style;
+    if (m_indicators != Indicators::Hidden)
+        layoutIndicators();
+}
+
+void UIScrollView::flashScrollIndicators()
+{
+    showIndicators();
+    if (!m_dragging && !m_decelerating)
+        scheduleIndicatorFade(kIndicatorFlashHold);
+}
+
+void UIScrollView::showIndicators()
+{
+    if (m_indicatorFadeTimer) {
+        RunLoop::main().cancel(m_indicatorFadeTimer);
+        m_indicatorFadeTimer = 0;
+    }
+    if (!m_verticalIndicator) {
+        for (auto* bar : { &m_verticalIndicator, &m_horizontalIndicator }) {
+            *bar = CALayer::layer();
+            (*bar)->setZPosition(kIndicatorZPosition);
+            (*bar)->setCornerRadius(kIndicatorThickness / 2);
+            (*bar)->setHidden(true);
+            layer()->addSublayer(*bar);
+        }
+    }
+    for (auto& bar : { m_verticalIndicator, m_horizontalIndicator }) {
+        bar->removeAnimationForKey(kIndicatorFadeKey);
+        bar->setOpacity(1);
+    }
+    m_indicators = Indicators::Shown;
+    layoutIndicators();
+}
+
+void UIScrollView::scheduleIndicatorFade(double delay)
+{
+    if (m_indicators != Indicators::Shown || m_indicatorFadeTimer)
+        return;
+    std::weak_ptr<UIScrollView> weak = self<UIScrollView>();
+    m_indicatorFadeTimer = RunLoop::main().schedule(currentClock().now() + delay, 0, { NSRunLoopCommonModes }, [weak] {
+        if (auto strong = weak.lock()) {
+            strong->m_indicatorFadeTimer = 0;
+            strong->fadeIndicators();
+        }
+    });
+}
+
+void UIScrollView::fadeIndicators()
+{
+    if (m_indicators != Indicators::Shown)
+        return;
+    m_indicators = Indicators::Fading;
+    std::weak_ptr<UIScrollView> weak = self<UIScrollView>();
+    for (auto& bar : { m_verticalIndicator, m_horizontalIndicator }) {
+        bar->setOpacity(0);
+        if (bar->isHidden())
+            continue;
+        auto fade = CABasicAnimation::animationWithKeyPath("opacity");
+        fade->setFromValue(1.0);
+        fade->setToValue(0.0);
+        fade->setDuration(kIndicatorFadeDuration);
+        // Once faded, the bars are hidden so that drawing skips them.
+        fade->onStop = [weak](CAAnimation&, bool finished) {
+            auto strong = weak.lock();
+            if (!strong || !finished || strong->m_indicators != Indicators::Fading)
+                return;
+            strong->m_indicators = Indicators::Hidden;
+            strong->m_verticalIndicator->setHidden(true);
+            strong->m_horizontalIndicator->setHidden(true);
+        };
+        bar->addAnimation(fade, kIndicatorFadeKey);
+    }
+    if (m_verticalIndicator->isHidden() && m_horizontalIndicator->isHidden())
+        m_indicators = Indicators::Hidden;
+}
+
+void UIScrollView::layoutIndicators()
+{
+    if (!m_verticalIndicator)
+        return;
+    if (m_indicatorColourStyle != indicatorStyle) {
+        m_indicatorColourStyle = indicatorStyle;
+        auto colour = indicatorColour(indicatorStyle);
+        m_verticalIndicator->setBackgroundColor(colour);
+        m_horizontalIndicator->setBackgroundColor(colour);
+    }
+    const CGRect b = bounds();
+    const CGPoint lo = minimumContentOffset(), hi = maximumContentOffset();
+    const UIEdgeInsets in = scrollIndicatorInsets;
+    const UIEdgeInsets content = m_contentInset;
+    // Only along an axis whose content is larger than the bounds; while fading, a bar that was not
+    // showing stays away.
+    const bool fading = m_indicators == Indicators::Fading;
+    bool vertical = showsVerticalScrollIndicator && hi.y > lo.y && !(fading && m_verticalIndicator->isHidden());
+    bool horizontal = showsHorizontalScrollIndicator && hi.x > lo.x && !(fading && m_horizontalIndicator->isHidden());
+    // With both showing, each track stops short of the corner the other bar runs through.
+    const CGFloat corner = kIndicatorThickness + kIndicatorEdge;
+    if (vertical) {
+        CGFloat start = in.top + kIndicatorEdge;
+        CGFloat track = b.size.height - in.bottom - kIndicatorEdge - start - (horizontal ? corner : 0);
+        Bar bar = indicatorBar(start, track, b.size.height, m_contentSize.height + content.top + content.bottom, b.origin.y - lo.y, hi.y - lo.y);
+        m_verticalIndicator->setFrame(CGRectMake(b.origin.x + b.size.width - in.right - kIndicatorEdge - kIndicatorThickness, b.origin.y + bar.start,
+            kIndicatorThickness, bar.length));
+    }
+    if (horizontal) {
+        CGFloat start = in.left + kIndicatorEdge;
+        CGFloat track = b.size.width - in.right - kIndicatorEdge - start - (vertical ? corner : 0);
+        Bar bar = indicatorBar(start, track, b.size.width, m_contentSize.width + content.left + content.right, b.origin.x - lo.x, hi.x - lo.x);
+        m_horizontalIndicator->setFrame(CGRectMake(b.origin.x + bar.start, b.origin.y + b.size.height - in.bottom - kIndicatorEdge - kIndicatorThickness,
+            bar.length, kIndicatorThickness));
+    }
+    if (m_verticalIndicator->isHidden() == vertical)
+        m_verticalIndicator->setHidden(!vertical);
+    if (m_horizontalIndicator->isHidden() == horizontal)
+        m_horizontalIndicator->setHidden(!horizontal);
 }

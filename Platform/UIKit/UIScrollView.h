@@ -2,11 +2,14 @@
 // A view whose bounds origin is the content offset: it scrolls its subviews over a content area,
 // follows drags, decelerates, bounces with rubber-banding at the edges and snaps to pages. Motion
 // runs on the run loop's clock; while a drag is in progress the main loop is in the tracking mode.
+// While the user drags or the content decelerates, thin bars at the right and bottom edges show how
+// much of the content is on screen and where; they fade out shortly after the scrolling stops.
 #include <UIKit/UIView.h>
 
 #include <Foundation/Observable.h>
 #include <Foundation/RunLoop.h>
 
+#include <functional>
 #include <memory>
 
 class UIScrollView;
@@ -27,6 +30,12 @@ public:
 
 inline constexpr CGFloat UIScrollViewDecelerationRateNormal = 0.998;
 inline constexpr CGFloat UIScrollViewDecelerationRateFast = 0.99;
+
+enum UIScrollViewIndicatorStyle {
+    UIScrollViewIndicatorStyleDefault, // dark bars, for light content
+    UIScrollViewIndicatorStyleBlack,
+    UIScrollViewIndicatorStyleWhite,
+};
 
 enum UIScrollViewKeyboardDismissMode {
     UIScrollViewKeyboardDismissModeNone,
@@ -53,7 +62,10 @@ public:
     Observable<CGSize>& contentSizeObservable() { return m_sizeObservable; }
     UIEdgeInsets contentInset() const { return m_contentInset; }
     void setContentInset(UIEdgeInsets inset);
+    // Where the indicator bars run: inside the bounds by these insets (the navigation controller
+    // sets them with the content inset).
     UIEdgeInsets scrollIndicatorInsets;
+    void setScrollIndicatorInsets(UIEdgeInsets insets);
     // Scrolls the least distance that shows `rect` (content coordinates).
     void scrollRectToVisible(CGRect rect, bool animated);
 
@@ -73,8 +85,12 @@ public:
     void setBounces(bool v) { bounces = v; }
     void setAlwaysBounceVertical(bool v) { alwaysBounceVertical = v; }
     void setAlwaysBounceHorizontal(bool v) { alwaysBounceHorizontal = v; }
-    void setShowsHorizontalScrollIndicator(bool v) { showsHorizontalScrollIndicator = v; }
-    void setShowsVerticalScrollIndicator(bool v) { showsVerticalScrollIndicator = v; }
+    void setShowsVerticalScrollIndicator(bool v);
+    void setShowsHorizontalScrollIndicator(bool v);
+    long indicatorStyle = UIScrollViewIndicatorStyleDefault;
+    void setIndicatorStyle(long style);
+    // Shows the indicators for a moment (as after a scroll) without moving the content.
+    void flashScrollIndicators();
     bool isScrollEnabled() const { return m_scrollEnabled; }
     void setScrollEnabled(bool enabled);
 
@@ -113,6 +129,9 @@ protected:
     // bring their visible cells up to date here.
     virtual void contentOffsetDidChange() {}
     void setOffsetInternal(CGPoint offset);
+    // A tap recogniser that leaves the touches to the views under it (rows, items, their controls)
+    // and calls `action` with this view while it lives. Tables and collections select with it.
+    std::shared_ptr<UIGestureRecognizer> addContentTapRecognizer(std::function<void(UIScrollView&)> action);
 
 private:
     void handlePan();
@@ -125,6 +144,12 @@ private:
     CGPoint clampedOffset(CGPoint p) const;
     CGPoint rubberBanded(CGPoint raw) const;
     CGPoint pageTarget(CGPoint velocity) const;
+    // The indicator bars are two plain layers on this view's layer, above the subviews' layers: they
+    // are no subviews (callers that walk `subviews()` never meet them) and need no hit testing.
+    void showIndicators();
+    void scheduleIndicatorFade(double delay);
+    void fadeIndicators();
+    void layoutIndicators();
 
     enum class Motion { None, Animation, Deceleration, Bounce };
 
@@ -151,6 +176,12 @@ private:
     CGPoint m_from;
     CGPoint m_to;
     bool m_exponential = false;
+    enum class Indicators { Hidden, Shown, Fading };
+    Indicators m_indicators = Indicators::Hidden;
+    std::shared_ptr<CALayer> m_verticalIndicator;
+    std::shared_ptr<CALayer> m_horizontalIndicator;
+    long m_indicatorColourStyle = -1;
+    RunLoop::TimerID m_indicatorFadeTimer = 0;
     Observable<CGPoint> m_offsetObservable;
     Observable<CGSize> m_sizeObservable;
 };

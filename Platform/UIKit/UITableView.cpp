@@ -3,10 +3,10 @@
 #include <Foundation/Log.h>
 #include <UIKit/UIColor.h>
 #include <UIKit/UISwipeGestureRecognizer.h>
-#include <UIKit/UITapGestureRecognizer.h>
 #include <UIKit/UIFont.h>
 #include <UIKit/UIGraphics.h>
 #include <UIKit/UILabel.h>
+#include <UIKit/UIListUpdate.h>
 #include <UIKit/UITableViewHeaderFooterView.h>
 
 #include <algorithm>
@@ -16,6 +16,38 @@ namespace {
 constexpr double kRowAnimationDuration = 0.3;
 
 } // namespace
+
+// The changes of one batch, and the animation each row and section asked for.
+struct UITableView::PendingUpdate {
+    ListUpdate changes;
+    std::map<NSIndexPath, UITableViewRowAnimation> rowsIn;  // after the update
+    std::map<NSIndexPath, UITableViewRowAnimation> rowsOut; // before it
+    std::map<long, UITableViewRowAnimation> sectionsIn;
+    std::map<long, UITableViewRowAnimation> sectionsOut;
+    bool animated = false;
+
+    void note(UITableViewRowAnimation animation)
+    {
+        if (animation != UITableViewRowAnimationNone)
+            animated = true;
+    }
+    UITableViewRowAnimation in(const NSIndexPath& ip) const
+    {
+        if (auto it = rowsIn.find(ip); it != rowsIn.end())
+            return it->second;
+        if (auto it = sectionsIn.find(ip.section); it != sectionsIn.end())
+            return it->second;
+        return UITableViewRowAnimationFade;
+    }
+    UITableViewRowAnimation out(const NSIndexPath& ip) const
+    {
+        if (auto it = rowsOut.find(ip); it != rowsOut.end())
+            return it->second;
+        if (auto it = sectionsOut.find(ip.section); it != sectionsOut.end())
+            return it->second;
+        return UITableViewRowAnimationFade;
+    }
+};
 
 std::shared_ptr<UITableView> UITableView::create(CGRect frame, UITableViewStyle style)
 {
@@ -40,15 +72,8 @@ UITableView::~UITableView() = default;
 
 void UITableView::setupTable()
 {
+    m_tap = addContentTapRecognizer([](UIScrollView& view) { static_cast<UITableView&>(view).handleTap(); });
     std::weak_ptr<UITableView> weak = self<UITableView>();
-    auto tap = UITapGestureRecognizer::create();
-    tap->addTarget([weak](UIGestureRecognizer&) {
-        if (auto strong = weak.lock())
-            strong->handleTap();
-    });
-    tap->setCancelsTouchesInView(false);
-    addGestureRecognizer(tap);
-    m_tap = tap;
     auto swipe = UISwipeGestureRecognizer::create();
     swipe->setDirection(UISwipeGestureRecognizerDirectionLeft);
     swipe->addTarget([weak](UIGestureRecognizer&) {
@@ -218,6 +243,11 @@ std::shared_ptr<UITableViewCell> UITableView::dequeueReusableCellWithIdentifier(
         return nullptr;
     auto cell = it->second.back();
     it->second.pop_back();
+    // A cell recycled in the middle of an update's animation must not carry it to its next row.
+    if (cell->layer()->hasAnimations())
+        cell->layer()->removeAllAnimations();
+    if (cell->alpha() != 1)
+        cell->setAlpha(1);
     cell->prepareForReuse();
     return cell;
 }
@@ -400,12 +430,9 @@ std::shared_ptr<UITableViewCell> UITableView::makeCell(const NSIndexPath& ip)
     return cell;
 }
 
-void UITableView::updateVisibleCells()
+std::set<NSIndexPath> UITableView::rowsInRect(const CGRect& visible) const
 {
-    ensureGeometry();
-    CGRect visible = bounds();
-    const CGFloat width = visible.size.width;
-    std::set<NSIndexPath> wanted;
+    std::set<NSIndexPath> rows;
     for (size_t s = 0; s < m_sections.size(); ++s) {
         const auto& g = m_sections[s];
         if (g.bottom <= visible.origin.y || g.top >= CGRectGetMaxY(visible))
@@ -414,8 +441,17 @@ void UITableView::updateVisibleCells()
         size_t r = first == g.rowTops.begin() ? 0 : size_t(first - g.rowTops.begin()) - 1;
         for (; r < g.rowTops.size() && g.rowTops[r] < CGRectGetMaxY(visible); ++r)
             if (g.rowTops[r] + g.rowHeights[r] > visible.origin.y)
-                wanted.insert(NSIndexPath::indexPathForRow(long(r), long(s)));
+                rows.insert(NSIndexPath::indexPathForRow(long(r), long(s)));
     }
+    return rows;
+}
+
+void UITableView::updateVisibleCells()
+{
+    ensureGeometry();
+    CGRect visible = bounds();
+    const CGFloat width = visible.size.width;
+    std::set<NSIndexPath> wanted = rowsInRect(visible);
     std::vector<NSIndexPath> gone;
     for (const auto& [ip, c] : m_visible)
         if (!wanted.count(ip))
@@ -511,7 +547,7 @@ void UITableView::layoutSupplementaries(const CGRect& visible)
 
 void UITableView::contentOffsetDidChange()
 {
-    if (!m_inLayout)
+    if (!m_inLayout && !m_applyingUpdate)
         updateVisibleCells();
 }
 
@@ -715,195 +751,290 @@ void UITableView::setEditing(bool editing, bool animated)
         c->setEditing(editing, animated);
 }
 
+// --- Updates ---
+//
+// Every change is gathered into the pending batch; the outermost endUpdates (or the change itself,
+// outside beginUpdates/endUpdates) applies it: the geometry is read again from the data source,
+// checked against the batch, and the rows on screen go to their new places.
+
+
 void UITableView::beginUpdates()
 {
-    ++m_updateDepth;
+    if (m_updateDepth++ == 0 && !m_pending)
+        m_pending = std::make_unique<PendingUpdate>();
 }
 
 void UITableView::endUpdates()
 {
-    if (m_updateDepth > 0)
-        --m_updateDepth;
-}
-
-bool UITableView::countsConsistent(long, const std::vector<long>&) const
-{
-    return true;
-}
-
-void UITableView::animateRowsAfterUpdate(const std::map<const UIView*, CGRect>& before, std::vector<std::shared_ptr<UITableViewCell>> removed, UITableViewRowAnimation animation)
-{
-    // Rows that stay glide from where they were; new rows fade in; removed rows fade or slide out.
-    std::vector<std::pair<std::shared_ptr<UITableViewCell>, CGRect>> moving;
-    std::vector<std::shared_ptr<UITableViewCell>> appearing;
-    for (const auto& [ip, cell] : m_visible) {
-        auto it = before.find(cell.get());
-        if (it == before.end())
-            appearing.push_back(cell);
-        else if (it->second != cell->frame())
-            moving.emplace_back(cell, cell->frame());
-    }
-    if (animation == UITableViewRowAnimationNone) {
-        for (auto& c : removed)
-            c->removeFromSuperview();
+    if (m_updateDepth == 0) {
+        Log::warning("UITableView: endUpdates without beginUpdates; ignored");
         return;
     }
-    for (auto& [cell, to] : moving)
-        cell->setFrame(before.at(cell.get()));
-    for (auto& c : appearing)
-        c->setAlpha(0);
-    for (auto& c : removed) {
-        addSubview(c);
-        sendSubviewToBack(c);
-    }
-    UIView::animateWithDuration(kRowAnimationDuration, [moving, appearing, removed, animation] {
-        for (auto& [cell, to] : moving)
-            cell->setFrame(to);
-        for (auto& c : appearing)
-            c->setAlpha(1);
-        for (auto& c : removed) {
-            CGRect f = c->frame();
-            if (animation == UITableViewRowAnimationLeft)
-                f.origin.x = -f.size.width;
-            else if (animation == UITableViewRowAnimationRight)
-                f.origin.x = f.size.width;
-            c->setFrame(f);
-            c->setAlpha(0);
-        }
-    }, [removed](bool) {
-        for (auto& c : removed) {
-            c->removeFromSuperview();
-            c->setAlpha(1);
-        }
-    });
+    if (--m_updateDepth > 0)
+        return;
+    auto pending = std::move(m_pending);
+    if (pending)
+        applyUpdate(*pending);
 }
-
-namespace {
-
-// Shifts selection marks past a change of rows: `delta` rows at `at` in `section`.
-std::set<NSIndexPath> shiftRows(const std::set<NSIndexPath>& in, long section, long at, long delta, bool removeAt)
-{
-    std::set<NSIndexPath> out;
-    for (auto ip : in) {
-        if (ip.section == section) {
-            if (removeAt && ip.row == at)
-                continue;
-            if (ip.row >= at + (removeAt ? 1 : 0))
-                ip.row += delta;
-        }
-        out.insert(ip);
-    }
-    return out;
-}
-
-} // namespace
 
 void UITableView::insertRowsAtIndexPaths(const std::vector<NSIndexPath>& indexPaths, UITableViewRowAnimation animation)
 {
-    std::vector<long> oldRows;
-    for (const auto& g : m_sections)
-        oldRows.push_back(long(g.rowHeights.size()));
-    std::map<const UIView*, CGRect> before;
-    std::map<NSIndexPath, std::shared_ptr<UITableViewCell>> moved;
-    auto sorted = indexPaths;
-    std::sort(sorted.begin(), sorted.end());
-    // Visible cells keep their identity under their new index paths.
-    for (auto [ip, cell] : m_visible) {
-        before[cell.get()] = cell->frame();
-        NSIndexPath n = ip;
-        for (const auto& ins : sorted)
-            if (ins.section == n.section && ins.row <= n.row)
-                ++n.row;
-        moved[n] = cell;
-    }
-    m_visible = moved;
-    for (const auto& ins : sorted)
-        m_selected = shiftRows(m_selected, ins.section, ins.row, 1, false);
-    m_geometryValid = false;
-    rebuildGeometry();
-    bool consistent = m_sections.size() == oldRows.size();
-    for (size_t s = 0; consistent && s < m_sections.size(); ++s) {
-        long added = long(std::count_if(sorted.begin(), sorted.end(), [&](const NSIndexPath& ip) { return ip.section == long(s); }));
-        consistent = long(m_sections[s].rowHeights.size()) == oldRows[s] + added;
-    }
-    if (!consistent) {
-        // The data source and the update disagree; the platform would stop the app. Show the data
-        // as it now is instead.
-        Log::warning(std::string("UITableView: ") + "row insertion does not match the data source; reloading");
-        reloadData();
-        return;
-    }
-    updateVisibleCells();
-    animateRowsAfterUpdate(before, {}, animation);
+    beginUpdates();
+    m_pending->changes.insertRows(indexPaths);
+    for (const auto& ip : indexPaths)
+        m_pending->rowsIn[ip] = animation;
+    m_pending->note(animation);
+    endUpdates();
 }
 
 void UITableView::deleteRowsAtIndexPaths(const std::vector<NSIndexPath>& indexPaths, UITableViewRowAnimation animation)
 {
-    std::vector<long> oldRows;
+    beginUpdates();
+    m_pending->changes.deleteRows(indexPaths);
+    for (const auto& ip : indexPaths)
+        m_pending->rowsOut[ip] = animation;
+    m_pending->note(animation);
+    endUpdates();
+}
+
+void UITableView::reloadRowsAtIndexPaths(const std::vector<NSIndexPath>& indexPaths, UITableViewRowAnimation animation)
+{
+    beginUpdates();
+    m_pending->changes.reloadRows(indexPaths);
+    for (const auto& ip : indexPaths)
+        m_pending->rowsOut[ip] = animation;
+    m_pending->note(animation);
+    endUpdates();
+}
+
+void UITableView::insertSections(const std::set<long>& sections, UITableViewRowAnimation animation)
+{
+    beginUpdates();
+    m_pending->changes.insertSections(sections);
+    for (long s : sections)
+        m_pending->sectionsIn[s] = animation;
+    m_pending->note(animation);
+    endUpdates();
+}
+
+void UITableView::deleteSections(const std::set<long>& sections, UITableViewRowAnimation animation)
+{
+    beginUpdates();
+    m_pending->changes.deleteSections(sections);
+    for (long s : sections)
+        m_pending->sectionsOut[s] = animation;
+    m_pending->note(animation);
+    endUpdates();
+}
+
+void UITableView::reloadSections(const std::set<long>& sections, UITableViewRowAnimation animation)
+{
+    beginUpdates();
+    m_pending->changes.reloadSections(sections);
+    for (long s : sections)
+        m_pending->sectionsOut[s] = animation;
+    m_pending->note(animation);
+    endUpdates();
+}
+
+namespace {
+
+// Where a view is on screen now: in the middle of an animation that is not its model frame.
+CGRect shownFrame(const UIView& view)
+{
+    if (view.layer()->hasAnimations())
+        return view.layer()->presentationLayer()->frame();
+    return view.frame();
+}
+
+// A row coming in (or going out) with `animation`: the frame it comes from (goes to) beside its
+// place, and whether it fades.
+std::pair<CGRect, bool> besidePlace(CGRect frame, UITableViewRowAnimation animation)
+{
+    switch (animation) {
+    case UITableViewRowAnimationLeft:
+        frame.origin.x -= frame.size.width;
+        return { frame, false };
+    case UITableViewRowAnimationRight:
+        frame.origin.x += frame.size.width;
+        return { frame, false };
+    case UITableViewRowAnimationTop:
+        frame.origin.y -= frame.size.height;
+        return { frame, true };
+    case UITableViewRowAnimationBottom:
+        frame.origin.y += frame.size.height;
+        return { frame, true };
+    default:
+        return { frame, true };
+    }
+}
+
+} // namespace
+
+std::vector<long> UITableView::rowCounts() const
+{
+    std::vector<long> counts;
+    counts.reserve(m_sections.size());
     for (const auto& g : m_sections)
-        oldRows.push_back(long(g.rowHeights.size()));
-    hideDeleteConfirmation();
-    std::set<NSIndexPath> doomed(indexPaths.begin(), indexPaths.end());
-    std::map<const UIView*, CGRect> before;
-    std::map<NSIndexPath, std::shared_ptr<UITableViewCell>> moved;
-    std::vector<std::shared_ptr<UITableViewCell>> removed;
-    for (auto [ip, cell] : m_visible) {
-        if (doomed.count(ip)) {
-            removed.push_back(cell);
-            continue;
-        }
-        before[cell.get()] = cell->frame();
-        NSIndexPath n = ip;
-        for (const auto& d : doomed)
-            if (d.section == ip.section && d.row < ip.row)
-                --n.row;
-        moved[n] = cell;
-    }
-    for (auto it = doomed.rbegin(); it != doomed.rend(); ++it)
-        m_selected = shiftRows(m_selected, it->section, it->row, -1, true);
-    m_geometryValid = false;
-    rebuildGeometry();
-    bool consistent = m_sections.size() == oldRows.size();
-    for (size_t s = 0; consistent && s < m_sections.size(); ++s) {
-        long gone = long(std::count_if(doomed.begin(), doomed.end(), [&](const NSIndexPath& ip) { return ip.section == long(s); }));
-        consistent = long(m_sections[s].rowHeights.size()) == oldRows[s] - gone;
-    }
-    m_visible = moved;
-    if (!consistent) {
-        Log::warning(std::string("UITableView: ") + "row deletion does not match the data source; reloading");
-        for (auto& c : removed)
-            c->removeFromSuperview();
+        counts.push_back(long(g.rowHeights.size()));
+    return counts;
+}
+
+void UITableView::applyUpdate(PendingUpdate& update)
+{
+    if (update.changes.empty())
+        return;
+    // Before the first layout nothing of the old data is on screen (or known) to animate from.
+    if (!m_geometryValid) {
         reloadData();
         return;
     }
-    updateVisibleCells();
-    animateRowsAfterUpdate(before, removed, animation);
-    for (auto& c : removed)
-        if (c->reuseIdentifier())
-            m_reusePool[*c->reuseIdentifier()].push_back(c);
-}
-
-void UITableView::reloadRowsAtIndexPaths(const std::vector<NSIndexPath>& indexPaths, UITableViewRowAnimation)
-{
-    for (const auto& ip : indexPaths)
-        recycle(ip);
-    m_geometryValid = false;
+    hideDeleteConfirmation();
+    const std::vector<long> before = rowCounts();
+    const std::vector<SectionGeometry> oldSections = m_sections;
     rebuildGeometry();
+    const std::vector<long> after = rowCounts();
+    const ListUpdate& changes = update.changes;
+    if (std::string problem = changes.check(before, after); !problem.empty()) {
+        // The platform stops the app here. The data source is what is true: show it as it is.
+        Log::warning("UITableView: invalid update: " + problem + " (the table reloads its data instead)");
+        reloadData();
+        return;
+    }
+
+    std::set<NSIndexPath> selected;
+    for (const auto& ip : m_selected)
+        if (auto n = changes.newIndexPath(ip))
+            selected.insert(*n);
+    m_selected = std::move(selected);
+
+    // Cells that stay keep their view under their new index paths; the others leave.
+    std::map<const UIView*, CGRect> wasAt;
+    std::map<NSIndexPath, std::shared_ptr<UITableViewCell>> kept;
+    std::vector<std::pair<std::shared_ptr<UITableViewCell>, NSIndexPath>> removed;
+    for (const auto& [ip, cell] : m_visible) {
+        wasAt[cell.get()] = shownFrame(*cell);
+        auto n = changes.newIndexPath(ip);
+        if (n && !changes.isReloaded(ip))
+            kept[*n] = cell;
+        else
+            removed.emplace_back(cell, ip);
+    }
+    m_visible = std::move(kept);
+    std::vector<std::shared_ptr<UIView>> removedSupplementaries;
+    for (auto* views : { &m_headers, &m_footers }) {
+        std::map<long, std::shared_ptr<UIView>> moved;
+        for (const auto& [s, v] : *views) {
+            wasAt[v.get()] = shownFrame(*v);
+            auto n = changes.newSection(s);
+            if (n && !changes.isSectionReloaded(s))
+                moved[*n] = v;
+            else
+                removedSupplementaries.push_back(v);
+        }
+        *views = std::move(moved);
+    }
+    if (m_tableFooterView)
+        wasAt[m_tableFooterView.get()] = shownFrame(*m_tableFooterView);
+
+    // Shorter content brings the offset back inside it (without laying the rows out twice).
+    m_applyingUpdate = true;
+    if (!isTracking() && contentOffset().y > maximumContentOffset().y)
+        setContentOffset(CGPointMake(contentOffset().x, maximumContentOffset().y));
+    m_applyingUpdate = false;
+
+    // Rows pushed out of the bounds slide there before they go back to the pool.
+    std::set<NSIndexPath> wanted = rowsInRect(bounds());
+    std::vector<std::pair<std::shared_ptr<UITableViewCell>, NSIndexPath>> pushedOut;
+    for (auto it = m_visible.begin(); it != m_visible.end();) {
+        if (wanted.count(it->first)) {
+            ++it;
+            continue;
+        }
+        pushedOut.emplace_back(it->second, it->first);
+        it = m_visible.erase(it);
+    }
     updateVisibleCells();
-}
 
-void UITableView::insertSections(const std::set<long>&, UITableViewRowAnimation)
-{
-    reloadData();
-}
+    auto finishCell = [](UITableView* table, const std::shared_ptr<UITableViewCell>& cell, const NSIndexPath& ip) {
+        cell->removeFromSuperview();
+        if (!table)
+            return;
+        if (auto dl = table->tableDelegate())
+            dl->didEndDisplayingCell(*table, cell, ip);
+        if (cell->reuseIdentifier())
+            table->m_reusePool[*cell->reuseIdentifier()].push_back(cell);
+    };
+    auto finishSupplementary = [](UITableView* table, const std::shared_ptr<UIView>& v) {
+        v->removeFromSuperview();
+        if (auto hf = std::dynamic_pointer_cast<UITableViewHeaderFooterView>(v); table && hf && hf->reuseIdentifier())
+            table->m_headerPool[*hf->reuseIdentifier()].push_back(hf);
+    };
+    if (!update.animated) {
+        for (auto& [cell, ip] : removed)
+            finishCell(this, cell, ip);
+        for (auto& [cell, ip] : pushedOut)
+            finishCell(this, cell, ip);
+        for (auto& v : removedSupplementaries)
+            finishSupplementary(this, v);
+        return;
+    }
 
-void UITableView::deleteSections(const std::set<long>& sections, UITableViewRowAnimation)
-{
-    std::erase_if(m_selected, [&](const NSIndexPath& ip) { return sections.count(ip.section) > 0; });
-    reloadData();
-}
-
-void UITableView::reloadSections(const std::set<long>&, UITableViewRowAnimation)
-{
-    reloadData();
+    ListAnimation animation;
+    for (const auto& [ip, cell] : m_visible) {
+        if (auto it = wasAt.find(cell.get()); it != wasAt.end()) {
+            if (it->second != cell->frame())
+                animation.moves.push_back({ cell, it->second });
+            continue;
+        }
+        auto old = changes.oldIndexPath(ip);
+        if (old && !changes.isReloaded(*old) && old->section < long(oldSections.size())
+            && old->row < long(oldSections[old->section].rowTops.size())) {
+            // Off screen before: it slides in from where it was.
+            const auto& g = oldSections[old->section];
+            animation.moves.push_back({ cell, CGRectMake(0, g.rowTops[old->row], cell->frame().size.width, g.rowHeights[old->row]) });
+            continue;
+        }
+        auto [from, fade] = old ? besidePlace(cell->frame(), update.out(*old)) : besidePlace(cell->frame(), update.in(ip));
+        if (old)
+            from = cell->frame(); // a reloaded row fades in where the old one fades out
+        animation.appearing.push_back({ cell, from, fade || bool(old) });
+    }
+    for (auto* views : { &m_headers, &m_footers })
+        for (const auto& [s, v] : *views) {
+            if (auto it = wasAt.find(v.get()); it != wasAt.end()) {
+                if (it->second != v->frame())
+                    animation.moves.push_back({ v, it->second });
+            } else {
+                animation.appearing.push_back({ v, v->frame(), true });
+            }
+        }
+    if (m_tableFooterView)
+        if (auto it = wasAt.find(m_tableFooterView.get()); it != wasAt.end() && it->second != m_tableFooterView->frame())
+            animation.moves.push_back({ m_tableFooterView, it->second });
+    // Leaving rows go behind the others, which slide over them.
+    const long back = m_backgroundView ? 1 : 0;
+    for (auto& [cell, ip] : removed) {
+        cell->setFrame(wasAt[cell.get()]);
+        insertSubviewAtIndex(cell, back);
+        auto [to, fade] = besidePlace(cell->frame(), update.out(ip));
+        animation.leaving.push_back({ cell, to, fade });
+    }
+    for (auto& v : removedSupplementaries)
+        animation.leaving.push_back({ v, v->frame(), true });
+    for (auto& [cell, ip] : pushedOut) {
+        CGRect to = cell->frame();
+        cell->setFrame(wasAt[cell.get()]);
+        animation.leaving.push_back({ cell, to, false });
+    }
+    std::weak_ptr<UITableView> weak = self<UITableView>();
+    animation.run(kRowAnimationDuration, [weak, removed, pushedOut, removedSupplementaries, finishCell, finishSupplementary] {
+        auto strong = weak.lock();
+        for (auto& [cell, ip] : removed)
+            finishCell(strong.get(), cell, ip);
+        for (auto& [cell, ip] : pushedOut)
+            finishCell(strong.get(), cell, ip);
+        for (auto& v : removedSupplementaries)
+            finishSupplementary(strong.get(), v);
+    });
 }

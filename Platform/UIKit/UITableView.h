@@ -139,6 +139,12 @@ public:
     void scrollToRowAtIndexPath(const NSIndexPath& indexPath, UITableViewScrollPosition position, bool animated);
 
     // --- Updates (the data source has already changed) ---
+    // Between beginUpdates and endUpdates the changes gather and are applied together at the end:
+    // deletions and reloads name rows as they were before, insertions as they are after. With an
+    // animation other than None the rows on screen glide to their new places over 0.3 s, new rows
+    // come in and deleted ones go out (fading, or sliding in the animation's direction); their
+    // cells go back to the reuse pool when the animation ends. Counts that do not add up are
+    // logged and the table reloads instead.
     void beginUpdates();
     void endUpdates();
     void insertRowsAtIndexPaths(const std::vector<NSIndexPath>& indexPaths, UITableViewRowAnimation animation);
@@ -190,8 +196,11 @@ private:
     std::shared_ptr<UIView> makeSupplementary(long section, bool header);
     void handleTap();
     void handleSwipe();
-    void animateRowsAfterUpdate(const std::map<const UIView*, CGRect>& before, std::vector<std::shared_ptr<UITableViewCell>> removed, UITableViewRowAnimation animation);
-    bool countsConsistent(long oldSections, const std::vector<long>& oldRows) const;
+    std::set<NSIndexPath> rowsInRect(const CGRect& rect) const;
+    std::vector<long> rowCounts() const;
+    // The changes since the outermost beginUpdates, applied (checked and animated) by its endUpdates.
+    struct PendingUpdate;
+    void applyUpdate(PendingUpdate& update);
 
     UITableViewStyle m_style;
     std::weak_ptr<UITableViewDataSource> m_dataSource;
@@ -214,7 +223,9 @@ private:
     bool m_editing = false;
     std::optional<NSIndexPath> m_swipedRow;
     int m_updateDepth = 0;
+    std::unique_ptr<PendingUpdate> m_pending;
     bool m_inLayout = false;
+    bool m_applyingUpdate = false;
     std::shared_ptr<UIGestureRecognizer> m_tap;
     std::shared_ptr<UIGestureRecognizer> m_swipe;
 };
