@@ -1023,7 +1023,8 @@ void UITableView::applyUpdate(PendingUpdate& update)
     for (auto& v : removedSupplementaries)
         animation.leaving.push_back({ v, v->frame(), true });
     for (auto& [cell, ip] : pushedOut) {
-        CGRect to = cell->frame();
+        const auto& g = m_sections[ip.section];
+        CGRect to = CGRectMake(0, g.rowTops[ip.row], bounds().size.width, g.rowHeights[ip.row]);
         cell->setFrame(wasAt[cell.get()]);
         animation.leaving.push_back({ cell, to, false });
     }
