@@ -1,7 +1,8 @@
 // Frames per second of a 320 x 568 screen at scale 2 while a 1,000-row table scrolls 8 points a
 // frame (each frame: move, reuse cells, render the whole screen), against the reference of
 // rendering the same screen without moving. Counters: frames per second, the cells the table made
-// (it must stay near the rows visible) and the ratio of scrolling to standing frame times.
+// (it must stay near the rows visible) and the ratio of scrolling to standing frame times. The
+// scroll is set in code (no indicator shows) or dragged by a finger (the indicator bar follows).
 #include <Host/HeadlessHost.h>
 #include <UIKit/UILabel.h>
 #include <UIKit/UIScreen.h>
@@ -93,7 +94,37 @@ void BM_ScrollTableRenderingEachFrame(benchmark::State& state)
         state.counters["ratio_to_standing"] = (seconds / double(frames)) / g_standingSeconds;
 }
 
+void BM_DragTableRenderingEachFrame(benchmark::State& state)
+{
+    Screen s;
+    const CGFloat limit = s.table->contentSize().height - s.table->bounds().size.height;
+    CGFloat finger = 0;
+    s.table->beginDrag(CGPointMake(160, 0));
+    auto start = std::chrono::steady_clock::now();
+    size_t frames = 0;
+    for (auto _ : state) {
+        finger -= 8;
+        if (-finger > limit) {
+            s.table->cancelDrag();
+            s.table->setContentOffset(CGPointZero);
+            finger = 0;
+            s.table->beginDrag(CGPointMake(160, 0));
+        }
+        s.table->dragTo(CGPointMake(160, finger));
+        s.host.drain();
+        benchmark::DoNotOptimize(s.host.renderScreen());
+        ++frames;
+    }
+    s.table->cancelDrag();
+    double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    state.counters["fps"] = double(frames) / seconds;
+    state.counters["cells_created"] = double(s.table->cellsCreated());
+    if (g_standingSeconds > 0)
+        state.counters["ratio_to_standing"] = (seconds / double(frames)) / g_standingSeconds;
+}
+
 } // namespace
 
 BENCHMARK(BM_RenderStandingTable)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ScrollTableRenderingEachFrame)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_DragTableRenderingEachFrame)->Unit(benchmark::kMillisecond);

@@ -1,6 +1,7 @@
 // Animated row and section updates of tables and item updates of collections, on the manual clock:
 // where the rows are during and after the animation, which cells go back to the reuse pool and
-// when, batches, and updates whose counts do not add up.
+// when, batches, and updates whose counts do not add up. With FOLIO_LIST_UPDATE_PNG set, the screen
+// halfway through an insertion is written there.
 #include "ScreensTest.h"
 
 #include <Foundation/Log.h>
@@ -11,6 +12,7 @@
 #include <UIKit/UITableView.h>
 #include <UIKit/UITableViewCell.h>
 
+#include <cstdlib>
 #include <map>
 #include <set>
 
@@ -169,6 +171,9 @@ TEST_F(TableUpdateTest, AnInsertedRowFadesInWhileTheRowsBelowGlideDown)
     EXPECT_EQ(table->cellsCreated(), created + 1);
 
     advance(0.15);
+    if (const char* out = std::getenv("FOLIO_LIST_UPDATE_PNG")) {
+        EXPECT_TRUE(host->screenshot(out));
+    }
     EXPECT_GT(shown(third).origin.y, 2 * 44 + 5);
     EXPECT_LT(shown(third).origin.y, 3 * 44 - 5);
     EXPECT_GT(shownAlpha(inserted), 0.1);
