@@ -7,8 +7,6 @@
 #include <UIKit/UIFont.h>
 #include <UIKit/UIGraphics.h>
 #include <UIKit/UIImage.h>
-#include <UIKit/UIKeyboard.h>
-#include <UIKit/UITextInputMode.h>
 #include <UIKit/UITouch.h>
 
 #include <algorithm>
@@ -43,29 +41,25 @@ UITextField::UITextField(CGRect frame)
 
 void UITextField::setText(const std::optional<std::string>& text)
 {
-    m_text = text.value_or("");
-    m_attributedText.reset();
-    m_marked.reset();
-    size_t len = NSString::length(m_text);
-    m_selection = NSMakeRange(len, 0);
+    m_editor.setText(text.value_or(""));
     setNeedsDisplay();
     setNeedsLayout();
 }
 
 std::shared_ptr<NSAttributedString> UITextField::attributedText() const
 {
-    if (m_attributedText)
-        return m_attributedText;
+    if (auto styled = m_editor.styledText())
+        return styled;
     NSAttributes a;
     a[NSFontAttributeName] = m_font;
     a[NSForegroundColorAttributeName] = m_textColor;
-    return NSAttributedString::create(m_text, a);
+    return NSAttributedString::create(m_editor.text(), a);
 }
 
 void UITextField::setAttributedText(const std::shared_ptr<NSAttributedString>& text)
 {
     setText(text ? std::optional<std::string>(text->string()) : std::nullopt);
-    m_attributedText = text;
+    m_editor.setStyledText(text);
 }
 
 void UITextField::setPlaceholder(const std::optional<std::string>& placeholder)
@@ -126,15 +120,15 @@ bool UITextField::showsView(UITextFieldViewMode mode) const
 {
     switch (mode) {
     case UITextFieldViewModeAlways: return true;
-    case UITextFieldViewModeWhileEditing: return m_editing;
-    case UITextFieldViewModeUnlessEditing: return !m_editing;
+    case UITextFieldViewModeWhileEditing: return m_editor.isEditing();
+    case UITextFieldViewModeUnlessEditing: return !m_editor.isEditing();
     default: return false;
     }
 }
 
 bool UITextField::isClearButtonShowing() const
 {
-    return !m_text.empty() && showsView(clearButtonMode);
+    return !m_editor.text().empty() && showsView(clearButtonMode);
 }
 
 void UITextField::clearButtonTapped()
@@ -143,11 +137,7 @@ void UITextField::clearButtonTapped()
         return;
     if (auto d = delegate(); d && !d->textFieldShouldClear(*this))
         return;
-    m_marked.reset();
-    m_text.clear();
-    m_attributedText.reset();
-    m_selection = NSMakeRange(0, 0);
-    textChanged();
+    m_editor.clear();
 }
 
 bool UITextField::canBecomeFirstResponder() const
@@ -157,71 +147,53 @@ bool UITextField::canBecomeFirstResponder() const
 
 bool UITextField::becomeFirstResponder()
 {
-    if (isFirstResponder())
-        return true;
-    if (!canBecomeFirstResponder())
-        return false;
-    if (auto d = delegate(); d && !d->textFieldShouldBeginEditing(*this))
-        return false;
-    // Taking over from another text input keeps the keyboard up: the one resigning sees that it is
-    // no longer the keyboard's target.
-    auto previous = UITextInputCurrent();
-    UITextInputSetCurrent(std::static_pointer_cast<UITextInput>(self<UITextField>()));
-    if (!UIControl::becomeFirstResponder()) {
-        UITextInputSetCurrent(previous);
-        return false;
-    }
-    m_editing = true;
-    if (clearsOnBeginEditing && !m_text.empty()) {
-        m_text.clear();
-        m_selection = NSMakeRange(0, 0);
-        textChanged();
-    }
-    if (auto d = delegate())
-        d->textFieldDidBeginEditing(*this);
-    sendActionsForControlEvents(UIControlEventEditingDidBegin);
-    UIKeyboard::show();
-    setNeedsLayout();
-    setNeedsDisplay();
-    return true;
+    return m_editor.becomeFirstResponder(*this, std::static_pointer_cast<UITextInput>(self<UITextField>()), [this] { return UIControl::becomeFirstResponder(); });
 }
 
 bool UITextField::resignFirstResponder()
 {
-    if (!isFirstResponder())
-        return true;
-    if (auto d = delegate(); d && !d->textFieldShouldEndEditing(*this))
-        return false;
-    // A composition still open is kept as typed.
-    if (m_marked)
-        unmarkText();
-    if (!UIControl::resignFirstResponder())
-        return false;
-    m_editing = false;
-    if (UITextInputCurrent().get() == static_cast<UITextInput*>(this))
-        UITextInputSetCurrent(nullptr);
+    return m_editor.resignFirstResponder(*this, this, [this] { return UIControl::resignFirstResponder(); });
+}
+
+bool UITextField::textEditingShouldBegin()
+{
+    auto d = delegate();
+    return !d || d->textFieldShouldBeginEditing(*this);
+}
+
+void UITextField::textEditingDidBegin()
+{
+    if (clearsOnBeginEditing && !m_editor.text().empty())
+        m_editor.clear();
+    if (auto d = delegate())
+        d->textFieldDidBeginEditing(*this);
+    sendActionsForControlEvents(UIControlEventEditingDidBegin);
+    setNeedsLayout();
+    setNeedsDisplay();
+}
+
+bool UITextField::textEditingShouldEnd()
+{
+    auto d = delegate();
+    return !d || d->textFieldShouldEndEditing(*this);
+}
+
+void UITextField::textEditingDidEnd()
+{
     if (auto d = delegate())
         d->textFieldDidEndEditing(*this);
     sendActionsForControlEvents(UIControlEventEditingDidEnd);
-    // Another text input taking over keeps the keyboard up.
-    if (!UITextInputCurrent())
-        UIKeyboard::hide();
     setNeedsLayout();
     setNeedsDisplay();
-    return true;
 }
 
-void UITextField::setSelectedRange(NSRange range)
+bool UITextField::textEditingShouldChange(NSRange range, const std::string& replacement)
 {
-    size_t len = NSString::length(m_text);
-    if (!range.found())
-        range = NSMakeRange(len, 0);
-    range.location = std::min(range.location, len);
-    range.length = std::min(range.length, len - range.location);
-    m_selection = range;
+    auto d = delegate();
+    return !d || d->shouldChangeCharactersInRange(*this, range, replacement);
 }
 
-void UITextField::textChanged()
+void UITextField::textEditingDidChange()
 {
     setNeedsDisplay();
     setNeedsLayout();
@@ -230,19 +202,9 @@ void UITextField::textChanged()
     NSNotificationCenter::defaultCenter()->postNotificationName(UITextFieldTextDidChangeNotification, keep);
 }
 
-bool UITextField::replace(NSRange range, const std::string& text, bool askDelegate)
+void UITextField::setSelectedRange(NSRange range)
 {
-    size_t len = NSString::length(m_text);
-    range.location = std::min(range.location, len);
-    range.length = std::min(range.length, len - range.location);
-    if (askDelegate)
-        if (auto d = delegate(); d && !d->shouldChangeCharactersInRange(*this, range, text))
-            return false;
-    m_text = NSString::stringByReplacingCharactersInRange(m_text, range, text);
-    m_attributedText.reset();
-    m_selection = NSMakeRange(range.location + NSString::length(text), 0);
-    m_selection.location = std::min(m_selection.location, NSString::length(m_text));
-    return true;
+    m_editor.setSelection(range);
 }
 
 void UITextField::insertText(const std::string& text)
@@ -251,8 +213,7 @@ void UITextField::insertText(const std::string& text)
         return;
     if (text == "\n") {
         // The return key: the delegate decides; the editing-did-end-on-exit event follows.
-        if (m_marked)
-            unmarkText();
+        m_editor.unmark();
         bool ok = true;
         if (auto d = delegate())
             ok = d->textFieldShouldReturn(*this);
@@ -260,77 +221,34 @@ void UITextField::insertText(const std::string& text)
             sendActionsForControlEvents(UIControlEventEditingDidEndOnExit);
         return;
     }
-    NSRange range = m_marked ? *m_marked : m_selection;
-    bool wasMarked = m_marked.has_value();
-    m_marked.reset();
-    (void)wasMarked;
-    if (replace(range, text, true))
-        textChanged();
+    m_editor.insert(text);
 }
 
 void UITextField::deleteBackward()
 {
-    if (m_marked) {
-        // Backspace edits the composition itself.
-        NSRange r = *m_marked;
-        std::string marked = NSString::substringWithRange(m_text, r);
-        size_t mlen = NSString::length(marked);
-        if (mlen <= 1) {
-            m_marked.reset();
-            replace(r, "", false);
-        } else {
-            NSRange last = NSString::rangeOfComposedCharacterSequenceAtIndex(marked, mlen - 1);
-            std::string shorter = NSString::substringToIndex(marked, last.location);
-            replace(r, shorter, false);
-            m_marked = NSMakeRange(r.location, NSString::length(shorter));
-        }
-        textChanged();
-        return;
-    }
-    NSRange range = m_selection;
-    if (range.length == 0) {
-        if (range.location == 0)
-            return;
-        range = NSString::rangeOfComposedCharacterSequenceAtIndex(m_text, range.location - 1);
-    }
-    if (replace(range, "", true))
-        textChanged();
+    m_editor.deleteBackward();
 }
 
 void UITextField::setMarkedText(const std::string& text)
 {
-    UITextInputMode::setCurrentPrimaryLanguage("zh-Hans");
-    NSRange range = m_marked ? *m_marked : m_selection;
-    replace(range, text, false);
-    size_t start = std::min(range.location, NSString::length(m_text));
-    m_marked = text.empty() ? std::nullopt : std::optional<NSRange>(NSMakeRange(start, NSString::length(text)));
-    textChanged();
+    m_editor.setMarked(text);
 }
 
 void UITextField::commitMarkedText(const std::string& text)
 {
-    NSRange range = m_marked ? *m_marked : m_selection;
-    m_marked.reset();
-    // The chosen characters replace the composition as one typed change, which the delegate may
-    // refuse (the composition then goes).
-    if (!replace(range, text, true))
-        replace(range, "", false);
-    textChanged();
+    m_editor.commitMarked(text);
 }
 
 void UITextField::unmarkText()
 {
-    if (!m_marked)
-        return;
-    m_marked.reset();
-    textChanged();
+    m_editor.unmark();
 }
 
 std::string UITextField::displayedText() const
 {
     if (secureTextEntry)
-        return bullets(NSString::composedCharacterCount(m_text));
-    return m_text;
+        return bullets(NSString::composedCharacterCount(m_editor.text()));
+    return m_editor.text();
 }
 
 CGRect UITextField::borderRectForBounds(CGRect b)
@@ -427,16 +345,16 @@ void drawLine(const std::shared_ptr<NSAttributedString>& text, CGRect rect, NSTe
 void UITextField::drawTextInRect(CGRect rect)
 {
     std::shared_ptr<NSAttributedString> text;
-    if (m_attributedText && !secureTextEntry) {
-        text = m_attributedText;
+    if (m_editor.styledText() && !secureTextEntry) {
+        text = m_editor.styledText();
     } else {
         NSAttributes a;
         a[NSFontAttributeName] = m_font;
         a[NSForegroundColorAttributeName] = m_textColor;
         auto s = NSMutableAttributedString::create(displayedText(), a);
         // The composition is underlined, as input methods show it.
-        if (m_marked && !secureTextEntry)
-            s->addAttribute(NSUnderlineStyleAttributeName, 1.0, *m_marked);
+        if (m_editor.marked() && !secureTextEntry)
+            s->addAttribute(NSUnderlineStyleAttributeName, 1.0, *m_editor.marked());
         text = s;
     }
     drawLine(text, rect, m_alignment);
@@ -467,8 +385,8 @@ void UITextField::drawRect(CGRect)
         CGContextStrokeRect(ctx, CGRectInset(b, 0.5, 0.5));
         CGContextRestoreGState(ctx);
     }
-    CGRect r = m_editing ? editingRectForBounds(b) : textRectForBounds(b);
-    if (m_text.empty())
+    CGRect r = m_editor.isEditing() ? editingRectForBounds(b) : textRectForBounds(b);
+    if (m_editor.text().empty())
         drawPlaceholderInRect(placeholderRectForBounds(b));
     else
         drawTextInRect(r);

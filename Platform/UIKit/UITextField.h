@@ -8,6 +8,7 @@
 
 #include <UIKit/NSAttributedString.h>
 #include <UIKit/NSParagraphStyle.h>
+#include <UIKit/TextEditing.h>
 
 #include <memory>
 #include <optional>
@@ -34,11 +35,11 @@ public:
     virtual bool textFieldShouldReturn(UITextField&) { return true; }
 };
 
-class UITextField : public UIControl, public UITextInput {
+class UITextField : public UIControl, public UITextInput, private TextEditing::Owner {
 public:
     static std::shared_ptr<UITextField> create(CGRect frame = CGRectZero);
 
-    std::string text() const { return m_text; }
+    std::string text() const { return m_editor.text(); }
     void setText(const std::optional<std::string>& text);
     std::shared_ptr<NSAttributedString> attributedText() const;
     void setAttributedText(const std::shared_ptr<NSAttributedString>& text);
@@ -89,7 +90,7 @@ public:
 
     std::shared_ptr<UITextFieldDelegate> delegate() const { return m_delegate.lock(); }
     void setDelegate(const std::shared_ptr<UITextFieldDelegate>& d) { m_delegate = d; }
-    bool isEditing() const { return m_editing; }
+    bool isEditing() const { return m_editor.isEditing(); }
 
     // First responder: asks the delegate, brings the keyboard up.
     bool canBecomeFirstResponder() const override;
@@ -97,10 +98,10 @@ public:
     bool resignFirstResponder() override;
 
     // --- UITextInput ---
-    std::string inputText() const override { return m_text; }
-    NSRange selectedRange() const override { return m_selection; }
+    std::string inputText() const override { return m_editor.text(); }
+    NSRange selectedRange() const override { return m_editor.selection(); }
     void setSelectedRange(NSRange range) override;
-    std::optional<NSRange> markedTextRange() const override { return m_marked; }
+    std::optional<NSRange> markedTextRange() const override { return m_editor.marked(); }
     void insertText(const std::string& text) override;
     void deleteBackward() override;
     void setMarkedText(const std::string& text) override;
@@ -123,21 +124,24 @@ public:
     void layoutSubviews() override;
     void drawRect(CGRect rect) override;
     CGSize sizeThatFits(CGSize size) override;
-    std::optional<std::string> accessibilityText() const override { return m_text.empty() ? m_placeholder : std::optional<std::string>(m_text); }
+    std::optional<std::string> accessibilityText() const override { return m_editor.text().empty() ? m_placeholder : std::optional<std::string>(m_editor.text()); }
     void touchesEnded(const UITouchSet& touches, const std::shared_ptr<UIEvent>& event) override;
 
 protected:
     explicit UITextField(CGRect frame);
 
 private:
-    // Replaces `range` with `text` after asking the delegate; returns whether it changed.
-    bool replace(NSRange range, const std::string& text, bool askDelegate);
-    void textChanged();
+    // TextEditing::Owner: the delegate, the editing control events and the notification.
+    bool textEditingShouldChange(NSRange range, const std::string& replacement) override;
+    void textEditingDidChange() override;
+    bool textEditingShouldBegin() override;
+    void textEditingDidBegin() override;
+    bool textEditingShouldEnd() override;
+    void textEditingDidEnd() override;
     bool showsView(UITextFieldViewMode mode) const;
     std::string displayedText() const;
 
-    std::string m_text;
-    std::shared_ptr<NSAttributedString> m_attributedText;
+    TextEditing m_editor { *this };
     std::optional<std::string> m_placeholder;
     std::shared_ptr<NSAttributedString> m_attributedPlaceholder;
     std::shared_ptr<UIFont> m_font;
@@ -148,7 +152,4 @@ private:
     std::shared_ptr<UIView> m_leftView;
     std::shared_ptr<UIView> m_rightView;
     std::weak_ptr<UITextFieldDelegate> m_delegate;
-    NSRange m_selection { 0, 0 };
-    std::optional<NSRange> m_marked;
-    bool m_editing = false;
 };

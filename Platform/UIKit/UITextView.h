@@ -7,6 +7,7 @@
 
 #include <UIKit/NSAttributedString.h>
 #include <UIKit/NSParagraphStyle.h>
+#include <UIKit/TextEditing.h>
 
 #include <memory>
 #include <optional>
@@ -27,11 +28,11 @@ public:
     virtual void textViewDidChangeSelection(UITextView&) {}
 };
 
-class UITextView : public UIScrollView, public UITextInput {
+class UITextView : public UIScrollView, public UITextInput, private TextEditing::Owner {
 public:
     static std::shared_ptr<UITextView> create(CGRect frame = CGRectZero);
 
-    std::string text() const { return m_text; }
+    std::string text() const { return m_editor.text(); }
     void setText(const std::optional<std::string>& text);
     std::shared_ptr<NSAttributedString> attributedText() const;
     void setAttributedText(const std::shared_ptr<NSAttributedString>& text);
@@ -56,17 +57,17 @@ public:
     std::shared_ptr<UITextViewDelegate> textViewDelegate() const { return m_textDelegate.lock(); }
     // Also the scroll view's delegate.
     void setDelegate(const std::shared_ptr<UITextViewDelegate>& d);
-    bool isEditing() const { return m_editing; }
+    bool isEditing() const { return m_editor.isEditing(); }
 
     bool canBecomeFirstResponder() const override;
     bool becomeFirstResponder() override;
     bool resignFirstResponder() override;
 
     // --- UITextInput ---
-    std::string inputText() const override { return m_text; }
-    NSRange selectedRange() const override { return m_selection; }
+    std::string inputText() const override { return m_editor.text(); }
+    NSRange selectedRange() const override { return m_editor.selection(); }
     void setSelectedRange(NSRange range) override;
-    std::optional<NSRange> markedTextRange() const override { return m_marked; }
+    std::optional<NSRange> markedTextRange() const override { return m_editor.marked(); }
     void insertText(const std::string& text) override;
     void deleteBackward() override;
     void setMarkedText(const std::string& text) override;
@@ -78,7 +79,7 @@ public:
     // The height the text takes at the view's width (insets included).
     CGSize sizeThatFits(CGSize size) override;
     void layoutSubviews() override;
-    std::optional<std::string> accessibilityText() const override { return m_text; }
+    std::optional<std::string> accessibilityText() const override { return m_editor.text(); }
     void drawRect(CGRect rect) override;
     void touchesEnded(const UITouchSet& touches, const std::shared_ptr<UIEvent>& event) override;
 
@@ -88,15 +89,17 @@ protected:
     void textLayoutChanged();
 
 private:
-    bool replace(NSRange range, const std::string& text, bool askDelegate);
-    void textChanged();
-    std::string m_text;
-    std::shared_ptr<NSAttributedString> m_attributedText;
+    // TextEditing::Owner: the delegate and the notifications.
+    bool textEditingShouldChange(NSRange range, const std::string& replacement) override;
+    void textEditingDidChange() override;
+    bool textEditingShouldBegin() override;
+    void textEditingDidBegin() override;
+    bool textEditingShouldEnd() override;
+    void textEditingDidEnd() override;
+
+    TextEditing m_editor { *this };
     std::shared_ptr<UIFont> m_font;
     std::shared_ptr<UIColor> m_textColor;
     NSTextAlignment m_alignment = NSTextAlignmentLeft;
     std::weak_ptr<UITextViewDelegate> m_textDelegate;
-    NSRange m_selection { 0, 0 };
-    std::optional<NSRange> m_marked;
-    bool m_editing = false;
 };
