@@ -69,9 +69,7 @@ long UIActionSheet::firstOtherButtonIndex() const
 
 std::shared_ptr<UIButton> UIActionSheet::buttonViewAtIndex(long index) const
 {
-    if (index < 0 || index >= long(m_buttonViews.size()))
-        return nullptr;
-    return m_buttonViews[index];
+    return m_modal.buttonView(index);
 }
 
 std::vector<std::shared_ptr<UIActionSheet>> UIActionSheet::visibleSheets()
@@ -83,25 +81,19 @@ void UIActionSheet::dismissAll()
 {
     auto all = shown();
     shown().clear();
-    for (auto& s : all) {
-        if (s->m_window)
-            s->m_window->setHidden(true);
-        s->m_window.reset();
-    }
+    for (auto& s : all)
+        s->m_modal.close();
 }
 
 void UIActionSheet::showInView(const std::shared_ptr<UIView>& view)
 {
-    if (m_window)
+    if (m_modal.isShown())
         return;
     auto keep = self<UIActionSheet>();
     if (auto d = delegate())
         d->willPresentActionSheet(*this);
     CGRect screen = view && view->window() ? view->window()->bounds() : UIScreen::mainScreen()->bounds();
-    m_previousKey = UIWindow::keyWindow();
-    m_window = UIWindow::create(screen);
-    m_window->setWindowLevel(UIWindowLevelAlert);
-    m_window->setBackgroundColor(UIColor::colorWithWhite(0, 0.4));
+    m_modal.open(screen, weakSelf<UIActionSheet>());
     CGFloat width = screen.size.width - 2 * kMargin;
     auto panel = UIView::create();
     panel->setBackgroundColor(nullptr);
@@ -123,32 +115,20 @@ void UIActionSheet::showInView(const std::shared_ptr<UIView>& view)
         group->addSubview(l);
         y = h;
     }
-    m_buttonViews.assign(m_buttons.size(), nullptr);
-    std::weak_ptr<UIActionSheet> weak = weakSelf<UIActionSheet>();
-    auto makeButton = [&](long index, const std::shared_ptr<UIView>& parent, CGFloat top) {
-        auto b = UIButton::buttonWithType(UIButtonTypeSystem);
-        b->setTitle(m_buttons[index], UIControlStateNormal);
-        auto color = index == m_destructiveIndex ? UIColor::colorWithRed(1, 59 / 255.0, 48 / 255.0, 1) : UIColor::colorWithRed(0, 122 / 255.0, 1, 1);
-        b->setTitleColor(color, UIControlStateNormal);
-        b->titleLabel()->setFont(index == m_cancelIndex ? UIFont::boldSystemFontOfSize(20) : UIFont::systemFontOfSize(20));
-        b->setFrame(CGRectMake(0, top, width, kRow));
-        b->setTag(index);
-        b->addAction([weak, index](UIControl&) {
-            if (auto strong = weak.lock())
-                strong->pressButtonAtIndex(index);
-        }, UIControlEventTouchUpInside);
+    auto makeButton = [&](long index, UIView& parent, CGFloat top) {
         if (top > 0) {
             auto line = UIView::create(CGRectMake(0, top, width, 0.5));
             line->setBackgroundColor(UIColor::colorWithWhite(0.8, 1));
-            parent->addSubview(line);
+            parent.addSubview(line);
         }
-        parent->addSubview(b);
-        m_buttonViews[index] = b;
+        auto color = index == m_destructiveIndex ? UIColor::colorWithRed(1, 59 / 255.0, 48 / 255.0, 1) : UIColor::colorWithRed(0, 122 / 255.0, 1, 1);
+        auto font = index == m_cancelIndex ? UIFont::boldSystemFontOfSize(20) : UIFont::systemFontOfSize(20);
+        m_modal.addButton(parent, index, m_buttons[index], color, font, CGRectMake(0, top, width, kRow));
     };
     for (long i = 0; i < long(m_buttons.size()); ++i) {
         if (i == m_cancelIndex)
             continue;
-        makeButton(i, group, y);
+        makeButton(i, *group, y);
         y += kRow;
     }
     group->setFrame(CGRectMake(0, 0, width, y));
@@ -159,16 +139,15 @@ void UIActionSheet::showInView(const std::shared_ptr<UIView>& view)
         cancel->setBackgroundColor(UIColor::whiteColor());
         cancel->layer()->setCornerRadius(4);
         cancel->setClipsToBounds(true);
-        makeButton(m_cancelIndex, cancel, 0);
+        makeButton(m_cancelIndex, *cancel, 0);
         panel->addSubview(cancel);
         total = y + kMargin + kRow;
     }
     CGRect shownFrame = CGRectMake(kMargin, screen.size.height - total - kMargin, width, total);
     panel->setFrame(CGRectOffset(shownFrame, 0, total + kMargin));
-    m_window->addSubview(panel);
-    m_panel = panel;
     shown().push_back(keep);
-    m_window->makeKeyAndVisible();
+    m_modal.present(panel);
+    std::weak_ptr<UIActionSheet> weak = weakSelf<UIActionSheet>();
     UIView::animateWithDuration(kSlide, [panel, shownFrame] { panel->setFrame(shownFrame); }, [weak](bool) {
         if (auto strong = weak.lock())
             if (auto d = strong->delegate())
@@ -178,40 +157,40 @@ void UIActionSheet::showInView(const std::shared_ptr<UIView>& view)
 
 void UIActionSheet::pressButtonAtIndex(long index)
 {
-    if (!m_window || m_dismissing || index < 0 || index >= long(m_buttons.size()))
-        return;
-    auto keep = self<UIActionSheet>();
-    if (auto d = delegate())
-        d->clickedButtonAtIndex(*this, index);
-    dismissWithClickedButtonIndex(index, true);
+    m_modal.press(index);
 }
 
 void UIActionSheet::dismissWithClickedButtonIndex(long index, bool animated)
 {
-    if (!m_window || m_dismissing)
-        return;
-    m_dismissing = true;
-    auto keep = self<UIActionSheet>();
+    m_modal.dismiss(index, animated);
+}
+
+void UIActionSheet::modalBoxClicked(long index)
+{
+    if (auto d = delegate())
+        d->clickedButtonAtIndex(*this, index);
+}
+
+void UIActionSheet::modalBoxWillDismiss(long index)
+{
     if (auto d = delegate())
         d->willDismissWithButtonIndex(*this, index);
-    auto finish = [keep, index] {
-        if (keep->m_window)
-            keep->m_window->setHidden(true);
-        keep->m_window.reset();
-        keep->m_panel.reset();
-        keep->m_buttonViews.clear();
-        keep->m_dismissing = false;
-        std::erase(shown(), keep);
-        if (auto previous = keep->m_previousKey.lock(); previous && !previous->isHidden())
-            previous->makeKeyWindow();
-        if (auto d = keep->delegate())
-            d->didDismissWithButtonIndex(*keep, index);
-    };
-    if (!animated) {
-        finish();
-        return;
-    }
-    auto panel = m_panel;
+}
+
+void UIActionSheet::modalBoxDidDismiss(long index)
+{
+    if (auto d = delegate())
+        d->didDismissWithButtonIndex(*this, index);
+}
+
+void UIActionSheet::modalBoxAnimateOut(const std::shared_ptr<UIView>& panel, std::function<void()> done)
+{
     CGRect gone = CGRectOffset(panel->frame(), 0, panel->frame().size.height + kMargin);
-    UIView::animateWithDuration(kSlide, [panel, gone] { panel->setFrame(gone); }, [finish](bool) { finish(); });
+    UIView::animateWithDuration(kSlide, [panel, gone] { panel->setFrame(gone); }, [done](bool) { done(); });
+}
+
+ModalBox* UIActionSheet::modalBoxWithdraw()
+{
+    std::erase(shown(), self<UIActionSheet>());
+    return shown().empty() ? nullptr : &shown().back()->m_modal;
 }

@@ -4,6 +4,7 @@
 // window of alert level; a tap on a button (or pressButtonAtIndex) tells the delegate clicked, will
 // dismiss and, after the slide down (0.25 s on the clock), did dismiss.
 #include <Foundation/NSObject.h>
+#include <UIKit/ModalBox.h>
 
 #include <memory>
 #include <optional>
@@ -28,7 +29,7 @@ public:
     virtual void didDismissWithButtonIndex(UIActionSheet&, long) {}
 };
 
-class UIActionSheet : public NSObject {
+class UIActionSheet : public NSObject, private ModalBox::Owner {
 public:
     static std::shared_ptr<UIActionSheet> initWithTitle(const std::optional<std::string>& title, const std::shared_ptr<UIActionSheetDelegate>& delegate,
         const std::optional<std::string>& cancelButtonTitle, const std::optional<std::string>& destructiveButtonTitle,
@@ -50,7 +51,7 @@ public:
     long firstOtherButtonIndex() const;
 
     void showInView(const std::shared_ptr<UIView>& view);
-    bool isVisible() const { return m_window != nullptr; }
+    bool isVisible() const { return m_modal.isShown(); }
     void dismissWithClickedButtonIndex(long index, bool animated);
     void pressButtonAtIndex(long index);
     std::shared_ptr<UIButton> buttonViewAtIndex(long index) const;
@@ -62,14 +63,18 @@ protected:
     UIActionSheet() = default;
 
 private:
+    // ModalBox::Owner: the delegate's calls, the slide down, the list of sheets shown.
+    long modalBoxButtonCount() const override { return numberOfButtons(); }
+    void modalBoxClicked(long index) override;
+    void modalBoxWillDismiss(long index) override;
+    void modalBoxDidDismiss(long index) override;
+    void modalBoxAnimateOut(const std::shared_ptr<UIView>& panel, std::function<void()> done) override;
+    ModalBox* modalBoxWithdraw() override;
+
+    ModalBox m_modal { *this };
     std::optional<std::string> m_title;
     std::weak_ptr<UIActionSheetDelegate> m_delegate;
     std::vector<std::string> m_buttons;
     long m_cancelIndex = -1;
     long m_destructiveIndex = -1;
-    std::shared_ptr<UIWindow> m_window;
-    std::weak_ptr<UIWindow> m_previousKey;
-    std::shared_ptr<UIView> m_panel;
-    std::vector<std::shared_ptr<UIButton>> m_buttonViews;
-    bool m_dismissing = false;
 };

@@ -102,33 +102,22 @@ void UIAlertView::dismissAll()
 {
     auto all = shown();
     shown().clear();
-    for (auto& a : all) {
-        if (a->m_window)
-            a->m_window->setHidden(true);
-        a->m_window.reset();
-        // A fade still running holds the alert through its box: let the box go too.
-        a->m_box.reset();
-        a->m_buttonViews.clear();
-        a->m_dismissing = false;
-    }
+    for (auto& a : all)
+        a->m_modal.close();
 }
 
 std::shared_ptr<UIButton> UIAlertView::buttonViewAtIndex(long index) const
 {
-    if (index < 0 || index >= long(m_buttonViews.size()))
-        return nullptr;
-    return m_buttonViews[index];
+    return m_modal.buttonView(index);
 }
 
 // The box: title, message and fields stacked in the middle of the screen, the buttons underneath
 // (two side by side with the cancel button on the left, otherwise one per row with the cancel
 // button last), over a dimmed screen.
-void UIAlertView::build()
+std::shared_ptr<UIView> UIAlertView::build()
 {
     CGRect screen = UIScreen::mainScreen()->bounds();
-    m_window = UIWindow::create(screen);
-    m_window->setWindowLevel(UIWindowLevelAlert);
-    m_window->setBackgroundColor(UIColor::colorWithWhite(0, 0.4));
+    m_modal.open(screen, weakSelf<UIAlertView>());
 
     auto box = UIView::create(CGRectMake(0, 0, kWidth, 100));
     box->setBackgroundColor(UIColor::colorWithWhite(0.97, 1));
@@ -170,20 +159,14 @@ void UIAlertView::build()
         else
             order.push_back(m_cancelIndex);
     }
-    m_buttonViews.assign(m_buttons.size(), nullptr);
     bool sideBySide = m_buttons.size() == 2;
-    std::weak_ptr<UIAlertView> weak = weakSelf<UIAlertView>();
     for (size_t k = 0; k < order.size(); ++k) {
         long index = order[k];
         auto line = UIView::create();
         line->setBackgroundColor(hairline());
-        auto b = UIButton::buttonWithType(UIButtonTypeSystem);
-        b->setTitle(m_buttons[index], UIControlStateNormal);
-        b->setTitleColor(buttonBlue(), UIControlStateNormal);
-        bool bold = index == m_cancelIndex || (m_cancelIndex < 0 && k + 1 == order.size() && order.size() > 1);
-        b->titleLabel()->setFont(bold ? UIFont::boldSystemFontOfSize(17) : UIFont::systemFontOfSize(17));
+        CGRect frame;
         if (sideBySide) {
-            b->setFrame(CGRectMake(CGFloat(k) * kWidth / 2, y, kWidth / 2, kButtonHeight));
+            frame = CGRectMake(CGFloat(k) * kWidth / 2, y, kWidth / 2, kButtonHeight);
             line->setFrame(CGRectMake(0, y, kWidth, 0.5));
             if (k == 1) {
                 auto v = UIView::create(CGRectMake(kWidth / 2, y, 0.5, kButtonHeight));
@@ -191,42 +174,34 @@ void UIAlertView::build()
                 box->addSubview(v);
             }
         } else {
-            b->setFrame(CGRectMake(0, y + CGFloat(k) * kButtonHeight, kWidth, kButtonHeight));
+            frame = CGRectMake(0, y + CGFloat(k) * kButtonHeight, kWidth, kButtonHeight);
             line->setFrame(CGRectMake(0, y + CGFloat(k) * kButtonHeight, kWidth, 0.5));
         }
-        b->setTag(index);
-        b->addAction([weak, index](UIControl&) {
-            if (auto strong = weak.lock())
-                strong->pressButtonAtIndex(index);
-        }, UIControlEventTouchUpInside);
+        box->addSubview(line);
+        bool bold = index == m_cancelIndex || (m_cancelIndex < 0 && k + 1 == order.size() && order.size() > 1);
+        auto b = m_modal.addButton(*box, index, m_buttons[index], buttonBlue(), bold ? UIFont::boldSystemFontOfSize(17) : UIFont::systemFontOfSize(17), frame);
         if (index == firstOtherButtonIndex() && alertViewStyle != UIAlertViewStyleDefault)
             if (auto d = delegate())
                 b->setEnabled(d->alertViewShouldEnableFirstOtherButton(*this));
-        box->addSubview(line);
-        box->addSubview(b);
-        m_buttonViews[index] = b;
     }
     CGFloat height = y + (order.empty() ? 0 : (sideBySide ? kButtonHeight : kButtonHeight * CGFloat(order.size())));
     CGFloat top = std::round((screen.size.height - height) / 2);
     if (!m_fields.empty())
         top = std::min(top, screen.size.height - 216 - height - 10);
     box->setFrame(CGRectMake(std::round((screen.size.width - kWidth) / 2), std::max<CGFloat>(20, top), kWidth, height));
-    m_window->addSubview(box);
-    m_box = box;
+    return box;
 }
 
 void UIAlertView::show()
 {
-    if (m_window)
+    if (m_modal.isShown())
         return;
     if (auto d = delegate())
         d->willPresentAlertView(*this);
-    m_previousKey = UIWindow::keyWindow();
-    build();
+    auto box = build();
     shown().push_back(self<UIAlertView>());
-    m_window->makeKeyAndVisible();
-    m_box->setAlpha(0);
-    auto box = m_box;
+    m_modal.present(box);
+    box->setAlpha(0);
     std::weak_ptr<UIAlertView> weak = weakSelf<UIAlertView>();
     UIView::animateWithDuration(kFade, [box] { box->setAlpha(1); }, [weak](bool) {
         if (auto strong = weak.lock())
@@ -239,45 +214,42 @@ void UIAlertView::show()
 
 void UIAlertView::pressButtonAtIndex(long index)
 {
-    if (!m_window || m_dismissing || index < 0 || index >= long(m_buttons.size()))
-        return;
-    auto keep = self<UIAlertView>();
-    if (auto d = delegate())
-        d->clickedButtonAtIndex(*this, index);
-    dismissWithClickedButtonIndex(index, true);
+    m_modal.press(index);
 }
 
 void UIAlertView::dismissWithClickedButtonIndex(long index, bool animated)
 {
-    if (!m_window || m_dismissing)
-        return;
-    m_dismissing = true;
-    auto keep = self<UIAlertView>();
+    m_modal.dismiss(index, animated);
+}
+
+void UIAlertView::modalBoxClicked(long index)
+{
+    if (auto d = delegate())
+        d->clickedButtonAtIndex(*this, index);
+}
+
+void UIAlertView::modalBoxWillDismiss(long index)
+{
     if (auto d = delegate())
         d->willDismissWithButtonIndex(*this, index);
     for (auto& f : m_fields)
         if (f->isFirstResponder())
             f->resignFirstResponder();
-    auto finish = [keep, index] {
-        if (keep->m_window)
-            keep->m_window->setHidden(true);
-        keep->m_window.reset();
-        keep->m_box.reset();
-        keep->m_buttonViews.clear();
-        keep->m_dismissing = false;
-        std::erase(shown(), keep);
-        // Another alert still up keeps the key; otherwise it goes back where it was.
-        if (!shown().empty() && shown().back()->m_window)
-            shown().back()->m_window->makeKeyWindow();
-        else if (auto previous = keep->m_previousKey.lock(); previous && !previous->isHidden())
-            previous->makeKeyWindow();
-        if (auto d = keep->delegate())
-            d->didDismissWithButtonIndex(*keep, index);
-    };
-    if (!animated) {
-        finish();
-        return;
-    }
-    auto box = m_box;
-    UIView::animateWithDuration(kFade, [box] { box->setAlpha(0); }, [finish](bool) { finish(); });
+}
+
+void UIAlertView::modalBoxDidDismiss(long index)
+{
+    if (auto d = delegate())
+        d->didDismissWithButtonIndex(*this, index);
+}
+
+void UIAlertView::modalBoxAnimateOut(const std::shared_ptr<UIView>& box, std::function<void()> done)
+{
+    UIView::animateWithDuration(kFade, [box] { box->setAlpha(0); }, [done](bool) { done(); });
+}
+
+ModalBox* UIAlertView::modalBoxWithdraw()
+{
+    std::erase(shown(), self<UIAlertView>());
+    return shown().empty() ? nullptr : &shown().back()->m_modal;
 }

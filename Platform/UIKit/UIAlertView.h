@@ -4,6 +4,7 @@
 // the app; a tap on a button (or pressButtonAtIndex) tells the delegate clicked, will dismiss and,
 // once the box has faded (0.2 s on the clock), did dismiss. Shown alerts keep themselves alive.
 #include <Foundation/NSObject.h>
+#include <UIKit/ModalBox.h>
 
 #include <memory>
 #include <optional>
@@ -35,7 +36,7 @@ public:
     virtual bool alertViewShouldEnableFirstOtherButton(UIAlertView&) { return true; }
 };
 
-class UIAlertView : public NSObject {
+class UIAlertView : public NSObject, private ModalBox::Owner {
 public:
     static std::shared_ptr<UIAlertView> initWithTitle(const std::optional<std::string>& title, const std::optional<std::string>& message,
         const std::shared_ptr<UIAlertViewDelegate>& delegate, const std::optional<std::string>& cancelButtonTitle,
@@ -62,13 +63,13 @@ public:
     std::shared_ptr<UITextField> textFieldAtIndex(long index);
 
     void show();
-    bool isVisible() const { return m_window != nullptr; }
+    bool isVisible() const { return m_modal.isShown(); }
     void dismissWithClickedButtonIndex(long index, bool animated);
     // The user taps button `index` (the driver and the button views call this).
     void pressButtonAtIndex(long index);
     // The button views, by index (while shown).
     std::shared_ptr<UIButton> buttonViewAtIndex(long index) const;
-    std::shared_ptr<UIView> alertView() const { return m_box; }
+    std::shared_ptr<UIView> alertView() const { return m_modal.box(); }
 
     // Alerts on screen, the front one last.
     static std::vector<std::shared_ptr<UIAlertView>> visibleAlerts();
@@ -79,16 +80,21 @@ protected:
     UIAlertView() = default;
 
 private:
-    void build();
+    // Opens the window and builds the box in it; returns the box.
+    std::shared_ptr<UIView> build();
+    // ModalBox::Owner: the delegate's calls, the fade out, the list of alerts shown.
+    long modalBoxButtonCount() const override { return numberOfButtons(); }
+    void modalBoxClicked(long index) override;
+    void modalBoxWillDismiss(long index) override;
+    void modalBoxDidDismiss(long index) override;
+    void modalBoxAnimateOut(const std::shared_ptr<UIView>& box, std::function<void()> done) override;
+    ModalBox* modalBoxWithdraw() override;
+
+    ModalBox m_modal { *this };
     std::optional<std::string> m_title;
     std::optional<std::string> m_message;
     std::weak_ptr<UIAlertViewDelegate> m_delegate;
     std::vector<std::string> m_buttons;
     long m_cancelIndex = -1;
     std::vector<std::shared_ptr<UITextField>> m_fields;
-    std::shared_ptr<UIWindow> m_window;
-    std::weak_ptr<UIWindow> m_previousKey;
-    std::shared_ptr<UIView> m_box;
-    std::vector<std::shared_ptr<UIButton>> m_buttonViews;
-    bool m_dismissing = false;
 };

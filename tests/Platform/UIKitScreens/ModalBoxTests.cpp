@@ -1,0 +1,146 @@
+// What alerts and action sheets share, played the same way through each: the press sequence, the
+// key window handed to the front box still shown and then back, and dismissAll letting go of the
+// views of a box whose leaving animation is still running.
+#include "ScreensTest.h"
+
+#include <UIKit/UIActionSheet.h>
+#include <UIKit/UIAlertView.h>
+#include <UIKit/UIButton.h>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+class Log : public UIAlertViewDelegate, public UIActionSheetDelegate {
+public:
+    void clickedButtonAtIndex(UIAlertView& a, long i) override { add("clicked", a.tag, i); }
+    void willDismissWithButtonIndex(UIAlertView& a, long i) override { add("will dismiss", a.tag, i); }
+    void didDismissWithButtonIndex(UIAlertView& a, long i) override { add("did dismiss", a.tag, i); }
+    void clickedButtonAtIndex(UIActionSheet& s, long i) override { add("clicked", s.tag, i); }
+    void willDismissWithButtonIndex(UIActionSheet& s, long i) override { add("will dismiss", s.tag, i); }
+    void didDismissWithButtonIndex(UIActionSheet& s, long i) override { add("did dismiss", s.tag, i); }
+    std::vector<std::string> events;
+
+private:
+    void add(const std::string& what, long tag, long index) { events.push_back(what + " " + std::to_string(tag) + ":" + std::to_string(index)); }
+};
+
+struct AlertKind {
+    using Box = UIAlertView;
+    static std::shared_ptr<Box> make(const std::shared_ptr<Log>& log, long tag)
+    {
+        auto a = UIAlertView::initWithTitle(std::string("提示"), std::string("消息"), log, std::string("取消"), { "确定" });
+        a->tag = tag;
+        return a;
+    }
+    static void show(Box& a, const std::shared_ptr<UIView>&) { a.show(); }
+    static size_t shown() { return UIAlertView::visibleAlerts().size(); }
+};
+
+struct SheetKind {
+    using Box = UIActionSheet;
+    static std::shared_ptr<Box> make(const std::shared_ptr<Log>& log, long tag)
+    {
+        auto s = UIActionSheet::initWithTitle(std::string("操作"), log, std::string("取消"), std::nullopt, { "确定" });
+        s->tag = tag;
+        return s;
+    }
+    static void show(Box& s, const std::shared_ptr<UIView>& view) { s.showInView(view); }
+    static size_t shown() { return UIActionSheet::visibleSheets().size(); }
+};
+
+template <class Kind>
+class ModalBoxTest : public ScreensTest {
+protected:
+    void TearDown() override
+    {
+        UIAlertView::dismissAll();
+        UIActionSheet::dismissAll();
+        ScreensTest::TearDown();
+    }
+    std::shared_ptr<Log> log = std::make_shared<Log>();
+};
+
+using Kinds = ::testing::Types<AlertKind, SheetKind>;
+TYPED_TEST_SUITE(ModalBoxTest, Kinds);
+
+TYPED_TEST(ModalBoxTest, APressTellsClickedAndWillDismissThenDidDismissOnceTheBoxHasLeft)
+{
+    auto box = TypeParam::make(this->log, 7);
+    TypeParam::show(*box, this->window);
+    ASSERT_TRUE(box->isVisible());
+    EXPECT_EQ(UIWindow::keyWindow()->windowLevel(), UIWindowLevelAlert);
+    this->advance(0.3);
+    for (long i = 0; i < box->numberOfButtons(); ++i) {
+        ASSERT_NE(box->buttonViewAtIndex(i), nullptr);
+        EXPECT_EQ(box->buttonViewAtIndex(i)->tag(), i);
+        EXPECT_EQ(box->buttonViewAtIndex(i)->titleForState(UIControlStateNormal), box->buttonTitleAtIndex(i));
+    }
+    EXPECT_EQ(box->buttonViewAtIndex(box->numberOfButtons()), nullptr);
+
+    box->pressButtonAtIndex(box->numberOfButtons());
+    EXPECT_TRUE(this->log->events.empty()) << "no such button";
+    long other = box->firstOtherButtonIndex();
+    this->host->tap(box->buttonViewAtIndex(other));
+    box->pressButtonAtIndex(other);
+    std::string at = "7:" + std::to_string(other);
+    EXPECT_EQ(this->log->events, (std::vector<std::string> { "clicked " + at, "will dismiss " + at })) << "one press while leaving";
+    EXPECT_TRUE(box->isVisible());
+    this->advance(0.3);
+    EXPECT_EQ(this->log->events.back(), "did dismiss " + at);
+    EXPECT_FALSE(box->isVisible());
+    EXPECT_EQ(TypeParam::shown(), 0u);
+    EXPECT_EQ(box->buttonViewAtIndex(other), nullptr) << "the button views go with the box";
+    EXPECT_EQ(UIWindow::keyWindow(), this->window);
+}
+
+TYPED_TEST(ModalBoxTest, TheKeyGoesToTheFrontBoxStillShownThenBackToTheAppWindow)
+{
+    auto first = TypeParam::make(this->log, 1);
+    TypeParam::show(*first, this->window);
+    auto firstWindow = UIWindow::keyWindow();
+    ASSERT_NE(firstWindow, this->window);
+    auto second = TypeParam::make(this->log, 2);
+    TypeParam::show(*second, this->window);
+    ASSERT_NE(UIWindow::keyWindow(), firstWindow);
+    EXPECT_EQ(TypeParam::shown(), 2u);
+
+    second->dismissWithClickedButtonIndex(0, false);
+    EXPECT_EQ(UIWindow::keyWindow(), firstWindow);
+    EXPECT_EQ(this->log->events.back(), "did dismiss 2:0");
+    first->dismissWithClickedButtonIndex(0, true);
+    this->advance(0.3);
+    EXPECT_EQ(UIWindow::keyWindow(), this->window);
+    EXPECT_EQ(this->log->events.back(), "did dismiss 1:0");
+
+    // The one behind leaving first leaves the key with the one in front.
+    TypeParam::show(*first, this->window);
+    TypeParam::show(*second, this->window);
+    auto front = UIWindow::keyWindow();
+    first->dismissWithClickedButtonIndex(0, false);
+    EXPECT_EQ(UIWindow::keyWindow(), front);
+    EXPECT_TRUE(second->isVisible());
+}
+
+// The box's views go at once, so the leaving animation stops with them instead of holding the box
+// (and through it its owner) to its end.
+TYPED_TEST(ModalBoxTest, DismissAllLetsGoOfABoxWhoseLeavingIsStillRunning)
+{
+    auto box = TypeParam::make(this->log, 3);
+    TypeParam::show(*box, this->window);
+    this->advance(0.3);
+    box->pressButtonAtIndex(0);
+    this->advance(0.1);
+    ASSERT_TRUE(box->isVisible());
+
+    TypeParam::Box::dismissAll();
+    EXPECT_FALSE(box->isVisible());
+    EXPECT_EQ(TypeParam::shown(), 0u);
+    EXPECT_EQ(box->buttonViewAtIndex(0), nullptr);
+    std::weak_ptr<typename TypeParam::Box> weak = box;
+    box.reset();
+    this->advance(0.01);
+    EXPECT_TRUE(weak.expired()) << "nothing holds the box once its views are gone";
+}
+
+} // namespace
