@@ -4,7 +4,12 @@
 #include <array>
 #include <charconv>
 #include <cmath>
+#include <cstring>
 #include <vector>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 namespace JSON {
 
@@ -44,64 +49,121 @@ size_t validSequenceLength(std::string_view s, size_t i)
 
 } // namespace
 
-void appendString(std::string& out, std::string_view s)
+namespace {
+
+// 0: copied as it is; 1: escaped; 2: the start of a multi-byte sequence, checked.
+constexpr auto kStringByteKinds = [] {
+    std::array<unsigned char, 256> k {};
+    for (int c = 0; c < 0x20; ++c)
+        k[c] = 1;
+    k['"'] = k['\\'] = k['/'] = 1;
+    for (int c = 0x80; c < 0x100; ++c)
+        k[c] = 2;
+    return k;
+}();
+
+// The end of the run of bytes from `i` that are copied as they are. Texts are mostly such runs
+// (URLs, names, keys), so they are scanned 16 bytes at a time where the machine allows.
+inline size_t plainRunEnd(const char* data, size_t i, size_t size)
+{
+#if defined(__SSE2__)
+    const __m128i below = _mm_set1_epi8(0x20); // signed: bytes >= 0x80 compare below it too
+    const __m128i quote = _mm_set1_epi8('"');
+    const __m128i backslash = _mm_set1_epi8('\\');
+    const __m128i slash = _mm_set1_epi8('/');
+    while (i + 16 <= size) {
+        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(data + i));
+        const __m128i special = _mm_or_si128(_mm_or_si128(_mm_cmplt_epi8(v, below), _mm_cmpeq_epi8(v, quote)),
+            _mm_or_si128(_mm_cmpeq_epi8(v, backslash), _mm_cmpeq_epi8(v, slash)));
+        if (const int bits = _mm_movemask_epi8(special))
+            return i + static_cast<size_t>(__builtin_ctz(static_cast<unsigned>(bits)));
+        i += 16;
+    }
+#endif
+    while (i < size && kStringByteKinds[static_cast<unsigned char>(data[i])] == 0)
+        ++i;
+    return i;
+}
+
+// The one string escaper, for both kinds of output (a std::string, a buffer with room enough).
+template<class Sink>
+void escapeString(Sink& out, std::string_view s)
 {
     static constexpr char hex[] = "0123456789abcdef";
-    out.push_back('"');
+    out.put('"');
+    const size_t size = s.size();
+    const char* data = s.data();
     size_t runStart = 0;
     auto flush = [&](size_t i) {
         if (i > runStart)
-            out.append(s.data() + runStart, i - runStart);
+            out.put(data + runStart, i - runStart);
         runStart = i + 1;
     };
-    // 0: copied as it is; 1: escaped; 2: the start of a multi-byte sequence, checked.
-    static constexpr auto kinds = [] {
-        std::array<unsigned char, 256> k {};
-        for (int c = 0; c < 0x20; ++c)
-            k[c] = 1;
-        k['"'] = k['\\'] = k['/'] = 1;
-        for (int c = 0x80; c < 0x100; ++c)
-            k[c] = 2;
-        return k;
-    }();
-    const size_t size = s.size();
-    const char* data = s.data();
-    for (size_t i = 0; i < size; ++i) {
-        while (i < size && kinds[static_cast<unsigned char>(data[i])] == 0)
-            ++i;
-        if (i == size)
-            break;
+    size_t i = 0;
+    while ((i = plainRunEnd(data, i, size)) < size) {
         const unsigned char c = static_cast<unsigned char>(data[i]);
         if (c >= 0x80) {
             // Non-ASCII stays as UTF-8; a byte that is not valid UTF-8 becomes U+FFFD so the text
             // stays valid JSON.
-            size_t n = validSequenceLength(s, i);
-            if (n) {
-                i += n - 1;
+            if (const size_t n = validSequenceLength(s, i)) {
+                i += n;
                 continue;
             }
             flush(i);
-            out += "\xEF\xBF\xBD";
+            out.put("\xEF\xBF\xBD", 3);
+            ++i;
             continue;
         }
         flush(i);
         switch (c) {
-        case '"': out += "\\\""; break;
-        case '\\': out += "\\\\"; break;
-        case '/': out += "\\/"; break;
-        case '\n': out += "\\n"; break;
-        case '\r': out += "\\r"; break;
-        case '\t': out += "\\t"; break;
-        case '\b': out += "\\b"; break;
-        case '\f': out += "\\f"; break;
-        default:
-            out += "\\u00";
-            out.push_back(hex[c >> 4]);
-            out.push_back(hex[c & 0xF]);
+        case '"': out.put("\\\"", 2); break;
+        case '\\': out.put("\\\\", 2); break;
+        case '/': out.put("\\/", 2); break;
+        case '\n': out.put("\\n", 2); break;
+        case '\r': out.put("\\r", 2); break;
+        case '\t': out.put("\\t", 2); break;
+        case '\b': out.put("\\b", 2); break;
+        case '\f': out.put("\\f", 2); break;
+        default: {
+            const char u[6] = { '\\', 'u', '0', '0', hex[c >> 4], hex[c & 0xF] };
+            out.put(u, 6);
         }
+        }
+        ++i;
     }
-    flush(s.size());
-    out.push_back('"');
+    flush(size);
+    out.put('"');
+}
+
+struct StringSink {
+    std::string& s;
+    void put(char c) { s.push_back(c); }
+    void put(const char* p, size_t n) { s.append(p, n); }
+};
+
+struct BufferSink {
+    char* p;
+    void put(char c) { *p++ = c; }
+    void put(const char* from, size_t n)
+    {
+        std::memcpy(p, from, n);
+        p += n;
+    }
+};
+
+} // namespace
+
+void appendString(std::string& out, std::string_view s)
+{
+    StringSink sink { out };
+    escapeString(sink, s);
+}
+
+char* writeString(char* out, std::string_view s)
+{
+    BufferSink sink { out };
+    escapeString(sink, s);
+    return sink.p;
 }
 
 namespace {

@@ -22,6 +22,10 @@ std::string write(const Json& value);
 // Appends `s` as a JSON string in the writer's form (quoted, escaped as above, invalid UTF-8 as
 // U+FFFD). For code that writes JSON text straight from records.
 void appendString(std::string& out, std::string_view s);
+// The most bytes appendString writes for a string of `bytes` bytes (every byte as \u00XX, quotes).
+constexpr size_t maxStringText(size_t bytes) { return 6 * bytes + 2; }
+// The same text written to `out`, which has room for maxStringText(s.size()) bytes; returns its end.
+char* writeString(char* out, std::string_view s);
 
 // The same text with every object's keys in ascending byte order, so equal dictionaries give equal
 // text whatever order their keys were set in (the change hashes depend on this).

@@ -6,6 +6,7 @@
 #include <Foundation/Sandbox.h>
 #include <Main/Category/NSDateQX.h>
 #include <Main/Category/NSObjectGuid.h>
+#include <Main/Libs/BNXExtension/BNXTextCache.h>
 
 #include <algorithm>
 #include <cctype>
@@ -113,6 +114,7 @@ struct StoreState {
     int64_t userID = 0;
     int64_t openUserID = 0;
     std::string lastError;
+    uint64_t generation = 0; // changes with the signed-in user (what is kept in memory for one user goes)
 };
 
 StoreState& state()
@@ -422,7 +424,10 @@ std::string RZSqliteTool::databaseDirectory() { return directoryPath(); }
 void RZSqliteTool::setSignedInUserID(int64_t userID)
 {
     auto& s = state();
+    const int64_t before = s.userID;
     s.userID = userID > 0 ? userID : 0;
+    if (s.userID != before)
+        ++s.generation;
     if (s.user && s.openUserID != s.userID) {
         s.user->close();
         s.user.reset();
@@ -777,17 +782,35 @@ bool RZSqliteTool::savePublish(const RZPublishModel& work)
     if (!db)
         return noted(db, false);
     // Written straight to text into buffers kept between calls: a work is saved after every edit,
-    // and big works must stay cheap.
-    static thread_local std::string pages, dict;
-    pages.clear();
-    dict.clear();
-    BNXFieldTable<RZPublishPageModel>::writeList(work.Pages, pages, DictScope::Device);
-    RZPublishModel::fieldTable().writeJSON(work, dict, DictScope::Device, "Pages");
+    // and big works must stay cheap. An edit changes an element or two, so the text of every page,
+    // and of every element of a changed page, whose values are as they were at the last save is
+    // taken from the text caches.
+    struct Texts {
+        BNXText pages, dict;
+        BNXTextCache<RZPublishPageModel> pageTexts;
+        BNXTextCache<RZPublishMedias> elementTexts;
+        uint64_t generation = 0;
+    };
+    static thread_local Texts t;
+    if (t.generation != state().generation) {
+        t.pageTexts.clear(); // nothing of another user's works is kept
+        t.elementTexts.clear();
+        t.generation = state().generation;
+    }
+    t.pages.clear();
+    t.dict.clear();
+    t.elementTexts.beginPass();
+    t.pageTexts.writeList(work.Pages, t.pages, DictScope::Device, [&](const RZPublishPageModel& page, BNXText& out, DictScope scope) {
+        RZPublishPageModel::fieldTable().writeJSONWith(page, out, scope, "Medias", [&](BNXText& o) { t.elementTexts.appendList(page.Medias, o, scope); });
+    });
+    t.elementTexts.endPass();
+    RZPublishModel::fieldTable().writeJSON(work, t.dict, DictScope::Device, "Pages");
     return update(db,
         "INSERT INTO t_publish (userId, workid, pages, work, ismodel, name, thumbnail, access_token) VALUES (?, ?, ?, ?, ?, ?, ?, 'publish') "
         "ON CONFLICT(userId, workid) DO UPDATE SET pages = excluded.pages, work = excluded.work, ismodel = excluded.ismodel, "
         "name = excluded.name, thumbnail = excluded.thumbnail;",
-        { sqlInt(state().userID), sqlInt(work.ID), SQLTextRef { pages }, SQLTextRef { dict }, sqlBool(work.IsModel), sqlText(work.Name), sqlText(work.Thumbnail) });
+        { sqlInt(state().userID), sqlInt(work.ID), SQLTextRef { t.pages.view() }, SQLTextRef { t.dict.view() }, sqlBool(work.IsModel), sqlText(work.Name),
+            sqlText(work.Thumbnail) });
 }
 
 std::shared_ptr<RZPublishModel> RZSqliteTool::searchPublishWithID(int64_t workID)

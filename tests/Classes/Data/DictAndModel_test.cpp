@@ -13,6 +13,7 @@
 #include <Message/Model/RZNewMessage.h>
 
 #include <limits>
+#include <tuple>
 
 using namespace NSObjectDictAndModel;
 
@@ -88,7 +89,7 @@ TEST_F(DictAndModelTest, EveryRecordRoundTrips)
 {
     struct Case {
         const char* name;
-        std::function<std::pair<Json, Json>(const Json&)> roundTrip; // (first dict, dict after a second pass)
+        std::function<std::tuple<Json, Json, std::string>(const Json&)> roundTrip; // (first dict, dict after a second pass, direct text)
         const char* input;
     };
     auto trip = [](auto tag) {
@@ -97,7 +98,7 @@ TEST_F(DictAndModelTest, EveryRecordRoundTrips)
             auto a = modelWithKeyValues<T>(in, DictScope::Device);
             Json first = toDictionary(*a);
             auto b = modelWithKeyValues<T>(first, DictScope::Device);
-            return std::make_pair(first, toDictionary(*b));
+            return std::make_tuple(first, toDictionary(*b), toJSONString(*a));
         };
     };
     struct L { using type = RZModelLayout; };
@@ -120,8 +121,9 @@ TEST_F(DictAndModelTest, EveryRecordRoundTrips)
     };
     for (const auto& c : cases) {
         const Json input = parse(c.input);
-        auto [first, second] = c.roundTrip(input);
+        auto [first, second, text] = c.roundTrip(input);
         EXPECT_EQ(JSON::writeSorted(first), JSON::writeSorted(second)) << c.name;
+        EXPECT_EQ(text, JSON::write(first)) << c.name; // the direct writer, renamed keys included
         // Every value given comes back under its key (renamed keys included).
         for (auto it = input.begin(); it != input.end(); ++it)
             EXPECT_TRUE(first.contains(it.key()) || it.key() == "id" || it.key() == "nickname") << c.name << " lost " << it.key();

@@ -68,6 +68,35 @@ TEST_F(JsonTest, SortedTextIsEqualForEqualDictionariesBuiltInAnyOrder)
     EXPECT_EQ(JSON::writeSorted(one), JSON::writeSorted(two));
 }
 
+TEST_F(JsonTest, StringEscapingIsTheSameAtEveryPlaceInLongTexts)
+{
+    // Texts are scanned many bytes at a time: every special byte must be caught wherever it falls,
+    // and the buffer writer must give the string writer's text.
+    struct Special {
+        const char* raw;
+        const char* written;
+    };
+    const Special specials[] = { { "\"", "\\\"" }, { "\\", "\\\\" }, { "/", "\\/" }, { "\n", "\\n" }, { "\x01", "\\u0001" }, { "\x1f", "\\u001f" },
+        { "\x7f", "\x7f" }, { "é", "é" }, { "中", "中" }, { "😀", "😀" }, { "\xff", "\xEF\xBF\xBD" }, { "\xc3", "\xEF\xBF\xBD" },
+        { "\xe4\xb8", "\xEF\xBF\xBD\xEF\xBF\xBD" }, { " ", " " } };
+    for (const auto& sp : specials)
+        for (size_t length : { 0u, 15u, 16u, 17u, 40u })
+            for (size_t at = 0; at <= length; ++at) {
+                const std::string text = std::string(at, 'a') + sp.raw + std::string(length - at, 'b');
+                const std::string expected = "\"" + std::string(at, 'a') + sp.written + std::string(length - at, 'b') + "\"";
+                std::string appended;
+                JSON::appendString(appended, text);
+                EXPECT_EQ(appended, expected) << "at " << at << " of " << length;
+                std::string buffer(JSON::maxStringText(text.size()), '\0');
+                buffer.resize(static_cast<size_t>(JSON::writeString(buffer.data(), text) - buffer.data()));
+                EXPECT_EQ(buffer, expected) << "at " << at << " of " << length;
+            }
+    // The most a text can take: every byte escaped six bytes wide.
+    const std::string controls(33, '\x01');
+    std::string buffer(JSON::maxStringText(controls.size()), '\0');
+    EXPECT_EQ(JSON::writeString(buffer.data(), controls), buffer.data() + buffer.size());
+}
+
 TEST_F(JsonTest, WriterAgreesWithTheLibraryWhereNoSlashIsInvolved)
 {
     Json v = { { "name", "作品 1" }, { "n", 42 }, { "f", false }, { "list", Json::array({ "a", nullptr, 2.5 }) } };

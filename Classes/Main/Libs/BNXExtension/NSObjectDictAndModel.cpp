@@ -4,6 +4,7 @@
 #include <array>
 #include <charconv>
 #include <cctype>
+#include <cstring>
 
 namespace BNXDetail {
 
@@ -119,27 +120,82 @@ std::optional<bool> toBool(const Json& v)
 
 void appendString(std::string& out, std::string_view s) { JSON::appendString(out, s); }
 
+namespace {
+
+// At most 20 bytes.
+char* writeInteger(char* out, int64_t v) { return std::to_chars(out, out + 24, v).ptr; }
+
+// At most 24 bytes ("-2.2250738585072014e-308").
+char* writeDouble(char* out, double d)
+{
+    if (!std::isfinite(d)) {
+        *out = '0'; // as fromDouble stores it
+        return out + 1;
+    }
+    if (d == std::floor(d) && std::fabs(d) < 1e15)
+        return std::to_chars(out, out + 32, static_cast<int64_t>(d)).ptr;
+    return std::to_chars(out, out + 32, d).ptr;
+}
+
+} // namespace
+
 void appendInteger(std::string& out, int64_t v)
 {
     char buf[24];
-    auto r = std::to_chars(buf, buf + sizeof buf, v);
-    out.append(buf, r.ptr);
+    out.append(buf, writeInteger(buf, v));
 }
 
 void appendDouble(std::string& out, double d)
 {
-    if (!std::isfinite(d)) {
-        out.push_back('0'); // as fromDouble stores it
-        return;
-    }
     char buf[32];
-    if (d == std::floor(d) && std::fabs(d) < 1e15) {
-        auto r = std::to_chars(buf, buf + sizeof buf, static_cast<int64_t>(d));
-        out.append(buf, r.ptr);
-        return;
+    out.append(buf, writeDouble(buf, d));
+}
+
+void appendInteger(BNXText& out, int64_t v) { out.commit(writeInteger(out.room(24), v)); }
+
+void appendDouble(BNXText& out, double d) { out.commit(writeDouble(out.room(32), d)); }
+
+void appendValue(BNXText& out, const Json& v) { out.put(JSON::write(v)); }
+
+bool sameValue(const Json& a, const Json& b)
+{
+    if (a.type() != b.type())
+        return false;
+    switch (a.type()) {
+    case Json::value_t::number_float:
+        return sameBits(a.get<double>(), b.get<double>());
+    case Json::value_t::array: {
+        if (a.size() != b.size())
+            return false;
+        for (size_t i = 0; i < a.size(); ++i)
+            if (!sameValue(a[i], b[i]))
+                return false;
+        return true;
     }
-    auto r = std::to_chars(buf, buf + sizeof buf, d);
-    out.append(buf, r.ptr);
+    case Json::value_t::object: {
+        if (a.size() != b.size())
+            return false;
+        for (auto x = a.begin(), y = b.begin(); x != a.end(); ++x, ++y)
+            if (x.key() != y.key() || !sameValue(x.value(), y.value()))
+                return false;
+        return true;
+    }
+    case Json::value_t::null:
+    case Json::value_t::discarded:
+        return true;
+    default:
+        return a == b;
+    }
 }
 
 } // namespace BNXDetail
+
+void BNXText::grow(size_t n)
+{
+    const size_t capacity = std::max({ m_capacity * 2, m_size + n, size_t(4096) });
+    auto data = std::make_unique_for_overwrite<char[]>(capacity);
+    if (m_size)
+        std::memcpy(data.get(), m_data.get(), m_size);
+    m_data = std::move(data);
+    m_capacity = capacity;
+}

@@ -20,8 +20,10 @@
 // service answers nor written into dictionaries sent to the service (DictScope::Service).
 #include <Foundation/Json.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <cstring>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -64,9 +66,118 @@ inline void appendBool(std::string& out, bool b) { out += b ? "true" : "false"; 
 
 } // namespace BNXDetail
 
+// The buffer the record writers write JSON text into: plain bytes behind one bounds check, so that
+// the many small pieces of a record (keys, numbers, short texts) cost a copy each and no call.
+class BNXText {
+public:
+    BNXText() = default;
+    BNXText(BNXText&&) noexcept = default;
+    BNXText& operator=(BNXText&&) noexcept = default;
+
+    const char* data() const { return m_data.get(); }
+    size_t size() const { return m_size; }
+    bool empty() const { return m_size == 0; }
+    std::string_view view() const { return { m_data.get(), m_size }; }
+    std::string str() const { return std::string(view()); }
+    void clear() { m_size = 0; }
+    // Drops what was written after `size` bytes.
+    void truncate(size_t size) { m_size = std::min(m_size, size); }
+
+    // Where the next `n` bytes go (room for them is made); commit() the end of what was written.
+    char* room(size_t n)
+    {
+        if (m_capacity - m_size < n)
+            grow(n);
+        return m_data.get() + m_size;
+    }
+    void commit(const char* end) { m_size = static_cast<size_t>(end - m_data.get()); }
+
+    void put(char c) { *room(1) = c, ++m_size; }
+    void put(const char* p, size_t n)
+    {
+        std::memcpy(room(n), p, n);
+        m_size += n;
+    }
+    void put(std::string_view s) { put(s.data(), s.size()); }
+
+private:
+    void grow(size_t n);
+    std::unique_ptr<char[]> m_data;
+    size_t m_size = 0;
+    size_t m_capacity = 0;
+};
+
+namespace BNXDetail {
+
+// The same pieces written to a BNXText.
+inline void appendString(BNXText& out, std::string_view s) { out.commit(JSON::writeString(out.room(JSON::maxStringText(s.size())), s)); }
+void appendInteger(BNXText& out, int64_t v);
+void appendDouble(BNXText& out, double d);
+inline void appendBool(BNXText& out, bool b) { b ? out.put("true", 4) : out.put("false", 5); }
+// Any JSON value as JSON::write writes it.
+void appendValue(BNXText& out, const Json& v);
+// Equal values with equal types, floating-point numbers bit for bit: values that give the same text.
+bool sameValue(const Json& a, const Json& b);
+inline bool sameBits(double a, double b) { return std::memcmp(&a, &b, sizeof a) == 0; }
+// Byte comparison written out for the short runs records hold (names, addresses, scalar fields):
+// cheaper than a library call per field.
+inline bool sameBytes(const char* a, const char* b, size_t n)
+{
+    const auto u64 = [](const char* p) {
+        uint64_t w;
+        std::memcpy(&w, p, 8);
+        return w;
+    };
+    const auto u32 = [](const char* p) {
+        uint32_t w;
+        std::memcpy(&w, p, 4);
+        return w;
+    };
+    // Overlapping loads from both ends instead of a loop for the short texts most fields hold.
+    if (n <= 16) {
+        if (n >= 8)
+            return ((u64(a) ^ u64(b)) | (u64(a + n - 8) ^ u64(b + n - 8))) == 0;
+        if (n >= 4)
+            return ((u32(a) ^ u32(b)) | (u32(a + n - 4) ^ u32(b + n - 4))) == 0;
+        return n == 0 || ((a[0] ^ b[0]) | (a[n / 2] ^ b[n / 2]) | (a[n - 1] ^ b[n - 1])) == 0;
+    }
+    uint64_t diff = (u64(a + n - 16) ^ u64(b + n - 16)) | (u64(a + n - 8) ^ u64(b + n - 8));
+    for (size_t i = 0; i + 16 < n; i += 16)
+        diff |= (u64(a + i) ^ u64(b + i)) | (u64(a + i + 8) ^ u64(b + i + 8));
+    return diff == 0;
+}
+inline bool sameText(const std::optional<std::string>& a, const std::optional<std::string>& b)
+{
+    if (a.has_value() != b.has_value())
+        return false;
+    return !a || (a->size() == b->size() && sameBytes(a->data(), b->data(), a->size()));
+}
+
+} // namespace BNXDetail
+
+// The values of a record's declared fields, packed to tell later whether the record still holds
+// them (BNXFieldTable::takeValues, sameValues): the scalar fields' bytes, the texts one after
+// another, the JSON values, and the nested records in order. Nothing in it points into the record.
+struct BNXValues {
+    static constexpr uint32_t kNil = UINT32_MAX;
+    std::vector<uint64_t> words;      // the scalar fields' words, masked
+    std::string tail;                 // scalar bytes past the last whole word of a small record
+    std::vector<uint32_t> textSizes;  // per text field; kNil for nil
+    std::string texts;                // their bytes
+    std::vector<std::optional<std::vector<int64_t>>> integerLists;
+    std::vector<Json> values;
+    std::vector<uint32_t> nestedCounts; // per nested field: its records (a nil record: kNil)
+    std::vector<BNXValues> nested;      // every nested record in order
+    bool present = true;                // false for a nil element of a list
+};
+
 template<class T>
 class BNXFieldTable {
 public:
+    // What a field holds; the writer and the comparison switch on it instead of calling through a
+    // function per field (a work has thousands of fields).
+    enum class Kind : unsigned char { Text, Integer, Number, Flag, Value, Integers, Nested };
+
     struct Field {
         std::string name;    // the declared name
         std::string key;     // name without underscores
@@ -74,48 +185,67 @@ public:
         bool deviceOnly = false;
         std::function<void(T&, const Json&, DictScope)> read; // the value is never null
         std::function<Json(const T&, DictScope)> write;      // null: absent from the dictionary
-        // Appends the value's JSON text; false (nothing appended) when the value is absent.
-        std::function<bool(const T&, std::string&, DictScope)> append;
         std::string quotedKey; // "key": as written
+        std::string listedKey; // ,"key": (the key after another entry)
+        Kind kind = Kind::Nested;
+        union Member {
+            std::optional<std::string> T::*text;
+            int64_t T::*integer;
+            double T::*number;
+            bool T::*flag;
+            Json T::*value;
+            std::optional<std::vector<int64_t>> T::*integers;
+        } member {};
+        // Nested records and lists of them: appends the value's JSON text, false (nothing
+        // appended) when the value is absent.
+        std::function<bool(const T&, BNXText&, DictScope)> append;
         const std::string& dictKey() const { return renamed.empty() ? key : renamed; }
     };
 
     // Optional text: absent when nil.
     BNXFieldTable& field(std::string_view name, std::optional<std::string> T::*m)
     {
-        return add(name, [m](T& o, const Json& v, DictScope) { if (auto t = BNXDetail::toText(v)) o.*m = std::move(*t); },
-            [m](const T& o, DictScope) { return o.*m ? Json(*(o.*m)) : Json(); },
-            [m](const T& o, std::string& out, DictScope) { if (!(o.*m)) return false; BNXDetail::appendString(out, *(o.*m)); return true; });
+        add(name, [m](T& o, const Json& v, DictScope) { if (auto t = BNXDetail::toText(v)) o.*m = std::move(*t); },
+            [m](const T& o, DictScope) { return o.*m ? Json(*(o.*m)) : Json(); }, Kind::Text).member.text = m;
+        m_texts.push_back(m);
+        return *this;
     }
     BNXFieldTable& field(std::string_view name, int64_t T::*m)
     {
-        return add(name, [m](T& o, const Json& v, DictScope) { if (auto t = BNXDetail::toInteger(v)) o.*m = *t; },
-            [m](const T& o, DictScope) { return Json(o.*m); },
-            [m](const T& o, std::string& out, DictScope) { BNXDetail::appendInteger(out, o.*m); return true; });
+        add(name, [m](T& o, const Json& v, DictScope) { if (auto t = BNXDetail::toInteger(v)) o.*m = *t; },
+            [m](const T& o, DictScope) { return Json(o.*m); }, Kind::Integer).member.integer = m;
+        m_integers.push_back(m);
+        addScalarBytes(m);
+        return *this;
     }
     BNXFieldTable& field(std::string_view name, double T::*m)
     {
-        return add(name, [m](T& o, const Json& v, DictScope) { if (auto t = BNXDetail::toDouble(v)) o.*m = *t; },
-            [m](const T& o, DictScope) { return BNXDetail::fromDouble(o.*m); },
-            [m](const T& o, std::string& out, DictScope) { BNXDetail::appendDouble(out, o.*m); return true; });
+        add(name, [m](T& o, const Json& v, DictScope) { if (auto t = BNXDetail::toDouble(v)) o.*m = *t; },
+            [m](const T& o, DictScope) { return BNXDetail::fromDouble(o.*m); }, Kind::Number).member.number = m;
+        m_numbers.push_back(m);
+        addScalarBytes(m);
+        return *this;
     }
     BNXFieldTable& field(std::string_view name, bool T::*m)
     {
-        return add(name, [m](T& o, const Json& v, DictScope) { if (auto t = BNXDetail::toBool(v)) o.*m = *t; },
-            [m](const T& o, DictScope) { return Json(o.*m); },
-            [m](const T& o, std::string& out, DictScope) { BNXDetail::appendBool(out, o.*m); return true; });
+        add(name, [m](T& o, const Json& v, DictScope) { if (auto t = BNXDetail::toBool(v)) o.*m = *t; },
+            [m](const T& o, DictScope) { return Json(o.*m); }, Kind::Flag).member.flag = m;
+        m_flags.push_back(m);
+        addScalarBytes(m);
+        return *this;
     }
     // Any JSON value kept as it came (a rule dictionary, a list of point lists). Null: absent.
     BNXFieldTable& field(std::string_view name, Json T::*m)
     {
-        return add(name, [m](T& o, const Json& v, DictScope) { o.*m = v; },
-            [m](const T& o, DictScope) { return o.*m; },
-            [m](const T& o, std::string& out, DictScope) { if ((o.*m).is_null() || (o.*m).is_discarded()) return false; out += JSON::write(o.*m); return true; });
+        add(name, [m](T& o, const Json& v, DictScope) { o.*m = v; },
+            [m](const T& o, DictScope) { return o.*m; }, Kind::Value).member.value = m;
+        m_values.push_back(m);
+        return *this;
     }
     // An optional list of integers (element IDs). Non-numbers in the list are skipped.
     BNXFieldTable& field(std::string_view name, std::optional<std::vector<int64_t>> T::*m)
     {
-        return add(name,
+        add(name,
             [m](T& o, const Json& v, DictScope) {
                 if (!v.is_array())
                     return;
@@ -133,26 +263,16 @@ public:
                     a.push_back(i);
                 return a;
             },
-            [m](const T& o, std::string& out, DictScope) {
-                if (!(o.*m))
-                    return false;
-                out.push_back('[');
-                bool first = true;
-                for (auto i : *(o.*m)) {
-                    if (!first)
-                        out.push_back(',');
-                    first = false;
-                    BNXDetail::appendInteger(out, i);
-                }
-                out.push_back(']');
-                return true;
-            });
+            Kind::Integers)
+            .member.integers = m;
+        m_integerLists.push_back(m);
+        return *this;
     }
     // A nested record, built from the dictionary under its key.
     template<class R>
     BNXFieldTable& field(std::string_view name, std::shared_ptr<R> T::*m)
     {
-        return add(name,
+        add(name,
             [m](T& o, const Json& v, DictScope s) {
                 if (!v.is_object())
                     return;
@@ -160,15 +280,28 @@ public:
                 R::fieldTable().fill(*r, v, s);
                 o.*m = std::move(r);
             },
-            [m](const T& o, DictScope s) { return o.*m ? R::fieldTable().dictionary(*(o.*m), s) : Json(); },
-            [m](const T& o, std::string& out, DictScope s) { if (!(o.*m)) return false; R::fieldTable().writeJSON(*(o.*m), out, s); return true; });
+            [m](const T& o, DictScope s) { return o.*m ? R::fieldTable().dictionary(*(o.*m), s) : Json(); }, Kind::Nested)
+            .append = [m](const T& o, BNXText& out, DictScope s) { if (!(o.*m)) return false; R::fieldTable().writeJSON(*(o.*m), out, s); return true; };
+        m_nestedSame.push_back([m](const T& o, const BNXValues& v, size_t field, size_t& child) {
+            const auto& r = o.*m;
+            if (!r)
+                return v.nestedCounts[field] == BNXValues::kNil;
+            return v.nestedCounts[field] == 1 && R::fieldTable().sameValues(*r, v.nested[child++]);
+        });
+        m_nestedTake.push_back([m](const T& o, BNXValues& v, size_t field, size_t& child) {
+            const auto& r = o.*m;
+            v.nestedCounts[field] = r ? 1 : BNXValues::kNil;
+            if (r)
+                R::fieldTable().takeValues(nestedSlot(v, child++), *r);
+        });
+        return *this;
     }
     // A list of records of class R (objectClassInArray); elements that are not dictionaries are
     // skipped. An empty list is written as [].
     template<class R>
     BNXFieldTable& field(std::string_view name, std::vector<std::shared_ptr<R>> T::*m)
     {
-        return add(name,
+        add(name,
             [m](T& o, const Json& v, DictScope s) {
                 if (!v.is_array())
                     return;
@@ -190,10 +323,31 @@ public:
                         a.push_back(R::fieldTable().dictionary(*r, s));
                 return a;
             },
-            [m](const T& o, std::string& out, DictScope s) {
-                BNXFieldTable<R>::writeList(o.*m, out, s);
-                return true;
-            });
+            Kind::Nested)
+            .append = [m](const T& o, BNXText& out, DictScope s) { BNXFieldTable<R>::writeList(o.*m, out, s); return true; };
+        m_nestedSame.push_back([m](const T& o, const BNXValues& v, size_t field, size_t& child) {
+            const auto& list = o.*m;
+            if (list.size() != v.nestedCounts[field])
+                return false;
+            for (const auto& r : list) {
+                const BNXValues& c = v.nested[child++];
+                if (!r ? c.present : !c.present || !R::fieldTable().sameValues(*r, c))
+                    return false;
+            }
+            return true;
+        });
+        m_nestedTake.push_back([m](const T& o, BNXValues& v, size_t field, size_t& child) {
+            const auto& list = o.*m;
+            v.nestedCounts[field] = static_cast<uint32_t>(list.size());
+            for (const auto& r : list) {
+                BNXValues& c = nestedSlot(v, child++);
+                if (r)
+                    R::fieldTable().takeValues(c, *r);
+                else
+                    c.present = false;
+            }
+        });
+        return *this;
     }
 
     // replacedKeyFromIvarName: the field `name` is read from `key` first and written under it.
@@ -202,7 +356,7 @@ public:
         for (auto& f : m_fields)
             if (f.name == name) {
                 f.renamed = std::string(key);
-                f.quotedKey = quote(f.renamed);
+                setKeyTexts(f, f.renamed);
             }
         return *this;
     }
@@ -253,65 +407,266 @@ public:
 
     // The same dictionary written straight to JSON text: byte for byte JSON::write(dictionary(...)).
     // A field named `skip` is left out.
+    void writeJSON(const T& model, BNXText& out, DictScope scope, std::string_view skip = {}) const
+    {
+        writeFields(model, out, scope, skip, {}, [](BNXText&) {});
+    }
+    // The same with the value of the field named `field` appended by `writeValue(out)` (a list
+    // whose records' texts are kept, say).
+    template<class F>
+    void writeJSONWith(const T& model, BNXText& out, DictScope scope, std::string_view field, F&& writeValue) const
+    {
+        writeFields(model, out, scope, {}, field, writeValue);
+    }
     void writeJSON(const T& model, std::string& out, DictScope scope, std::string_view skip = {}) const
     {
-        out.push_back('{');
-        bool first = true;
-        for (const auto& f : m_fields) {
-            if ((f.deviceOnly && scope == DictScope::Service) || (!skip.empty() && f.name == skip))
-                continue;
-            const size_t mark = out.size();
-            if (!first)
-                out.push_back(',');
-            out += f.quotedKey;
-            if (f.append(model, out, scope))
-                first = false;
-            else
-                out.resize(mark);
-        }
-        out.push_back('}');
+        BNXText text;
+        writeJSON(model, text, scope, skip);
+        out.append(text.data(), text.size());
     }
 
     // A list of these records as JSON text.
-    static void writeList(const std::vector<std::shared_ptr<T>>& list, std::string& out, DictScope scope)
+    static void writeList(const std::vector<std::shared_ptr<T>>& list, BNXText& out, DictScope scope)
     {
-        out.push_back('[');
+        out.put('[');
         bool first = true;
         for (const auto& r : list) {
             if (!r)
                 continue;
             if (!first)
-                out.push_back(',');
+                out.put(',');
             first = false;
             T::fieldTable().writeJSON(*r, out, scope);
         }
-        out.push_back(']');
+        out.put(']');
+    }
+    static void writeList(const std::vector<std::shared_ptr<T>>& list, std::string& out, DictScope scope)
+    {
+        BNXText text;
+        writeList(list, text, scope);
+        out.append(text.data(), text.size());
+    }
+
+    // Notes the values of every declared field of `model`, reusing the storage `values` has.
+    void takeValues(BNXValues& values, const T& model) const
+    {
+        const char* x = reinterpret_cast<const char*>(&model);
+        values.present = true;
+        values.words.resize(m_scalarWords.size());
+        for (size_t i = 0; i < m_scalarWords.size(); ++i)
+            values.words[i] = word(x + m_scalarWords[i].first) & m_scalarWords[i].second;
+        values.textSizes.resize(m_texts.size());
+        values.texts.clear();
+        for (size_t i = 0; i < m_texts.size(); ++i) {
+            const auto& t = model.*m_texts[i];
+            // A text too long to note is never found unchanged (its size cannot match).
+            values.textSizes[i] = !t ? BNXValues::kNil : static_cast<uint32_t>(std::min<size_t>(t->size(), BNXValues::kNil - 1));
+            if (t)
+                values.texts += *t;
+        }
+        values.tail.resize(m_scalarTail.size());
+        for (size_t i = 0; i < m_scalarTail.size(); ++i)
+            values.tail[i] = x[m_scalarTail[i]];
+        values.integerLists.resize(m_integerLists.size());
+        for (size_t i = 0; i < m_integerLists.size(); ++i)
+            values.integerLists[i] = model.*m_integerLists[i];
+        values.values.resize(m_values.size());
+        for (size_t i = 0; i < m_values.size(); ++i)
+            values.values[i] = model.*m_values[i];
+        values.nestedCounts.resize(m_nestedTake.size());
+        size_t child = 0;
+        for (size_t i = 0; i < m_nestedTake.size(); ++i)
+            m_nestedTake[i](model, values, i, child);
+        values.nested.resize(child);
+    }
+
+    // True when every declared field of `model` still holds the value noted in `values` (texts and
+    // nested records compared in full, numbers bit for bit): then it writes the same text as it did.
+    bool sameValues(const T& model, const BNXValues& values) const
+    {
+        if (!values.present)
+            return false;
+        // Scalars first, every difference gathered before one test.
+        const char* x = reinterpret_cast<const char*>(&model);
+        uint64_t diff = 0;
+        for (size_t i = 0; i < m_scalarWords.size(); ++i)
+            diff |= (word(x + m_scalarWords[i].first) & m_scalarWords[i].second) ^ values.words[i];
+        for (size_t i = 0; i < m_scalarTail.size(); ++i)
+            diff |= static_cast<unsigned char>(x[m_scalarTail[i]] ^ values.tail[i]);
+        if (diff)
+            return false;
+        const char* noted = values.texts.data();
+        for (size_t i = 0; i < m_texts.size(); ++i) {
+            const auto& t = model.*m_texts[i];
+            const uint32_t size = values.textSizes[i];
+            if (!t) {
+                if (size != BNXValues::kNil)
+                    return false;
+                continue;
+            }
+            if (t->size() != size || !BNXDetail::sameBytes(t->data(), noted, size))
+                return false;
+            noted += size;
+        }
+        for (size_t i = 0; i < m_integerLists.size(); ++i)
+            if (model.*m_integerLists[i] != values.integerLists[i])
+                return false;
+        for (size_t i = 0; i < m_values.size(); ++i) {
+            const Json& v = model.*m_values[i];
+            if (v.type() != values.values[i].type() || (!v.is_null() && !BNXDetail::sameValue(v, values.values[i])))
+                return false;
+        }
+        size_t child = 0;
+        for (size_t i = 0; i < m_nestedSame.size(); ++i)
+            if (!m_nestedSame[i](model, values, i, child))
+                return false;
+        return true;
     }
 
     const std::vector<Field>& fields() const { return m_fields; }
 
 private:
-    static std::string quote(const std::string& key)
+    // Notes which bytes of the record a scalar field takes: they are compared as masked 8-byte
+    // words, every difference gathered before one test (no branch per field).
+    template<class V>
+    void addScalarBytes(V T::*m)
     {
-        std::string q;
-        BNXDetail::appendString(q, key);
-        q.push_back(':');
-        return q;
+        static const T probe {};
+        const auto offset = static_cast<size_t>(reinterpret_cast<const char*>(&(probe.*m)) - reinterpret_cast<const char*>(&probe));
+        for (size_t i = offset; i < offset + sizeof(V); ++i) {
+            const size_t word = i / 8 * 8;
+            if (word + 8 > sizeof(T)) { // a record smaller than a word: such bytes one by one
+                if (std::find(m_scalarTail.begin(), m_scalarTail.end(), i) == m_scalarTail.end())
+                    m_scalarTail.push_back(i);
+                continue;
+            }
+            auto it = std::find_if(m_scalarWords.begin(), m_scalarWords.end(), [&](const auto& w) { return w.first == word; });
+            if (it == m_scalarWords.end())
+                it = m_scalarWords.insert(std::upper_bound(m_scalarWords.begin(), m_scalarWords.end(), std::pair<size_t, uint64_t>(word, 0)), { word, 0 });
+            unsigned char bytes[8];
+            std::memcpy(bytes, &it->second, 8);
+            bytes[i - word] = 0xFF;
+            std::memcpy(&it->second, bytes, 8);
+        }
     }
-    BNXFieldTable& add(std::string_view name, std::function<void(T&, const Json&, DictScope)> read, std::function<Json(const T&, DictScope)> write,
-        std::function<bool(const T&, std::string&, DictScope)> append)
+
+    template<class F>
+    void writeFields(const T& model, BNXText& out, DictScope scope, std::string_view skip, std::string_view special, F&& writeSpecial) const
+    {
+        out.put('{');
+        bool first = true;
+        for (const auto& f : m_fields) {
+            if ((f.deviceOnly && scope == DictScope::Service) || (!skip.empty() && f.name == skip))
+                continue;
+            // The key, after a comma unless it is the first entry.
+            const auto key = [&] { out.put(f.listedKey.data() + first, f.listedKey.size() - first); };
+            if (!special.empty() && f.name == special) {
+                key();
+                writeSpecial(out);
+                first = false;
+                continue;
+            }
+            switch (f.kind) {
+            case Kind::Text: {
+                const auto& v = model.*(f.member.text);
+                if (!v)
+                    continue;
+                key();
+                BNXDetail::appendString(out, *v);
+                break;
+            }
+            case Kind::Integer:
+                key();
+                BNXDetail::appendInteger(out, model.*(f.member.integer));
+                break;
+            case Kind::Number:
+                key();
+                BNXDetail::appendDouble(out, model.*(f.member.number));
+                break;
+            case Kind::Flag:
+                key();
+                BNXDetail::appendBool(out, model.*(f.member.flag));
+                break;
+            case Kind::Value: {
+                const Json& v = model.*(f.member.value);
+                if (v.is_null() || v.is_discarded())
+                    continue;
+                key();
+                BNXDetail::appendValue(out, v);
+                break;
+            }
+            case Kind::Integers: {
+                const auto& v = model.*(f.member.integers);
+                if (!v)
+                    continue;
+                key();
+                out.put('[');
+                for (size_t i = 0; i < v->size(); ++i) {
+                    if (i)
+                        out.put(',');
+                    BNXDetail::appendInteger(out, (*v)[i]);
+                }
+                out.put(']');
+                break;
+            }
+            case Kind::Nested: {
+                const size_t mark = out.size();
+                key();
+                if (!f.append(model, out, scope)) {
+                    out.truncate(mark);
+                    continue;
+                }
+                break;
+            }
+            }
+            first = false;
+        }
+        out.put('}');
+    }
+
+    static uint64_t word(const char* p)
+    {
+        uint64_t w;
+        std::memcpy(&w, p, 8);
+        return w;
+    }
+    static BNXValues& nestedSlot(BNXValues& v, size_t child)
+    {
+        if (v.nested.size() <= child)
+            v.nested.resize(child + 1);
+        return v.nested[child];
+    }
+    static void setKeyTexts(Field& f, const std::string& key)
+    {
+        f.quotedKey.clear();
+        BNXDetail::appendString(f.quotedKey, key);
+        f.quotedKey.push_back(':');
+        f.listedKey = "," + f.quotedKey;
+    }
+    Field& add(std::string_view name, std::function<void(T&, const Json&, DictScope)> read, std::function<Json(const T&, DictScope)> write, Kind kind)
     {
         Field f;
         f.name = std::string(name);
         f.key = BNXDetail::keyOfName(name);
-        f.quotedKey = quote(f.key);
+        setKeyTexts(f, f.key);
         f.read = std::move(read);
         f.write = std::move(write);
-        f.append = std::move(append);
+        f.kind = kind;
         m_fields.push_back(std::move(f));
-        return *this;
+        return m_fields.back();
     }
     std::vector<Field> m_fields;
+    // The fields by kind, for comparing and copying records without a switch per field.
+    std::vector<int64_t T::*> m_integers;
+    std::vector<double T::*> m_numbers;
+    std::vector<bool T::*> m_flags;
+    std::vector<std::optional<std::string> T::*> m_texts;
+    std::vector<std::optional<std::vector<int64_t>> T::*> m_integerLists;
+    std::vector<Json T::*> m_values;
+    std::vector<std::pair<size_t, uint64_t>> m_scalarWords; // (offset, mask of the scalar fields' bytes)
+    std::vector<size_t> m_scalarTail;
+    std::vector<std::function<bool(const T&, const BNXValues&, size_t, size_t&)>> m_nestedSame;
+    std::vector<std::function<void(const T&, BNXValues&, size_t, size_t&)>> m_nestedTake;
 };
 
 // The mapping's calls, as a category on every record: T must have `static const BNXFieldTable<T>&
@@ -359,10 +714,9 @@ Json keyValues(const T& model, DictScope scope = DictScope::Device) { return toD
 template<class T>
 std::string toJSONString(const T& model, DictScope scope = DictScope::Device)
 {
-    std::string out;
-    out.reserve(1024);
+    BNXText out;
     T::fieldTable().writeJSON(model, out, scope);
-    return out;
+    return out.str();
 }
 
 // Fills an existing record (setKeyValues): fields missing from `dict` keep their values.

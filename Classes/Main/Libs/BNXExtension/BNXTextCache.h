@@ -1,0 +1,137 @@
+#pragma once
+// The JSON texts of the records of a list, kept from one write of the list to the next. A record
+// whose declared fields all hold the values they had when its text was written gets that text
+// again instead of being written anew; any other record is written and its values noted. The store
+// writes a whole work after every edit, and an edit changes one page of it.
+//
+// A kept text is only ever used after the record's values were compared with the copy it was
+// written from, so a record changed in place, a new record at a freed address, a copy of the list or
+// a record moved in it all get their true text. Only the texts of the last list written are kept.
+#include <Main/Libs/BNXExtension/NSObjectDictAndModel.h>
+
+#include <functional>
+#include <memory>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+template<class T>
+class BNXTextCache {
+public:
+    // Writes one record's text when it is not kept (default: T's field table writing all of it).
+    using RecordWriter = std::function<void(const T&, BNXText&, DictScope)>;
+
+    // Appends the list exactly as BNXFieldTable<T>::writeList does; the texts of this list are kept
+    // for the next call.
+    void writeList(const std::vector<std::shared_ptr<T>>& list, BNXText& out, DictScope scope, const RecordWriter& write = {})
+    {
+        beginPass();
+        appendList(list, out, scope, write);
+        endPass();
+    }
+
+    // The same for several lists written in one pass (the elements of a work's pages): the texts
+    // kept are those of every list of the last pass.
+    void beginPass()
+    {
+        m_next.clear();
+        m_claimed.assign(m_slots.size(), false);
+    }
+    void appendList(const std::vector<std::shared_ptr<T>>& list, BNXText& out, DictScope scope, const RecordWriter& write = {})
+    {
+        const auto& table = T::fieldTable();
+        // Which kept text a record can take: the one written at the same place last time (a copy of
+        // the same list, or the same list edited in place), else the one its own address had
+        // (records moved by an insertion or a removal). Each kept text serves one record.
+        const auto fits = [&](size_t slot, const T& r) {
+            const Entry& e = m_slots[slot];
+            return !m_claimed[slot] && e.valid && e.scope == scope && table.sameValues(r, e.values);
+        };
+        out.put('[');
+        bool first = true;
+        for (const auto& p : list) {
+            if (!p)
+                continue;
+            if (!first)
+                out.put(',');
+            first = false;
+            const T& r = *p;
+            const size_t k = m_next.size();
+            size_t slot = kNone;
+            if (k < m_slots.size() && fits(k, r))
+                slot = k;
+            else if (auto it = m_index.find(&r); it != m_index.end() && it->second != k && fits(it->second, r))
+                slot = it->second;
+            if (slot != kNone) {
+                m_claimed[slot] = true;
+                m_next.push_back(std::move(m_slots[slot]));
+                out.put(m_next.back().text);
+                ++m_reused;
+            } else {
+                m_next.push_back(spareEntry());
+                Entry& e = m_next.back();
+                e.valid = false; // until text and values agree again
+                const size_t mark = out.size();
+                if (write)
+                    write(r, out, scope);
+                else
+                    table.writeJSON(r, out, scope);
+                e.text.assign(out.data() + mark, out.size() - mark);
+                table.takeValues(e.values, r);
+                e.scope = scope;
+                e.valid = true;
+            }
+            m_next.back().record = &r;
+        }
+        out.put(']');
+    }
+    void endPass()
+    {
+        // Texts no record took are dropped; a few of their buffers are kept for the next new texts.
+        for (size_t i = 0; i < m_slots.size(); ++i)
+            if (!m_claimed[i] && m_spare.size() < kSpareEntries)
+                m_spare.push_back(std::move(m_slots[i]));
+        m_slots.swap(m_next);
+        m_next.clear();
+        m_index.clear();
+        for (size_t k = 0; k < m_slots.size(); ++k)
+            m_index.emplace(m_slots[k].record, k);
+    }
+
+    void clear()
+    {
+        m_slots.clear();
+        m_next.clear();
+        m_spare.clear();
+        m_index.clear();
+        m_claimed.clear();
+    }
+    size_t size() const { return m_slots.size(); }
+    // How many record texts were taken from the cache so far (tests).
+    size_t reused() const { return m_reused; }
+
+private:
+    static constexpr size_t kNone = static_cast<size_t>(-1);
+    static constexpr size_t kSpareEntries = 8;
+    struct Entry {
+        BNXValues values; // the values the text was written from
+        std::string text;
+        DictScope scope = DictScope::Device;
+        bool valid = false;
+        const T* record = nullptr; // where the record was (found again by address only)
+    };
+    Entry spareEntry()
+    {
+        if (m_spare.empty())
+            return Entry {};
+        Entry e = std::move(m_spare.back());
+        m_spare.pop_back();
+        return e;
+    }
+    std::vector<Entry> m_slots; // by place in the last pass
+    std::vector<Entry> m_next;  // the pass being written
+    std::vector<Entry> m_spare;
+    std::unordered_map<const T*, size_t> m_index;
+    std::vector<bool> m_claimed;
+    size_t m_reused = 0;
+};
