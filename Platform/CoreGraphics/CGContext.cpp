@@ -1,5 +1,7 @@
 #include <CoreGraphics/CGContext.h>
 
+#include <CoreGraphics/CGBlur.h>
+
 #include <cairo.h>
 
 #include <algorithm>
@@ -425,19 +427,171 @@ void CGContext::setSourceStroke(bool withAlpha)
     cairo_set_source_rgba(m_cr, clamp01(s.stroke[0]), clamp01(s.stroke[1]), clamp01(s.stroke[2]), clamp01(s.stroke[3]) * (withAlpha ? clamp01(s.alpha) : 1));
 }
 
-void CGContext::paint(const std::function<void(cairo_t*)>& draw)
+void CGContext::paint(const std::function<void(cairo_t*)>& draw, std::optional<CGRect> bounds)
 {
-    paintImpl(draw, false);
+    paintImpl(draw, false, bounds);
 }
 
-void CGContext::paintImpl(const std::function<void(cairo_t*)>& draw, bool drawAppliesAlpha)
+namespace {
+
+// Whole device pixels [x0, x1) x [y0, y1).
+struct PixelBox {
+    int x0 = 0, y0 = 0, x1 = 0, y1 = 0;
+    bool empty() const { return x1 <= x0 || y1 <= y0; }
+    int width() const { return x1 - x0; }
+    int height() const { return y1 - y0; }
+    PixelBox grown(int m) const { return empty() ? *this : PixelBox { x0 - m, y0 - m, x1 + m, y1 + m }; }
+    PixelBox intersected(const PixelBox& o) const
+    {
+        PixelBox r { std::max(x0, o.x0), std::max(y0, o.y0), std::min(x1, o.x1), std::min(y1, o.y1) };
+        return r.empty() ? PixelBox {} : r;
+    }
+    PixelBox united(const PixelBox& o) const
+    {
+        if (empty())
+            return o;
+        if (o.empty())
+            return *this;
+        return { std::min(x0, o.x0), std::min(y0, o.y0), std::max(x1, o.x1), std::max(y1, o.y1) };
+    }
+};
+
+// Far enough for any surface cairo can make, near enough that sums of boxes cannot overflow.
+constexpr double kPixelLimit = 1 << 24;
+
+int floorPixel(double v) { return std::isnan(v) ? 0 : (int)std::floor(std::clamp(v, -kPixelLimit, kPixelLimit)); }
+int ceilPixel(double v) { return std::isnan(v) ? 0 : (int)std::ceil(std::clamp(v, -kPixelLimit, kPixelLimit)); }
+
+// The whole pixels touched by the box (x0, y0)-(x1, y1).
+PixelBox pixelsOf(double x0, double y0, double x1, double y1)
+{
+    PixelBox b { floorPixel(x0), floorPixel(y0), ceilPixel(x1), ceilPixel(y1) };
+    return b.empty() ? PixelBox {} : b;
+}
+
+PixelBox deviceClip(cairo_t* cr)
+{
+    cairo_save(cr);
+    cairo_identity_matrix(cr);
+    double x0, y0, x1, y1;
+    cairo_clip_extents(cr, &x0, &y0, &x1, &y1);
+    cairo_restore(cr);
+    return pixelsOf(x0, y0, x1, y1);
+}
+
+// The device pixels a user-space rectangle covers.
+PixelBox deviceBox(cairo_t* cr, CGRect r)
+{
+    r = CGRectStandardize(r);
+    if (CGRectIsNull(r) || !std::isfinite(r.origin.x) || !std::isfinite(r.origin.y) || !std::isfinite(r.size.width) || !std::isfinite(r.size.height))
+        return {};
+    double xs[4] = { r.origin.x, r.origin.x + r.size.width, r.origin.x, r.origin.x + r.size.width };
+    double ys[4] = { r.origin.y, r.origin.y, r.origin.y + r.size.height, r.origin.y + r.size.height };
+    double x0 = INFINITY, y0 = INFINITY, x1 = -INFINITY, y1 = -INFINITY;
+    for (int i = 0; i < 4; ++i) {
+        cairo_user_to_device(cr, &xs[i], &ys[i]);
+        x0 = std::min(x0, xs[i]), x1 = std::max(x1, xs[i]);
+        y0 = std::min(y0, ys[i]), y1 = std::max(y1, ys[i]);
+    }
+    // A pixel of slack for antialiasing and hinting.
+    return pixelsOf(x0 - 1, y0 - 1, x1 + 1, y1 + 1);
+}
+
+// Narrows the clip to a device box, leaving the current path and the transform as they were.
+void clipToPixels(cairo_t* cr, const PixelBox& b)
+{
+    cairo_matrix_t m;
+    cairo_get_matrix(cr, &m);
+    cairo_identity_matrix(cr);
+    cairo_path_t* path = cairo_copy_path(cr);
+    cairo_new_path(cr);
+    cairo_rectangle(cr, b.x0, b.y0, b.width(), b.height());
+    cairo_clip(cr);
+    if (path->status == CAIRO_STATUS_SUCCESS)
+        cairo_append_path(cr, path);
+    cairo_path_destroy(path);
+    cairo_set_matrix(cr, &m);
+}
+
+// The device pixels with any coverage in a group's picture.
+PixelBox inkOf(cairo_pattern_t* group)
+{
+    cairo_surface_t* surface = nullptr;
+    if (cairo_pattern_get_surface(group, &surface) != CAIRO_STATUS_SUCCESS || !surface)
+        return {};
+    double ox = 0, oy = 0;
+    cairo_surface_get_device_offset(surface, &ox, &oy);
+    cairo_surface_t* image = cairo_surface_map_to_image(surface, nullptr);
+    cairo_surface_flush(image);
+    int w = cairo_image_surface_get_width(image), h = cairo_image_surface_get_height(image);
+    int stride = cairo_image_surface_get_stride(image);
+    const uint8_t* data = cairo_image_surface_get_data(image);
+    cairo_format_t format = cairo_image_surface_get_format(image);
+    PixelBox ink;
+    if (!data || (format != CAIRO_FORMAT_ARGB32 && format != CAIRO_FORMAT_A8)) {
+        ink = { 0, 0, w, h }; // no alpha to look at: all of it
+    } else {
+        int x0 = w, y0 = h, x1 = -1, y1 = -1;
+        for (int y = 0; y < h; ++y) {
+            const uint8_t* row = data + ptrdiff_t(y) * stride;
+            int first = -1, last = -1;
+            if (format == CAIRO_FORMAT_ARGB32) {
+                const uint32_t* px = reinterpret_cast<const uint32_t*>(row);
+                for (int x = 0; x < w; ++x)
+                    if (px[x] >> 24) {
+                        first = x;
+                        break;
+                    }
+                if (first >= 0)
+                    for (int x = w - 1; x >= first; --x)
+                        if (px[x] >> 24) {
+                            last = x;
+                            break;
+                        }
+            } else {
+                for (int x = 0; x < w; ++x)
+                    if (row[x]) {
+                        first = x;
+                        break;
+                    }
+                if (first >= 0)
+                    for (int x = w - 1; x >= first; --x)
+                        if (row[x]) {
+                            last = x;
+                            break;
+                        }
+            }
+            if (first < 0)
+                continue;
+            x0 = std::min(x0, first), x1 = std::max(x1, last);
+            y0 = std::min(y0, y), y1 = y;
+        }
+        if (x1 >= 0)
+            ink = { x0, y0, x1 + 1, y1 + 1 };
+    }
+    cairo_surface_unmap_image(surface, image);
+    if (ink.empty())
+        return {};
+    // Device pixel = picture pixel - the picture's device offset.
+    int dx = (int)std::lround(ox), dy = (int)std::lround(oy);
+    return { ink.x0 - dx, ink.y0 - dy, ink.x1 - dx, ink.y1 - dy };
+}
+
+} // namespace
+
+void CGContext::paintImpl(const std::function<void(cairo_t*)>& draw, bool drawAppliesAlpha, std::optional<CGRect> bounds)
 {
     beforeDraw();
     State& s = state();
     cairo_operator_t op = cairoOperator(s.blend);
     bool shadow = s.shadowColor[3] > 0 && (s.shadowOffset.width != 0 || s.shadowOffset.height != 0 || s.shadowBlur > 0);
     double alpha = drawAppliesAlpha ? 1 : clamp01(s.alpha);
-    if (!s.mask && !shadow && alpha >= 1) {
+    if (shadow) {
+        paintWithShadow(draw, alpha, bounds);
+        afterDraw();
+        return;
+    }
+    if (!s.mask && alpha >= 1) {
         cairo_save(m_cr);
         cairo_set_operator(m_cr, op);
         draw(m_cr);
@@ -450,28 +604,11 @@ void CGContext::paintImpl(const std::function<void(cairo_t*)>& draw, bool drawAp
     cairo_set_operator(m_cr, CAIRO_OPERATOR_OVER);
     draw(m_cr);
     cairo_pattern_t* content = cairo_pop_group(m_cr);
-    cairo_pattern_t* composed = content;
-    if (shadow) {
-        cairo_push_group(m_cr);
-        // Shadow offsets are in the base space: points, y down in image contexts and up in bitmaps.
-        double dx = s.shadowOffset.width * m_scale, dy = s.shadowOffset.height * m_scale;
-        if (!m_flipped)
-            dy = -dy;
-        cairo_device_to_user_distance(m_cr, &dx, &dy);
-        cairo_save(m_cr);
-        cairo_translate(m_cr, dx, dy);
-        cairo_set_source_rgba(m_cr, clamp01(s.shadowColor[0]), clamp01(s.shadowColor[1]), clamp01(s.shadowColor[2]), clamp01(s.shadowColor[3]));
-        cairo_mask(m_cr, content);
-        cairo_restore(m_cr);
-        cairo_set_source(m_cr, content);
-        cairo_paint(m_cr);
-        composed = cairo_pop_group(m_cr);
-    }
     cairo_set_operator(m_cr, op);
     if (s.mask) {
         if (alpha < 1)
             cairo_push_group(m_cr);
-        cairo_set_source(m_cr, composed);
+        cairo_set_source(m_cr, content);
         cairo_identity_matrix(m_cr);
         cairo_mask_surface(m_cr, s.mask.get(), 0, 0);
         if (alpha < 1) {
@@ -479,14 +616,129 @@ void CGContext::paintImpl(const std::function<void(cairo_t*)>& draw, bool drawAp
             cairo_paint_with_alpha(m_cr, alpha);
         }
     } else {
-        cairo_set_source(m_cr, composed);
+        cairo_set_source(m_cr, content);
         cairo_paint_with_alpha(m_cr, alpha);
     }
-    if (composed != content)
-        cairo_pattern_destroy(composed);
     cairo_pattern_destroy(content);
     cairo_restore(m_cr);
-    afterDraw();
+}
+
+// Everything below works in device pixels: the content is drawn unclipped into a picture bounded by
+// what can show (the clip, and the clip moved back by the offset and grown by the blur's reach), its
+// alpha is shifted and blurred over the drawn part only, and shadow and content are then composed
+// through the clip, mask, alpha and blend mode as one.
+void CGContext::paintWithShadow(const std::function<void(cairo_t*)>& draw, double alpha, std::optional<CGRect> bounds)
+{
+    State& s = state();
+    cairo_operator_t op = cairoOperator(s.blend);
+    // Shadow offsets are in the base space: points, y down in image contexts and up in bitmaps.
+    double dx = s.shadowOffset.width * m_scale, dy = s.shadowOffset.height * m_scale;
+    if (!m_flipped)
+        dy = -dy;
+    if (!std::isfinite(dx) || !std::isfinite(dy))
+        dx = dy = 0;
+    dx = std::clamp(dx, -kPixelLimit / 4, kPixelLimit / 4);
+    dy = std::clamp(dy, -kPixelLimit / 4, kPixelLimit / 4);
+    double sigma = CGBlur::shadowSigma(s.shadowBlur, m_scale);
+    int reach = CGBlur::blurReach(sigma);
+
+    PixelBox clip = deviceClip(m_cr);
+    if (m_surface)
+        clip = clip.intersected({ 0, 0, (int)m_width, (int)m_height });
+    // Content that can show: inside the clip itself, or where its shadow lands in the clip.
+    PixelBox castsIntoClip = pixelsOf(clip.x0 - dx, clip.y0 - dy, clip.x1 - dx, clip.y1 - dy).grown(reach);
+    PixelBox need = clip.empty() ? PixelBox {} : clip.united(castsIntoClip);
+    if (bounds)
+        need = need.intersected(deviceBox(m_cr, *bounds));
+    if (need.empty()) {
+        cairo_new_path(m_cr); // nothing shows; the drawing still uses up the path
+        return;
+    }
+
+    cairo_save(m_cr);
+    cairo_reset_clip(m_cr);
+    clipToPixels(m_cr, need);
+    cairo_push_group(m_cr);
+    cairo_set_operator(m_cr, CAIRO_OPERATOR_OVER);
+    draw(m_cr);
+    cairo_pattern_t* content = cairo_pop_group(m_cr);
+    cairo_restore(m_cr);
+    // The picture's pattern space is device space.
+    cairo_matrix_t identity;
+    cairo_matrix_init_identity(&identity);
+    cairo_pattern_set_matrix(content, &identity);
+
+    PixelBox ink = inkOf(content).intersected(need);
+    PixelBox inkShown = ink.intersected(clip);
+    // The blurred shadow's pixels: the drawn pixels moved by the offset and grown by the reach, as far
+    // as they reach into the clip (kept grown by the reach so that the blur near the clip's edge
+    // still sees its neighbours).
+    PixelBox cast = pixelsOf(ink.x0 + dx, ink.y0 + dy, ink.x1 + dx, ink.y1 + dy).grown(reach);
+    PixelBox raster = cast.intersected(clip.grown(reach));
+    cairo_surface_t* shadowAlpha = nullptr;
+    if (!ink.empty() && !raster.intersected(clip).empty()) {
+        shadowAlpha = cairo_image_surface_create(CAIRO_FORMAT_A8, raster.width(), raster.height());
+        cairo_surface_set_device_offset(shadowAlpha, -raster.x0, -raster.y0);
+        cairo_t* a = cairo_create(shadowAlpha);
+        cairo_matrix_t back;
+        cairo_matrix_init_translate(&back, -dx, -dy);
+        cairo_pattern_set_matrix(content, &back);
+        cairo_set_source(a, content);
+        cairo_paint(a);
+        cairo_destroy(a);
+        cairo_pattern_set_matrix(content, &identity);
+        CGBlur::blurAlpha(shadowAlpha, sigma);
+    }
+    if (inkShown.empty() && !shadowAlpha) {
+        cairo_pattern_destroy(content);
+        return;
+    }
+    const double* sc = s.shadowColor;
+    auto drawShadowThenContent = [&](cairo_t* cr) {
+        if (shadowAlpha) {
+            cairo_set_source_rgba(cr, clamp01(sc[0]), clamp01(sc[1]), clamp01(sc[2]), clamp01(sc[3]));
+            cairo_mask_surface(cr, shadowAlpha, 0, 0);
+        }
+        cairo_set_source(cr, content);
+        cairo_paint(cr);
+    };
+
+    cairo_save(m_cr);
+    cairo_identity_matrix(m_cr);
+    if (op == CAIRO_OPERATOR_OVER && !s.mask && alpha >= 1) {
+        // Straight onto the target: over is associative, so no picture of the two is needed.
+        cairo_set_operator(m_cr, CAIRO_OPERATOR_OVER);
+        drawShadowThenContent(m_cr);
+    } else {
+        PixelBox all = inkShown.united(raster.intersected(clip));
+        cairo_surface_t* composed = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, all.width(), all.height());
+        cairo_surface_set_device_offset(composed, -all.x0, -all.y0);
+        cairo_t* g = cairo_create(composed);
+        drawShadowThenContent(g);
+        cairo_destroy(g);
+        // Operators that reach outside their source stop at the shadowed drawing.
+        if (unbounded(op))
+            clipToPixels(m_cr, all);
+        cairo_set_operator(m_cr, op);
+        if (s.mask) {
+            if (alpha < 1)
+                cairo_push_group(m_cr);
+            cairo_set_source_surface(m_cr, composed, 0, 0);
+            cairo_mask_surface(m_cr, s.mask.get(), 0, 0);
+            if (alpha < 1) {
+                cairo_pop_group_to_source(m_cr);
+                cairo_paint_with_alpha(m_cr, alpha);
+            }
+        } else {
+            cairo_set_source_surface(m_cr, composed, 0, 0);
+            cairo_paint_with_alpha(m_cr, alpha);
+        }
+        cairo_surface_destroy(composed);
+    }
+    cairo_restore(m_cr);
+    if (shadowAlpha)
+        cairo_surface_destroy(shadowAlpha);
+    cairo_pattern_destroy(content);
 }
 
 void CGContext::preservingPath(const std::function<void()>& f)
@@ -527,7 +779,7 @@ void CGContext::drawImage(CGRect rect, const CGImageRef& image)
         cairo_set_source(cr, p);
         cairo_paint_with_alpha(cr, alpha);
         cairo_pattern_destroy(p);
-    }, true); });
+    }, true, rect); });
 }
 
 void CGContext::clipToMask(CGRect rect, const CGImageRef& mask)
@@ -768,6 +1020,28 @@ CGRect CGContextGetPathBoundingBox(const CGContextRef& c)
 
 namespace {
 
+bool hasShadow(CGContext& c)
+{
+    const auto& s = c.state();
+    return s.shadowColor[3] > 0 && (s.shadowOffset.width != 0 || s.shadowOffset.height != 0 || s.shadowBlur > 0);
+}
+
+// The user-space box of the current path, for a shadow to work on (only looked up when one is set).
+std::optional<CGRect> pathBounds(CGContext& c, bool stroked)
+{
+    if (!hasShadow(c))
+        return std::nullopt;
+    double x0, y0, x1, y1;
+    cairo_path_extents(c.rawCairo(), &x0, &y0, &x1, &y1);
+    CGRect r = CGRectMake(x0, y0, x1 - x0, y1 - y0);
+    if (stroked) {
+        cairo_stroke_extents(c.rawCairo(), &x0, &y0, &x1, &y1);
+        if (x1 > x0 && y1 > y0)
+            r = CGRectUnion(r, CGRectMake(x0, y0, x1 - x0, y1 - y0));
+    }
+    return r;
+}
+
 void fillCurrentPath(CGContext& c, bool evenOdd)
 {
     cairo_operator_t op = cairoOperator(c.state().blend);
@@ -780,7 +1054,7 @@ void fillCurrentPath(CGContext& c, bool evenOdd)
         } else {
             cairo_fill(cr);
         }
-    });
+    }, pathBounds(c, false));
 }
 
 void strokeCurrentPath(CGContext& c)
@@ -788,12 +1062,12 @@ void strokeCurrentPath(CGContext& c)
     c.paintWithAlpha([&](cairo_t* cr) {
         c.setSourceStroke();
         cairo_stroke(cr);
-    });
+    }, pathBounds(c, true));
 }
 
 } // namespace
 
-void CGContext::paintWithAlpha(const std::function<void(cairo_t*)>& draw) { paintImpl(draw, true); }
+void CGContext::paintWithAlpha(const std::function<void(cairo_t*)>& draw, std::optional<CGRect> bounds) { paintImpl(draw, true, bounds); }
 
 void CGContextFillPath(const CGContextRef& c)
 {
@@ -830,7 +1104,7 @@ void CGContextDrawPath(const CGContextRef& c, CGPathDrawingMode mode)
         } else {
             cairo_fill(cr);
         }
-    });
+    }, pathBounds(*c, stroke));
 }
 void CGContextFillRect(const CGContextRef& c, CGRect r)
 {
@@ -871,12 +1145,18 @@ void CGContextClearRect(const CGContextRef& c, CGRect r)
     if (!c)
         return;
     r = CGRectStandardize(r);
+    // Clearing casts no shadow (drawn through one, the clear would land in a transparent picture and
+    // clear nothing).
+    auto& s = c->state();
+    double shadowAlpha = s.shadowColor[3];
+    s.shadowColor[3] = 0;
     c->paintWithAlpha([&](cairo_t* cr) {
         cairo_new_path(cr);
         cairo_rectangle(cr, r.origin.x, r.origin.y, r.size.width, r.size.height);
         cairo_set_operator(cr, CAIRO_OPERATOR_CLEAR);
         cairo_fill(cr);
     });
+    c->state().shadowColor[3] = shadowAlpha;
 }
 void CGContextFillEllipseInRect(const CGContextRef& c, CGRect r)
 {

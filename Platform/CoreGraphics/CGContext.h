@@ -20,6 +20,7 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 #include <vector>
 
 typedef struct _cairo cairo_t;
@@ -58,10 +59,18 @@ public:
     // The cairo context; syncs a foreign-format bitmap into cairo's pixels first.
     cairo_t* cairo();
     // Runs `draw` (which draws with cairo in user space) under the context's mask clip, global alpha,
-    // blend mode and shadow. Every drawing call of this header goes through it.
-    void paint(const std::function<void(cairo_t*)>& draw);
+    // blend mode and shadow. Every drawing call of this header goes through it. `bounds`, when given,
+    // is a user-space box that `draw` stays inside: a shadow then works on that part of the context
+    // only (plus the blur's reach) instead of on the whole clip.
+    //
+    // Shadows, as on the platform: the offset and blur are in the base space (points, whatever the
+    // CTM; y down in image contexts, up in bitmap contexts), the blur is a Gaussian of deviation
+    // blur / 2 (times the scale in pixels), the shadow takes the alpha of what is drawn (before the
+    // clip, so drawing outside a clip can cast a shadow into it) in the shadow colour, and content
+    // and shadow together are then clipped and composed with the global alpha, blend mode and mask.
+    void paint(const std::function<void(cairo_t*)>& draw, std::optional<CGRect> bounds = std::nullopt);
     // The same for a `draw` that applies the global alpha itself (colour sources, images).
-    void paintWithAlpha(const std::function<void(cairo_t*)>& draw);
+    void paintWithAlpha(const std::function<void(cairo_t*)>& draw, std::optional<CGRect> bounds = std::nullopt);
     // Runs `f` with the current path put aside and brings it back afterwards: image and text drawing
     // leave the path alone, as on the platform.
     void preservingPath(const std::function<void()>& f);
@@ -115,7 +124,8 @@ protected:
     CGContext() = default;
 
 private:
-    void paintImpl(const std::function<void(cairo_t*)>& draw, bool drawAppliesAlpha);
+    void paintImpl(const std::function<void(cairo_t*)>& draw, bool drawAppliesAlpha, std::optional<CGRect> bounds);
+    void paintWithShadow(const std::function<void(cairo_t*)>& draw, double alpha, std::optional<CGRect> bounds);
     void beforeDraw();
     void afterDraw();
     void importForeign();

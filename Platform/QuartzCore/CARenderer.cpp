@@ -1,5 +1,6 @@
 #include <QuartzCore/CARenderer.h>
 
+#include <CoreGraphics/CGBlur.h>
 #include <CoreGraphics/CGContext.h>
 #include <QuartzCore/CAShapeLayer.h>
 #include <QuartzCore/PlaneMap.h>
@@ -277,39 +278,6 @@ void drawShape(cairo_t* cr, const CAShapeLayer& s)
     cairo_restore(cr);
 }
 
-// Three box blurs of an A8 surface approximate a Gaussian of deviation sigma (pixels).
-void blurAlpha(cairo_surface_t* surface, double sigma)
-{
-    if (sigma < 0.5)
-        return;
-    cairo_surface_flush(surface);
-    int w = cairo_image_surface_get_width(surface), h = cairo_image_surface_get_height(surface);
-    int stride = cairo_image_surface_get_stride(surface);
-    unsigned char* data = cairo_image_surface_get_data(surface);
-    int r = std::max(1, int(std::lround((std::sqrt(4 * sigma * sigma + 1) - 1) / 2)));
-    std::vector<unsigned char> line(size_t(std::max(w, h)));
-    std::vector<int> acc(size_t(std::max(w, h)) + 1);
-    auto pass = [&](unsigned char* p, int n, int step) {
-        acc[0] = 0;
-        for (int i = 0; i < n; ++i)
-            acc[size_t(i) + 1] = acc[size_t(i)] + p[ptrdiff_t(i) * step];
-        int div = 2 * r + 1;
-        for (int i = 0; i < n; ++i) {
-            int lo = std::max(0, i - r), hi = std::min(n, i + r + 1);
-            line[size_t(i)] = (unsigned char)((acc[size_t(hi)] - acc[size_t(lo)]) / div);
-        }
-        for (int i = 0; i < n; ++i)
-            p[ptrdiff_t(i) * step] = line[size_t(i)];
-    };
-    for (int k = 0; k < 3; ++k) {
-        for (int y = 0; y < h; ++y)
-            pass(data + ptrdiff_t(y) * stride, w, 1);
-        for (int x = 0; x < w; ++x)
-            pass(data + x, h, stride);
-    }
-    cairo_surface_mark_dirty(surface);
-}
-
 void drawTree(const Target& t, const CALayer& model, const H3& parentToDevice);
 
 // Draws a shadow of `content` (a device-space group) under it.
@@ -336,7 +304,7 @@ void drawShadow(const Target& t, const CALayer& p, cairo_pattern_t* content, con
     double dx = p.shadowOffset().width, dy = p.shadowOffset().height;
     cairo_matrix_transform_distance(&m, &dx, &dy);
     double unit = std::sqrt(std::fabs(m.xx * m.yy - m.xy * m.yx));
-    blurAlpha(alpha, p.shadowRadius() * unit / 2);
+    CGBlur::blurAlpha(alpha, p.shadowRadius() * unit / 2);
     cairo_save(t.cr);
     cairo_identity_matrix(t.cr);
     setColor(t.cr, p.shadowColor(), p.shadowOpacity());

@@ -530,49 +530,86 @@ TextLayout::TextLayout(std::shared_ptr<const NSAttributedString> text, const Tex
         m_used = CGSizeZero;
 }
 
+namespace {
+
+// A paragraph's text shadow: that of its first shadowed run.
+std::shared_ptr<NSShadow> paragraphShadow(const Paragraph& p)
+{
+    for (const auto& s : p.spans)
+        if (s.shadow)
+            return s.shadow;
+    return nullptr;
+}
+
+} // namespace
+
 void TextLayout::drawInContext(const CGContextRef& context, CGPoint origin) const
 {
     if (!context || m_lines.empty())
         return;
     const Impl& im = *m_impl;
-    context->preservingPath([&] { context->paint([&](cairo_t* cr) {
-        for (size_t i = 0; i < m_lines.size(); ++i) {
-            const Line& line = m_lines[i];
-            const LineRef& ref = im.refs[i];
-            const Paragraph& p = im.paragraphs[ref.paragraph];
-            PangoLayoutLine* pl = pango_layout_get_line_readonly(ref.layout, ref.lineIndex);
-            if (!pl)
-                continue;
-            cairo_save(cr);
-            if (ref.clip && im.boxLimited) {
-                cairo_rectangle(cr, origin.x, origin.y + line.rect.origin.y, im.boxWidth, line.rect.size.height);
-                cairo_clip(cr);
-            }
-            double x = origin.x + line.rect.origin.x - ref.logicalX;
-            double y = origin.y + line.baseline;
-            std::shared_ptr<NSShadow> shadow;
-            for (const auto& s : p.spans)
-                if (s.shadow) {
-                    shadow = s.shadow;
-                    break;
-                }
-            if (shadow) {
-                CGFloat r = 0, g = 0, b = 0, a = 1.0 / 3;
-                if (shadow->shadowColor)
-                    shadow->shadowColor->getRed(&r, &g, &b, &a);
-                cairo_save(cr);
-                cairo_move_to(cr, x + shadow->shadowOffset.width, y + shadow->shadowOffset.height);
-                pango_cairo_layout_line_path(cr, pl);
-                cairo_set_source_rgba(cr, r, g, b, a);
-                cairo_fill(cr);
-                cairo_restore(cr);
-            }
-            cairo_set_source_rgba(cr, 0, 0, 0, 1);
-            cairo_move_to(cr, x, y);
-            pango_cairo_show_layout_line(cr, pl);
-            cairo_restore(cr);
+    auto drawLine = [&](cairo_t* cr, size_t i) {
+        const Line& line = m_lines[i];
+        const LineRef& ref = im.refs[i];
+        PangoLayoutLine* pl = pango_layout_get_line_readonly(ref.layout, ref.lineIndex);
+        if (!pl)
+            return;
+        cairo_save(cr);
+        if (ref.clip && im.boxLimited) {
+            cairo_rectangle(cr, origin.x, origin.y + line.rect.origin.y, im.boxWidth, line.rect.size.height);
+            cairo_clip(cr);
         }
-    }); });
+        cairo_set_source_rgba(cr, 0, 0, 0, 1);
+        cairo_move_to(cr, origin.x + line.rect.origin.x - ref.logicalX, origin.y + line.baseline);
+        pango_cairo_show_layout_line(cr, pl);
+        cairo_restore(cr);
+    };
+    // What a line may ink: its glyphs' ink and its logical box (backgrounds, underlines), with room
+    // for slanted and overhanging glyphs.
+    auto lineBounds = [&](size_t i) {
+        const Line& line = m_lines[i];
+        const LineRef& ref = im.refs[i];
+        PangoLayoutLine* pl = pango_layout_get_line_readonly(ref.layout, ref.lineIndex);
+        CGRect r = CGRectMake(origin.x + line.rect.origin.x, origin.y + line.rect.origin.y, line.width, line.rect.size.height);
+        if (pl) {
+            PangoRectangle ink, logical;
+            pango_layout_line_get_extents(pl, &ink, &logical);
+            double x = origin.x + line.rect.origin.x - ref.logicalX, y = origin.y + line.baseline;
+            r = CGRectUnion(r, CGRectMake(x + pu(ink.x), y + pu(ink.y), pu(ink.width), pu(ink.height)));
+            r = CGRectUnion(r, CGRectMake(x + pu(logical.x), y + pu(logical.y), pu(logical.width), pu(logical.height)));
+        }
+        double pad = 2 + line.rect.size.height / 4;
+        return CGRectInset(r, -pad, -pad);
+    };
+    // Consecutive lines with the same text shadow are drawn in one go with it set as the context's
+    // shadow (so it blurs and follows the context's clip, alpha and blend mode like any shadow);
+    // lines without one draw under whatever shadow the context already has.
+    context->preservingPath([&] {
+        size_t i = 0;
+        while (i < m_lines.size()) {
+            auto shadow = paragraphShadow(im.paragraphs[im.refs[i].paragraph]);
+            size_t end = i + 1;
+            while (end < m_lines.size() && paragraphShadow(im.paragraphs[im.refs[end].paragraph]) == shadow)
+                ++end;
+            if (shadow) {
+                context->saveState();
+                if (shadow->shadowColor)
+                    CGContextSetShadowWithColor(context, shadow->shadowOffset, shadow->shadowBlurRadius, shadow->shadowColor->CGColor());
+                else
+                    CGContextSetShadow(context, shadow->shadowOffset, shadow->shadowBlurRadius);
+            }
+            CGRect bounds = lineBounds(i);
+            for (size_t k = i + 1; k < end; ++k)
+                bounds = CGRectUnion(bounds, lineBounds(k));
+            context->paint([&](cairo_t* cr) {
+                for (size_t k = i; k < end; ++k)
+                    drawLine(cr, k);
+            }, bounds);
+            if (shadow)
+                context->restoreState();
+            i = end;
+        }
+    });
 }
 
 CGRect TextLayout::caretRectForIndex(size_t index) const

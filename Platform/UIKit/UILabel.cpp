@@ -1,5 +1,7 @@
 #include <UIKit/UILabel.h>
 
+#include <CoreGraphics/CGBlur.h>
+#include <QuartzCore/CALayer.h>
 #include <UIKit/TextLayout.h>
 #include <UIKit/UIColor.h>
 #include <UIKit/UIFont.h>
@@ -205,4 +207,69 @@ void UILabel::drawTextInRect(CGRect rect)
 void UILabel::drawRect(CGRect)
 {
     drawTextInRect(bounds());
+}
+
+CGSize UILabel::shadowReach(CGFloat scale) const
+{
+    CGSize reach = CGSizeZero;
+    auto text = drawingText(1);
+    if (!text || text->length() == 0 || !(scale > 0))
+        return reach;
+    for (const auto& run : text->runs()) {
+        auto shadow = NSAttributesShadow(run.attributes);
+        if (!shadow || (shadow->shadowColor && shadow->shadowColor->CGColor() && shadow->shadowColor->CGColor()->alpha() <= 0))
+            continue;
+        // The blur's reach in pixels, and a pixel for the antialiased edge of a fractional offset.
+        double blur = (CGBlur::blurReach(CGBlur::shadowSigma(shadow->shadowBlurRadius, scale)) + 1) / scale;
+        double w = std::fabs(shadow->shadowOffset.width), h = std::fabs(shadow->shadowOffset.height);
+        if (!std::isfinite(w) || !std::isfinite(h))
+            continue;
+        reach.width = std::max(reach.width, w + blur);
+        reach.height = std::max(reach.height, h + blur);
+    }
+    return reach;
+}
+
+bool UILabel::displayLayer(CALayer& layer)
+{
+    if (&layer != this->layer().get())
+        return UIView::displayLayer(layer);
+    CGRect b = bounds();
+    CGFloat scale = layer.contentsScale() > 0 ? layer.contentsScale() : 1;
+    CGSize reach = b.size.width > 0 && b.size.height > 0 ? shadowReach(scale) : CGSizeZero;
+    if (reach.width <= 0 && reach.height <= 0) {
+        if (m_grownPicture) {
+            m_grownPicture = false;
+            UIView::setContentMode(contentMode()); // its own gravity back
+        }
+        return UIView::displayLayer(layer);
+    }
+    // Whole pixels on both sides alike, so the centred picture lands exactly where it was drawn.
+    // (The reach is capped: a runaway offset must not ask for a picture of gigabytes.)
+    CGFloat limit = 4 * std::max(b.size.width, b.size.height) + 64;
+    CGFloat pw = std::ceil((b.size.width + 2 * std::min(reach.width, limit)) * scale - 1e-6);
+    CGFloat ph = std::ceil((b.size.height + 2 * std::min(reach.height, limit)) * scale - 1e-6);
+    if (int(pw - std::ceil(b.size.width * scale - 1e-6)) % 2)
+        ++pw;
+    if (int(ph - std::ceil(b.size.height * scale - 1e-6)) % 2)
+        ++ph;
+    CGSize size = CGSizeMake(pw / scale, ph / scale);
+    auto ctx = CGContext::createImageContext(size, false, scale);
+    if (!ctx)
+        return true;
+    CGContextTranslateCTM(ctx, (size.width - b.size.width) / 2 - b.origin.x, (size.height - b.size.height) / 2 - b.origin.y);
+    UIGraphicsPushContext(ctx);
+    drawRect(b);
+    UIGraphicsPopContext();
+    layer.setContents(ctx->makeImage());
+    layer.setContentsGravity(kCAGravityCenter);
+    m_grownPicture = true;
+    return true;
+}
+
+void UILabel::setContentMode(UIViewContentMode mode)
+{
+    UIView::setContentMode(mode);
+    if (m_grownPicture)
+        setNeedsDisplay(); // the grown picture is placed by its own gravity
 }

@@ -62,12 +62,20 @@ public:
     CGSize intrinsicContentSize();
     std::optional<std::string> accessibilityText() const override { return m_text; }
     void drawRect(CGRect rect) override;
+    // A label whose text casts a shadow draws into a picture grown by the shadow's reach (offset
+    // and blur) on every side, centred on its bounds, so that the shadow shows past the bounds as on
+    // the platform; clipsToBounds then cuts it at the bounds.
+    bool displayLayer(CALayer& layer) override;
+    void setContentMode(UIViewContentMode mode) override;
 
 protected:
     explicit UILabel(CGRect frame);
 
 private:
     std::shared_ptr<NSAttributedString> drawingText(CGFloat scale) const;
+    // How far (points, on each side alike) the text's shadows reach past what the text inks.
+    CGSize shadowReach(CGFloat scale) const;
+    bool m_grownPicture = false;   // the contents are grown for a shadow (and centred)
     std::optional<std::string> m_text;
     std::shared_ptr<NSAttributedString> m_attributedText;
     std::shared_ptr<UIFont> m_font;

@@ -1,10 +1,14 @@
 // Graphics speed against named references in the same run:
 // - box blur of a 750 x 1334 picture against a plain copy of the same bytes (ratio "vs_copy");
 // - JPEG decode, scale and encode of a 3264 x 2448 photo against djpeg | cjpeg (ratio "vs_cli");
-// - measuring and drawing a 200-character CJK paragraph.
+// - measuring and drawing a 200-character CJK paragraph;
+// - drawing that paragraph with a blurred text shadow against drawing it without (ratio
+//   "vs_plain"), and a one-line shadowed title on a whole 375 x 667 screen at scale 2 against the
+//   same title unshadowed (the shadow works on the title's pixels, not the screen's).
 #include <Accelerate/vImage.h>
 #include <CoreGraphics/CGImage.h>
 #include <UIKit/NSStringDrawing.h>
+#include <UIKit/UIColor.h>
 #include <UIKit/UIFont.h>
 #include <UIKit/UIGraphics.h>
 #include <UIKit/UIImage.h>
@@ -184,5 +188,47 @@ void BM_CJKParagraph200_MeasureOnly(benchmark::State& state)
     }
 }
 BENCHMARK(BM_CJKParagraph200_MeasureOnly)->Unit(benchmark::kMillisecond);
+
+// Draws `text` in `box` with and without a blurred shadow, alternating, into a context of `canvas`
+// points at scale 2; reports both times and their ratio.
+void shadowedAgainstPlain(benchmark::State& state, const std::string& text, CGSize canvas, CGRect box, CGFloat fontSize)
+{
+    auto shadow = NSShadow::create();
+    shadow->shadowOffset = CGSizeMake(0, 2);
+    shadow->shadowBlurRadius = 4;
+    shadow->shadowColor = UIColor::colorWithWhite(0, 0.5);
+    auto style = NSParagraphStyle::defaultParagraphStyle();
+    style->lineSpacing = 4;
+    NSAttributes plain { { NSFontAttributeName, UIFont::fontWithName("FZLanTingHei-L-GBK", fontSize) }, { NSParagraphStyleAttributeName, style } };
+    NSAttributes shadowed = plain;
+    shadowed[NSShadowAttributeName] = shadow;
+    UIGraphicsBeginImageContextWithOptions(canvas, false, 2);
+    double withShadow = 0, without = 0;
+    for (auto _ : state) {
+        auto t0 = Clock::now();
+        NSStringDrawing::drawInRect(text, box, shadowed);
+        auto t1 = Clock::now();
+        NSStringDrawing::drawInRect(text, box, plain);
+        auto t2 = Clock::now();
+        withShadow += seconds(t0, t1);
+        without += seconds(t1, t2);
+    }
+    UIGraphicsEndImageContext();
+    state.counters["shadowed_ms"] = withShadow / state.iterations() * 1e3;
+    state.counters["plain_ms"] = without / state.iterations() * 1e3;
+    state.counters["vs_plain"] = withShadow / without;
+}
+
+void BM_CJKParagraph200_Shadowed_vs_plain(benchmark::State& state)
+{
+    shadowedAgainstPlain(state, cjkParagraph(), CGSizeMake(300, 600), CGRectMake(0, 0, 300, 600), 15);
+}
+BENCHMARK(BM_CJKParagraph200_Shadowed_vs_plain)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+void BM_ShadowedTitleOnScreen_vs_plain(benchmark::State& state)
+{
+    shadowedAgainstPlain(state, "作品标题 Title", CGSizeMake(375, 667), CGRectMake(20, 300, 335, 30), 17);
+}
+BENCHMARK(BM_ShadowedTitleOnScreen_vs_plain)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 } // namespace

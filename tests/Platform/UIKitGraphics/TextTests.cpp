@@ -335,3 +335,74 @@ TEST_F(TextTest, AttributedStringEditing)
 }
 
 } // namespace
+
+namespace {
+
+// Text in black casting a red shadow 24 points down (clear of the text), blurred by `blur`.
+CGImageRef shadowedText(CGFloat blur, CGFloat scale = 1)
+{
+    auto shadow = NSShadow::create();
+    shadow->shadowOffset = CGSizeMake(0, 24);
+    shadow->shadowBlurRadius = blur;
+    shadow->shadowColor = UIColor::redColor();
+    NSAttributes a { { NSFontAttributeName, UIFont::systemFontOfSize(20) }, { NSShadowAttributeName, shadow } };
+    UIGraphicsBeginImageContextWithOptions({ 90, 70 }, false, scale);
+    NSAttributedString::create("HIH", a)->drawAtPoint({ 10, 0 });
+    auto img = UIGraphicsGetImageFromCurrentImageContext();
+    UIGraphicsEndImageContext();
+    return img->CGImage();
+}
+
+struct ShadowInk {
+    int x0 = INT32_MAX, x1 = -1, soft = 0, peak = 0;
+    long sum = 0;
+    bool redOnly = true;
+};
+
+// The shadow's pixels: those below row `top`.
+ShadowInk shadowInk(const CGImageRef& img, int top)
+{
+    ShadowInk s;
+    for (int y = top; y < (int)img->height(); ++y)
+        for (int x = 0; x < (int)img->width(); ++x) {
+            uint32_t p = img->pixelAt(x, y);
+            int a = int(p >> 24);
+            if (a == 0)
+                continue;
+            s.x0 = std::min(s.x0, x), s.x1 = std::max(s.x1, x);
+            s.soft += a > 8 && a < 160;
+            s.peak = std::max(s.peak, a);
+            s.sum += a;
+            s.redOnly = s.redOnly && (p & 0xFF) <= 3 && (p >> 8 & 0xFF) <= 3 && (p >> 16 & 0xFF) >= 240; // unpremultiplied
+        }
+    return s;
+}
+
+} // namespace
+
+TEST_F(TextTest, ShadowBlurRadiusSoftensTheTextShadow)
+{
+    // Where the text itself ends: below it only the shadow draws.
+    NSAttributes plain { { NSFontAttributeName, UIFont::systemFontOfSize(20) } };
+    CGRect text = inkBox(draw({ 90, 70 }, [&] { NSAttributedString::create("HIH", plain)->drawAtPoint({ 10, 0 }); }));
+    ASSERT_FALSE(CGRectIsNull(text));
+    int top = int(CGRectGetMaxY(text)) + 1;
+    ASSERT_LT(top, int(text.origin.y) + 24) << "the shadow must start below the text for this check";
+
+    ShadowInk hard = shadowInk(shadowedText(0), top), soft = shadowInk(shadowedText(6), top);
+    ASSERT_GT(hard.sum, 0);
+    ASSERT_GT(soft.sum, 0);
+    EXPECT_TRUE(hard.redOnly);
+    EXPECT_TRUE(soft.redOnly);
+    // Unblurred: the stems are solid. Blurred (deviation 3): the same coverage, spread wider and
+    // softer, with no solid pixel left in 2-point stems.
+    EXPECT_EQ(hard.peak, 255);
+    EXPECT_LT(soft.peak, 230);
+    EXPECT_GE(hard.x0 - soft.x0, 5);
+    EXPECT_GE(soft.x1 - hard.x1, 5);
+    EXPECT_GT(soft.soft, 3 * hard.soft);
+    EXPECT_NEAR(double(soft.sum) / double(hard.sum), 1.0, 0.05);
+    // At scale 2 the blur covers twice the pixels.
+    ShadowInk two = shadowInk(shadowedText(6, 2), 2 * top);
+    EXPECT_NEAR(double(two.x1 - two.x0) - 2 * (hard.x1 - hard.x0), 2 * double((soft.x1 - soft.x0) - (hard.x1 - hard.x0)), 4);
+}
