@@ -99,6 +99,58 @@ struct Answer {
     bool isJson = true;
 };
 
+// An answer in the service's envelope (HTTP 200 whatever the code says).
+Answer answer(Json data = nullptr, int code = 200, const std::string& message = "ok")
+{
+    Answer a;
+    a.json = envelope(std::move(data), code, message);
+    return a;
+}
+
+// What the service says to a call that needs a signed-in user.
+Answer signInFirst() { return answer(nullptr, 401, "请先登录"); }
+
+Answer noSuchWork() { return answer(nullptr, 404, "作品不存在"); }
+
+// A route the stand-in does not serve: HTTP 404 and a bare message ("no such endpoint").
+Answer notServed(const std::string& what)
+{
+    Answer a;
+    a.status = 404;
+    a.json = Json { { "message", "no such " + what } };
+    return a;
+}
+
+// An upload provider's refusal, in the provider's own JSON rather than the envelope.
+Answer providerRefusal(int status, int code, const std::string& message)
+{
+    Answer a;
+    a.status = status;
+    a.json = Json { { "code", code }, { "message", message } };
+    return a;
+}
+
+// An integer parameter, sent as a number or as text.
+int64_t intParam(const Json& params, const char* key, int64_t fallback = 0)
+{
+    return toInt(params.value(key, Json(fallback)));
+}
+
+// Ids sent as one text, "1,2,3".
+std::vector<int64_t> idList(const std::string& text)
+{
+    std::vector<int64_t> ids;
+    size_t start = 0;
+    while (start < text.size()) {
+        size_t comma = text.find(',', start);
+        ids.push_back(toInt(Json(text.substr(start, comma - start))));
+        if (comma == std::string::npos)
+            break;
+        start = comma + 1;
+    }
+    return ids;
+}
+
 } // namespace
 
 std::optional<std::string> SeenRequest::param(const std::string& key) const
@@ -211,6 +263,7 @@ struct OrchidLocal::Impl {
     Json feedItem(const Json& work) const;
     Json totals(int64_t workId, int64_t viewer) const;
     int relation(int64_t viewer, int64_t other) const;
+    Json followTotals(int64_t user) const;
     Json pagedWorks(std::function<bool(const Json&)> filter, int64_t lastId, size_t size = 10) const;
     std::string storeUpload(const std::string& publicPath, std::string bytes, std::string type);
     std::string grant(const std::string& scope, int64_t expiry) const;
@@ -452,21 +505,12 @@ Answer OrchidLocal::Impl::route(SeenRequest& r, const Json& params, const httpli
     // Every call of these services except the sign-in and the form data list is signed.
     bool unsignedAllowed = (s == "signin" && lower(r.route) == "/api/user/login") || (s == "main" && lower(r.route) == "/integra/getdatas");
     if (!unsignedAllowed) {
-        if (!r.signedRequest) {
-            Answer a;
-            a.json = envelope(nullptr, 403, "missing signature");
-            return a;
-        }
-        if (!r.signatureValid) {
-            Answer a;
-            a.json = envelope(nullptr, 403, "invalid signature");
-            return a;
-        }
-        if (!r.token.empty() && r.userId == 0) {
-            Answer a;
-            a.json = envelope(nullptr, 401, "登录过期");
-            return a;
-        }
+        if (!r.signedRequest)
+            return answer(nullptr, 403, "missing signature");
+        if (!r.signatureValid)
+            return answer(nullptr, 403, "invalid signature");
+        if (!r.token.empty() && r.userId == 0)
+            return answer(nullptr, 401, "登录过期");
     }
     std::lock_guard lock(mutex);
     std::string route = lower(r.route);
@@ -480,10 +524,7 @@ Answer OrchidLocal::Impl::route(SeenRequest& r, const Json& params, const httpli
         return messageService(r, route, params);
     if (s == "log")
         return logService(r, route, params);
-    Answer a;
-    a.status = 404;
-    a.json = Json { { "message", "no such service" } };
-    return a;
+    return notServed("service");
 }
 
 Json OrchidLocal::Impl::userSummary(int64_t id) const
@@ -509,6 +550,17 @@ int OrchidLocal::Impl::relation(int64_t viewer, int64_t other) const
     bool iFollow = follows.count({ viewer, other }) > 0;
     bool followsMe = follows.count({ other, viewer }) > 0;
     return iFollow && followsMe ? 3 : iFollow ? 1 : followsMe ? 2 : 0;
+}
+
+// How many follow `user` and how many `user` follows.
+Json OrchidLocal::Impl::followTotals(int64_t user) const
+{
+    int64_t followers = 0, following = 0;
+    for (const auto& [from, to] : follows) {
+        followers += to == user;
+        following += from == user;
+    }
+    return Json { { "Follower", followers }, { "Following", following } };
 }
 
 Json OrchidLocal::Impl::totals(int64_t workId, int64_t viewer) const
@@ -590,18 +642,11 @@ Answer OrchidLocal::Impl::mainService(SeenRequest& r, const std::string& route, 
 {
     Answer a;
     int64_t me = r.userId;
-    auto needUser = [&]() {
-        if (me != 0)
-            return false;
-        a.json = envelope(nullptr, 401, "请先登录");
-        return true;
-    };
-    auto workFor = [&](const Json& idValue) -> Json* {
-        std::string key = std::to_string(toInt(idValue));
-        auto it = works.find(key);
+    // The work whose id parameter `key` names, or nullptr.
+    auto workFor = [&](const char* key) -> Json* {
+        auto it = works.find(std::to_string(intParam(p, key)));
         return it == works.end() ? nullptr : &*it;
     };
-    auto notFound = [&]() { a.json = envelope(nullptr, 404, "作品不存在"); };
 
     if (route == "/boot/start") {
         Json d = Json::object();
@@ -612,7 +657,7 @@ Answer OrchidLocal::Impl::mainService(SeenRequest& r, const std::string& route, 
         d["MessageBox"] = messageBox;
         a.json = envelope(d);
     } else if (route == "/layout/getlist") {
-        int64_t count = toInt(p.value("count", Json(0)));
+        int64_t count = intParam(p, "count");
         Json list = Json::array();
         for (const auto& l : layouts)
             if (count <= 0 || list.size() < static_cast<size_t>(count))
@@ -636,12 +681,11 @@ Answer OrchidLocal::Impl::mainService(SeenRequest& r, const std::string& route, 
                 list.push_back(Json { { "Title", m.value("Name", "") }, { "Url", base() + m.value("Url", "") } });
         a.json = envelope(list);
     } else if (route == "/media/signup" || route == "/media/media") {
-        if (needUser())
-            return a;
+        if (me == 0)
+            return signInFirst();
         std::string guid = p.value("Guid", "");
         if (guid.empty()) {
-            a.json = envelope(nullptr, 400, "缺少Guid");
-            return a;
+            return answer(nullptr, 400, "缺少Guid");
         }
         Json rec = p;
         rec["Kind"] = route == "/media/signup" ? "SignUp" : "Media";
@@ -652,8 +696,8 @@ Answer OrchidLocal::Impl::mainService(SeenRequest& r, const std::string& route, 
         medias[guid] = rec;
         a.json = envelope(Json { { "ID", rec["StoredID"] }, { "Guid", guid } });
     } else if (route == "/workv2/create") {
-        if (needUser())
-            return a;
+        if (me == 0)
+            return signInFirst();
         int64_t id = nextWorkId++;
         Json w = Json::object();
         w["ID"] = id;
@@ -661,7 +705,7 @@ Answer OrchidLocal::Impl::mainService(SeenRequest& r, const std::string& route, 
         w["Guid"] = "work-" + std::to_string(id);
         w["Name"] = p.value("Title", "");
         w["Description"] = p.value("Desc", "");
-        w["ThemeId"] = toInt(p.value("themeId", Json(0)));
+        w["ThemeId"] = intParam(p, "themeId");
         w["BackgroundMusic"] = p.value("bgMusic", "");
         w["BackgroundColor"] = "#FFFFFF";
         w["Switch"] = "push";
@@ -695,14 +739,13 @@ Answer OrchidLocal::Impl::mainService(SeenRequest& r, const std::string& route, 
         works[std::to_string(id)] = w;
         a.json = envelope(w);
     } else if (route == "/workv2/uptpage") {
-        if (needUser())
-            return a;
-        Json* w = workFor(p.value("workId", Json(0)));
+        if (me == 0)
+            return signInFirst();
+        Json* w = workFor("workId");
         if (!w || (*w)["UserId"].get<int64_t>() != me)
-            return notFound(), a;
+            return noSuchWork();
         if (!p.contains("viewModel") || !p["viewModel"].is_object()) {
-            a.json = envelope(nullptr, 400, "缺少viewModel");
-            return a;
+            return answer(nullptr, 400, "缺少viewModel");
         }
         Json page = p["viewModel"];
         int64_t pageId = toInt(page.value("ID", Json(0)));
@@ -735,24 +778,24 @@ Answer OrchidLocal::Impl::mainService(SeenRequest& r, const std::string& route, 
             a.json = envelope(answerPage);
         } else {
             page["ID"] = nextPageId++;
-            int64_t preid = toInt(p.value("preid", Json(-1)));
+            int64_t preid = intParam(p, "preid", -1);
             size_t at = preid < 0 ? 0 : std::min<size_t>(static_cast<size_t>(preid) + 1, pages.size());
             pages.insert(pages.begin() + static_cast<std::ptrdiff_t>(at), page);
             a.json = envelope(page);
         }
         (*w)["EditorVer"] = toInt(p.value("editorVer", (*w)["EditorVer"]));
     } else if (route == "/workv2/removemedias") {
-        if (needUser())
-            return a;
-        Json* w = workFor(p.value("workId", Json(0)));
+        if (me == 0)
+            return signInFirst();
+        Json* w = workFor("workId");
         if (!w)
-            return notFound(), a;
+            return noSuchWork();
         std::set<int64_t> ids;
         if (p.contains("mediaIds") && p["mediaIds"].is_array())
             for (const auto& id : p["mediaIds"])
                 ids.insert(toInt(id));
         for (auto& pg : (*w)["Pages"])
-            if (toInt(pg["ID"]) == toInt(p.value("pageId", Json(0)))) {
+            if (toInt(pg["ID"]) == intParam(p, "pageId")) {
                 Json kept = Json::array();
                 for (const auto& m : pg["Medias"])
                     if (!ids.count(toInt(m["ID"])))
@@ -761,48 +804,39 @@ Answer OrchidLocal::Impl::mainService(SeenRequest& r, const std::string& route, 
             }
         a.json = envelope();
     } else if (route == "/workv2/publish") {
-        if (needUser())
-            return a;
-        Json* w = workFor(p.value("workId", Json(0)));
+        if (me == 0)
+            return signInFirst();
+        Json* w = workFor("workId");
         if (!w)
-            return notFound(), a;
+            return noSuchWork();
         (*w)["Status"] = "Published";
         a.json = envelope(workEntry(*w));
     } else if (route == "/workv2/delpage" || route == "/work/delpage") {
-        if (needUser())
-            return a;
-        Json* w = workFor(p.value("workId", Json(0)));
+        if (me == 0)
+            return signInFirst();
+        Json* w = workFor("workId");
         if (!w)
-            return notFound(), a;
+            return noSuchWork();
         Json kept = Json::array();
         for (const auto& pg : (*w)["Pages"])
-            if (toInt(pg["ID"]) != toInt(p.value("pid", Json(0))))
+            if (toInt(pg["ID"]) != intParam(p, "pid"))
                 kept.push_back(pg);
         (*w)["Pages"] = kept;
         if (p.contains("editorVer"))
             (*w)["EditorVer"] = toInt(p["editorVer"]);
         a.json = envelope();
     } else if (route == "/workv2/sortpage") {
-        if (needUser())
-            return a;
-        Json* w = workFor(p.value("workId", Json(0)));
+        if (me == 0)
+            return signInFirst();
+        Json* w = workFor("workId");
         if (!w)
-            return notFound(), a;
+            return noSuchWork();
         std::vector<int64_t> order;
         if (p.contains("pids") && p["pids"].is_array())
             for (const auto& id : p["pids"])
                 order.push_back(toInt(id));
-        else if (p.contains("pids") && p["pids"].is_string()) {
-            std::string text = p["pids"].get<std::string>();
-            size_t start = 0;
-            while (start < text.size()) {
-                size_t comma = text.find(',', start);
-                order.push_back(toInt(Json(text.substr(start, comma - start))));
-                if (comma == std::string::npos)
-                    break;
-                start = comma + 1;
-            }
-        }
+        else if (p.contains("pids") && p["pids"].is_string())
+            order = idList(p["pids"].get<std::string>());
         Json sorted = Json::array();
         Json& pages = (*w)["Pages"];
         for (int64_t id : order)
@@ -815,97 +849,95 @@ Answer OrchidLocal::Impl::mainService(SeenRequest& r, const std::string& route, 
         pages = sorted;
         a.json = envelope();
     } else if (route == "/workv2/uptbgmusic") {
-        if (needUser())
-            return a;
-        Json* w = workFor(p.value("workId", Json(0)));
+        if (me == 0)
+            return signInFirst();
+        Json* w = workFor("workId");
         if (!w)
-            return notFound(), a;
+            return noSuchWork();
         (*w)["BackgroundMusic"] = p.value("musicUrl", "");
-        (*w)["EditorVer"] = toInt(p.value("editorVer", Json(0)));
+        (*w)["EditorVer"] = intParam(p, "editorVer");
         a.json = envelope();
     } else if (route == "/workv2/seteffect") {
-        if (needUser())
-            return a;
-        Json* w = workFor(p.value("workId", Json(0)));
+        if (me == 0)
+            return signInFirst();
+        Json* w = workFor("workId");
         if (!w)
-            return notFound(), a;
+            return noSuchWork();
         for (auto& pg : (*w)["Pages"])
-            if (toInt(pg["ID"]) == toInt(p.value("pageId", Json(0))))
-                pg["PageAnimation"] = toInt(p.value("pageAnimation", Json(0)));
+            if (toInt(pg["ID"]) == intParam(p, "pageId"))
+                pg["PageAnimation"] = intParam(p, "pageAnimation");
         a.json = envelope();
     } else if (route == "/workv2/workdata") {
-        Json* w = workFor(p.value("workId", Json(0)));
+        Json* w = workFor("workId");
         if (!w)
-            return notFound(), a;
+            return noSuchWork();
         Json out = *w;
         for (const char* k : { "UserId", "Status", "Visibility", "Visits", "Shares", "FeedId", "Password", "Description", "EditorVer", "CreateAt" })
             out.erase(k);
         a.json = envelope(out);
     } else if (route == "/workv2/setting") {
-        if (needUser())
-            return a;
-        Json* w = workFor(p.value("Id", Json(0)));
+        if (me == 0)
+            return signInFirst();
+        Json* w = workFor("Id");
         if (!w)
-            return notFound(), a;
+            return noSuchWork();
         if (p.contains("Title")) (*w)["Name"] = p["Title"];
         if (p.contains("Description")) (*w)["Description"] = p["Description"];
         if (p.contains("Thumbnail")) (*w)["Thumbnail"] = p["Thumbnail"];
-        if (toInt(p.value("WorkVisibility", Json(0))) != 0)
+        if (intParam(p, "WorkVisibility") != 0)
             (*w)["Visibility"] = toInt(p["WorkVisibility"]);
         a.json = envelope();
     } else if (route == "/workv2/visibilitywork") {
-        if (needUser())
-            return a;
-        Json* w = workFor(p.value("workId", Json(0)));
+        if (me == 0)
+            return signInFirst();
+        Json* w = workFor("workId");
         if (!w)
-            return notFound(), a;
-        int64_t v = toInt(p.value("Visibility", Json(0)));
+            return noSuchWork();
+        int64_t v = intParam(p, "Visibility");
         if (v < 1 || v > 4 || (v == 4 && p.value("accessPwd", "").empty())) {
-            a.json = envelope(nullptr, 400, "参数错误");
-            return a;
+            return answer(nullptr, 400, "参数错误");
         }
         (*w)["Visibility"] = v;
         if (v == 4)
             (*w)["Password"] = p["accessPwd"];
         a.json = envelope();
     } else if (route == "/work/publish") {
-        if (needUser())
-            return a;
-        int64_t id = toInt(p.value("ID", Json(0)));
-        Json* w = workFor(Json(id));
+        if (me == 0)
+            return signInFirst();
+        Json* w = workFor("ID");
         if (!w)
-            return notFound(), a;
+            return noSuchWork();
         for (auto it = p.begin(); it != p.end(); ++it)
             (*w)[it.key()] = it.value();
         (*w)["Status"] = "Published";
         a.json = envelope(workEntry(*w));
     } else if (route == "/work/share") {
-        if (Json* w = workFor(p.value("Id", Json(0))))
+        if (Json* w = workFor("Id"))
             (*w)["Shares"] = w->value("Shares", 0) + 1;
         a.json = envelope();
     } else if (route == "/workv2/mylist") {
-        if (needUser())
-            return a;
+        if (me == 0)
+            return signInFirst();
         std::string status = p.value("status", "Published");
         int64_t last = toInt(p.contains("lastId") ? p["lastId"] : p.value("lastid", Json(0)));
         a.json = envelope(pagedWorks([&](const Json& w) { return w["UserId"].get<int64_t>() == me && w.value("Status", "") == status; }, last));
     } else if (route == "/workv2/list") {
-        int64_t uid = toInt(p.value("uid", Json(0)));
-        int64_t last = toInt(p.value("lastid", Json(0)));
+        int64_t uid = intParam(p, "uid");
+        int64_t last = intParam(p, "lastid");
         a.json = envelope(pagedWorks([&](const Json& w) { return w["UserId"].get<int64_t>() == uid && w.value("Status", "") == "Published" && w.value("Visibility", 1) != 2; }, last));
     } else if (route == "/workv2/recycle" || route == "/workv2/delete") {
-        if (needUser())
-            return a;
-        Json* w = workFor(p.value("workid", Json(0)));
+        if (me == 0)
+            return signInFirst();
+        Json* w = workFor("workid");
         if (!w || (*w)["UserId"].get<int64_t>() != me)
-            return notFound(), a;
+            return noSuchWork();
         if (route == "/workv2/recycle")
             (*w)["Status"] = "Draft";
         else
             works.erase(std::to_string(toInt(p["workid"])));
         a.json = envelope();
     } else if (route == "/sysnotice/list") {
-        int64_t last = toInt(p.value("lastId", Json(0)));
+        int64_t last = intParam(p, "lastId");
         Json list = Json::array();
         for (const auto& n : notices)
             if (toInt(n.value("ID", Json(0))) > last)
@@ -915,7 +947,7 @@ Answer OrchidLocal::Impl::mainService(SeenRequest& r, const std::string& route, 
         feedback.push_back(p);
         a.json = envelope();
     } else if (route == "/dataflow/hot") {
-        int64_t last = toInt(p.value("lastId", Json(0)));
+        int64_t last = intParam(p, "lastId");
         Json d = Json::object();
         d["works"] = pagedWorks([](const Json& w) { return w.value("Status", "") == "Published" && w.value("Visibility", 1) == 1; }, last);
         Json vips = Json::array();
@@ -926,8 +958,8 @@ Answer OrchidLocal::Impl::mainService(SeenRequest& r, const std::string& route, 
         d["topic"] = Json::array();
         a.json = envelope(d);
     } else if (route == "/dataflow/topicworks") {
-        int64_t last = toInt(p.value("lastid", Json(0)));
-        int64_t topic = toInt(p.value("id", Json(0)));
+        int64_t last = intParam(p, "lastid");
+        int64_t topic = intParam(p, "id");
         a.json = envelope(pagedWorks([&](const Json& w) { return w.value("Status", "") == "Published" && w.value("TopicId", int64_t(0)) == topic; }, last));
     } else if (route == "/dataflow/activetopics" || route == "/hotworks/getworkevents") {
         a.json = envelope(Json::array());
@@ -946,7 +978,7 @@ Answer OrchidLocal::Impl::mainService(SeenRequest& r, const std::string& route, 
         a.json = envelope(list);
     } else if (route == "/workv2/search") {
         std::string key = p.value("key", "");
-        int64_t type = toInt(p.value("type", Json(0)));
+        int64_t type = intParam(p, "type");
         Json worksFound = pagedWorks([&](const Json& w) { return w.value("Status", "") == "Published" && w.value("Name", "").find(key) != std::string::npos; }, 0, 20);
         Json usersFound = Json::array();
         for (auto it = users.begin(); it != users.end(); ++it)
@@ -960,17 +992,17 @@ Answer OrchidLocal::Impl::mainService(SeenRequest& r, const std::string& route, 
         else
             a.json = envelope(type == 1 ? usersFound : worksFound);
     } else if (route == "/banner/work") {
-        Json* w = workFor(p.value("workid", Json(0)));
+        Json* w = workFor("workid");
         if (!w)
-            return notFound(), a;
+            return noSuchWork();
         a.json = envelope(workEntry(*w));
     } else if (route == "/integra/getdatas") {
         std::string guid = p.value("guid", "");
         Json items = integra.contains(guid) ? integra[guid] : Json::array();
         a.json = envelope(Json(items.dump()));
     } else if (route == "/upload/provider") {
-        if (needUser())
-            return a;
+        if (me == 0)
+            return signInFirst();
         int64_t expiry = nowSeconds() + providerValidity;
         Json d = Json::object();
         d["Provider"] = provider;
@@ -986,8 +1018,7 @@ Answer OrchidLocal::Impl::mainService(SeenRequest& r, const std::string& route, 
         d["Blob"] = Json { { "Url", base() + "/blob/folio" }, { "Sas", "se=" + std::to_string(expiry) + "&sp=cw&sig=" + grant("blob:folio", expiry) } };
         a.json = envelope(d);
     } else {
-        a.status = 404;
-        a.json = Json { { "message", "no such endpoint" } };
+        return notServed("endpoint");
     }
     return a;
 }
@@ -996,16 +1027,10 @@ Answer OrchidLocal::Impl::socialService(SeenRequest& r, const std::string& route
 {
     Answer a;
     int64_t me = r.userId;
-    auto needUser = [&]() {
-        if (me != 0)
-            return false;
-        a.json = envelope(nullptr, 401, "请先登录");
-        return true;
-    };
     if (route == "/api/dynamic/latest") {
-        if (needUser())
-            return a;
-        int64_t last = toInt(p.value("lastId", Json(0)));
+        if (me == 0)
+            return signInFirst();
+        int64_t last = intParam(p, "lastId");
         std::vector<const Json*> found;
         for (const auto& w : works) {
             int64_t author = w["UserId"].get<int64_t>();
@@ -1021,21 +1046,18 @@ Answer OrchidLocal::Impl::socialService(SeenRequest& r, const std::string& route
         }
         a.json = envelope(list);
     } else if (route == "/api/comment/add") {
-        if (needUser())
-            return a;
-        int64_t relate = toInt(p.value("relateId", Json(0)));
-        int64_t type = toInt(p.value("type", Json(0)));
-        if (!works.contains(std::to_string(relate))) {
-            a.json = envelope(nullptr, 404, "作品不存在");
-            return a;
-        }
+        if (me == 0)
+            return signInFirst();
+        int64_t relate = intParam(p, "relateId");
+        int64_t type = intParam(p, "type");
+        if (!works.contains(std::to_string(relate)))
+            return noSuchWork();
         if (type == 1) {
             likes.insert({ relate, me });
         } else {
             std::string content = p.value("content", "");
             if (content.empty()) {
-                a.json = envelope(nullptr, 400, "评论内容不能为空");
-                return a;
+                return answer(nullptr, 400, "评论内容不能为空");
             }
             Json c = Json::object();
             c["Id"] = nextCommentId++;
@@ -1044,8 +1066,8 @@ Answer OrchidLocal::Impl::socialService(SeenRequest& r, const std::string& route
             c["Content"] = content;
             c["User"] = userSummary(me);
             c["UserId"] = me;
-            c["ReplyId"] = toInt(p.value("replyId", Json(0)));
-            c["ReplyUserId"] = toInt(p.value("replyUserId", Json(0)));
+            c["ReplyId"] = intParam(p, "replyId");
+            c["ReplyUserId"] = intParam(p, "replyUserId");
             c["CreateAt"] = timeText(nowSeconds());
             comments.push_back(c);
             // The author hears of it through the message service.
@@ -1062,36 +1084,29 @@ Answer OrchidLocal::Impl::socialService(SeenRequest& r, const std::string& route
         }
         a.json = envelope();
     } else if (route == "/api/comment/like") {
-        int64_t relate = toInt(p.value("relateId", Json(0)));
+        int64_t relate = intParam(p, "relateId");
         Json list = Json::array();
         for (const auto& [w, u] : likes)
             if (w == relate)
                 list.push_back(Json { { "User", userSummary(u) }, { "Type", relation(me, u) }, { "Id", std::to_string(u) } });
         a.json = envelope(list);
     } else if (route == "/api/total/list") {
-        std::string ids = p.value("relateId", "");
         Json list = Json::array();
-        size_t start = 0;
-        while (start < ids.size()) {
-            size_t comma = ids.find(',', start);
-            list.push_back(totals(toInt(Json(ids.substr(start, comma - start))), me));
-            if (comma == std::string::npos)
-                break;
-            start = comma + 1;
-        }
+        for (int64_t id : idList(p.value("relateId", "")))
+            list.push_back(totals(id, me));
         a.json = envelope(list);
     } else if (route == "/api/comment/index" || route == "/api/comment") {
-        int64_t relate = toInt(p.value("relateId", Json(0)));
-        int64_t last = toInt(p.value("lastId", Json(0)));
+        int64_t relate = intParam(p, "relateId");
+        int64_t last = intParam(p, "lastId");
         Json list = Json::array();
         for (auto it = comments.rbegin(); it != comments.rend(); ++it)
             if (toInt((*it)["RelateId"]) == relate && (last <= 0 || toInt((*it)["Id"]) < last) && list.size() < 20)
                 list.push_back(*it);
         a.json = envelope(list);
     } else if (route == "/api/comment/delete") {
-        if (needUser())
-            return a;
-        int64_t id = toInt(p.value("Id", Json(0)));
+        if (me == 0)
+            return signInFirst();
+        int64_t id = intParam(p, "Id");
         Json kept = Json::array();
         bool removed = false;
         for (const auto& c : comments) {
@@ -1104,9 +1119,9 @@ Answer OrchidLocal::Impl::socialService(SeenRequest& r, const std::string& route
         comments = kept;
         a.json = removed ? envelope() : envelope(nullptr, 404, "评论不存在");
     } else if (route == "/api/follower/index" || route == "/api/following") {
-        int64_t who = toInt(p.value("userId", Json(me)));
+        int64_t who = intParam(p, "userId", me);
         bool followers = route == "/api/follower/index";
-        int64_t last = toInt(p.value("lastId", Json(0)));
+        int64_t last = intParam(p, "lastId");
         Json list = Json::array();
         for (const auto& [from, to] : follows) {
             int64_t other = followers ? (to == who ? from : 0) : (from == who ? to : 0);
@@ -1116,15 +1131,11 @@ Answer OrchidLocal::Impl::socialService(SeenRequest& r, const std::string& route
         }
         a.json = envelope(list);
     } else if (route == "/api/follow/add" || route == "/api/follow/cancel") {
-        if (needUser())
-            return a;
+        if (me == 0)
+            return signInFirst();
         Json ids = p.contains("userid") ? p["userid"] : p.value("userId", Json(""));
-        std::string text = ids.is_string() ? ids.get<std::string>() : ids.dump();
-        size_t start = 0;
         int changedCount = 0;
-        while (start < text.size()) {
-            size_t comma = text.find(',', start);
-            int64_t other = toInt(Json(text.substr(start, comma - start)));
+        for (int64_t other : idList(ids.is_string() ? ids.get<std::string>() : ids.dump())) {
             if (other != 0 && other != me && users.contains(std::to_string(other))) {
                 if (route == "/api/follow/add")
                     follows.insert({ me, other });
@@ -1132,44 +1143,27 @@ Answer OrchidLocal::Impl::socialService(SeenRequest& r, const std::string& route
                     follows.erase({ me, other });
                 ++changedCount;
             }
-            if (comma == std::string::npos)
-                break;
-            start = comma + 1;
         }
         a.json = changedCount ? envelope() : envelope(nullptr, 404, "用户不存在");
     } else if (route == "/api/follow/total") {
-        if (needUser())
-            return a;
-        int64_t followers = 0, following = 0;
-        for (const auto& [from, to] : follows) {
-            followers += to == me;
-            following += from == me;
-        }
-        a.json = envelope(Json { { "Follower", followers }, { "Following", following } });
+        if (me == 0)
+            return signInFirst();
+        a.json = envelope(followTotals(me));
     } else if (route == "/api/user/summary") {
         int64_t who = p.contains("userId") ? toInt(p["userId"]) : me;
-        if (who == 0) {
-            a.json = envelope(nullptr, 401, "请先登录");
-            return a;
-        }
+        if (who == 0)
+            return signInFirst();
         Json user = userSummary(who);
         if (user.is_null()) {
-            a.json = envelope(nullptr, 404, "用户不存在");
-            return a;
-        }
-        int64_t followers = 0, following = 0;
-        for (const auto& [from, to] : follows) {
-            followers += to == who;
-            following += from == who;
+            return answer(nullptr, 404, "用户不存在");
         }
         Json d = Json::object();
         d["User"] = user;
-        d["Total"] = Json { { "Follower", followers }, { "Following", following } };
+        d["Total"] = followTotals(who);
         d["Type"] = relation(me, who);
         a.json = envelope(d);
     } else {
-        a.status = 404;
-        a.json = Json { { "message", "no such endpoint" } };
+        return notServed("endpoint");
     }
     return a;
 }
@@ -1187,14 +1181,12 @@ Answer OrchidLocal::Impl::accountService(SeenRequest& r, const std::string& rout
             for (auto it = users.begin(); it != users.end(); ++it)
                 if ((*it).value("Username", "") == name) {
                     if ((*it).value("Password", "") != password) {
-                        a.json = envelope(nullptr, 401, "密码错误");
-                        return a;
+                        return answer(nullptr, 401, "密码错误");
                     }
                     id = toInt(Json(it.key()));
                 }
             if (id == 0) {
-                a.json = envelope(nullptr, 1002, "用户不存在");
-                return a;
+                return answer(nullptr, 1002, "用户不存在");
             }
         } else if ((p.contains("Wechat") && p["Wechat"].is_object()) || (p.contains("Weibo") && p["Weibo"].is_object())) {
             bool wechat = p.contains("Wechat");
@@ -1209,8 +1201,7 @@ Answer OrchidLocal::Impl::accountService(SeenRequest& r, const std::string& rout
                 isNew = true;
             }
         } else {
-            a.json = envelope(nullptr, 400, "参数错误");
-            return a;
+            return answer(nullptr, 400, "参数错误");
         }
         std::string token = Digest::md5Hex(std::to_string(id) + "/" + std::to_string(nextUserId) + "/" + std::to_string(nowSeconds()) + NSUUID::lowercaseUUIDString());
         tokens[token] = id;
@@ -1222,10 +1213,8 @@ Answer OrchidLocal::Impl::accountService(SeenRequest& r, const std::string& rout
         a.json = envelope(d);
         return a;
     }
-    if (me == 0) {
-        a.json = envelope(nullptr, 401, "请先登录");
-        return a;
-    }
+    if (me == 0)
+        return signInFirst();
     Json& user = users[std::to_string(me)];
     if (route == "/api/user/personalize") {
         for (const char* k : { "Nickname", "Introduction", "HeadPhoto", "Sex" })
@@ -1235,8 +1224,7 @@ Answer OrchidLocal::Impl::accountService(SeenRequest& r, const std::string& rout
     } else if (route == "/api/user/changepassword") {
         std::string password = p.value("NewPassword", "");
         if (password.size() < 6) {
-            a.json = envelope(nullptr, 400, "密码太短");
-            return a;
+            return answer(nullptr, 400, "密码太短");
         }
         user["Password"] = password;
         a.json = envelope();
@@ -1244,8 +1232,7 @@ Answer OrchidLocal::Impl::accountService(SeenRequest& r, const std::string& rout
         tokens.erase(r.token);
         a.json = envelope();
     } else {
-        a.status = 404;
-        a.json = Json { { "message", "no such endpoint" } };
+        return notServed("endpoint");
     }
     return a;
 }
@@ -1254,14 +1241,10 @@ Answer OrchidLocal::Impl::messageService(SeenRequest& r, const std::string& rout
 {
     Answer a;
     if (route != "/api/comment") {
-        a.status = 404;
-        a.json = Json { { "message", "no such endpoint" } };
-        return a;
+        return notServed("endpoint");
     }
-    if (r.userId == 0) {
-        a.json = envelope(nullptr, 401, "请先登录");
-        return a;
-    }
+    if (r.userId == 0)
+        return signInFirst();
     Json body = Json::array();
     auto it = pendingMessages.find(r.userId);
     if (it != pendingMessages.end()) {
@@ -1276,16 +1259,13 @@ Answer OrchidLocal::Impl::logService(SeenRequest& r, const std::string& route, c
 {
     Answer a;
     if (route != "/api/log/upload") {
-        a.status = 404;
-        a.json = Json { { "message", "no such endpoint" } };
-        return a;
+        return notServed("endpoint");
     }
     // The body is the gzip of a JSON list of records.
     auto plain = Gzip::decompress(r.body, 16u << 20);
     auto records = plain ? JSON::parse(*plain) : std::nullopt;
     if (!records || !records->is_array()) {
-        a.json = envelope(nullptr, 400, "日志格式错误");
-        return a;
+        return answer(nullptr, 400, "日志格式错误");
     }
     for (const auto& rec : *records)
         logs.push_back(rec);
@@ -1302,21 +1282,15 @@ Answer OrchidLocal::Impl::providerService(SeenRequest& r, const httplib::Request
         std::string policy = req.has_file("policy") ? req.get_file_value("policy").content : "";
         std::string signature = req.has_file("signature") ? req.get_file_value("signature").content : "";
         if (Digest::md5Hex(policy + "&" + kUpYunFormSecret) != signature) {
-            a.status = 403;
-            a.json = Json { { "code", 401 }, { "message", "Signature error" } };
-            return a;
+            return providerRefusal(403, 401, "Signature error");
         }
         auto decoded = Digest::base64Decode(policy);
         auto policyJson = decoded ? JSON::parse(*decoded) : std::nullopt;
         if (!policyJson || toInt(policyJson->value("expiration", Json(0))) < nowSeconds()) {
-            a.status = 403;
-            a.json = Json { { "code", 403 }, { "message", "Policy expired" } };
-            return a;
+            return providerRefusal(403, 403, "Policy expired");
         }
         if (!req.has_file("file") || req.get_file_value("file").content.empty()) {
-            a.status = 400;
-            a.json = Json { { "code", 400 }, { "message", "File required" } };
-            return a;
+            return providerRefusal(400, 400, "File required");
         }
         const auto& file = req.get_file_value("file");
         std::string suffix = file.filename.find('.') != std::string::npos ? file.filename.substr(file.filename.rfind('.')) : ".jpg";
@@ -1334,20 +1308,14 @@ Answer OrchidLocal::Impl::providerService(SeenRequest& r, const httplib::Request
         // Photo upload: POST <Url>/<fileid>, Authorization = the service's time-limited sign.
         std::string prefix = "/photos/v2/10001/folio/0/";
         if (r.route.rfind(prefix, 0) != 0 || r.route.size() == prefix.size()) {
-            a.status = 404;
-            a.json = Json { { "code", -1 }, { "message", "bad path" } };
-            return a;
+            return providerRefusal(404, -1, "bad path");
         }
         std::string fileid = r.route.substr(prefix.size());
         if (!checkGrant("qcloud:10001/folio", r.header("authorization").value_or(""))) {
-            a.status = 401;
-            a.json = Json { { "code", -96 }, { "message", "check sign fail" } };
-            return a;
+            return providerRefusal(401, -96, "check sign fail");
         }
         if (!req.has_file("FileContent") || req.get_file_value("FileContent").content.empty()) {
-            a.status = 400;
-            a.json = Json { { "code", -5 }, { "message", "FileContent required" } };
-            return a;
+            return providerRefusal(400, -5, "FileContent required");
         }
         std::string url = storeUpload("/img/qcloud/" + fileid, req.get_file_value("FileContent").content, "image/jpeg");
         a.json = Json { { "code", 0 }, { "message", "SUCCESS" }, { "data", Json { { "fileid", fileid }, { "url", url }, { "download_url", url } } } };

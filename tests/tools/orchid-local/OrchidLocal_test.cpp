@@ -1,5 +1,6 @@
 // The stand-in as the service: it refuses what the service would refuse (no signature, a wrong
-// one, a stale date, a token it did not issue) and keeps what it is sent for later calls.
+// one, a stale date, a token it did not issue, a signed-out user, a work that is not there) in the
+// same answer from every service, and keeps what it is sent for later calls.
 #include "support/FolioTest.h"
 
 #include <Foundation/Digest.h>
@@ -129,6 +130,62 @@ TEST_F(OrchidLocalTest, KeepsWorksPagesFollowsAndCommentsForLaterCalls)
     Json mine = call("GET", "/main/WorkV2/MyList?lastId=0&status=Published");
     ASSERT_EQ(mine["data"].size(), 1u);
     EXPECT_EQ(mine["data"][0]["ID"], work);
+}
+
+TEST_F(OrchidLocalTest, EveryServiceRefusesInTheSameAnswer)
+{
+    struct Case {
+        const char* name;
+        const char* method;
+        std::string target;
+        Json body;
+        bool signedIn;
+        int code;
+        const char* message;
+    };
+    const std::vector<Case> cases = {
+        { "main, signed out", "POST", "/main/WorkV2/Create", Json::object(), false, 401, "请先登录" },
+        { "social, signed out", "POST", "/social/API/follow/add", Json::object(), false, 401, "请先登录" },
+        { "account, signed out", "POST", "/signin/api/user/personalize", Json::object(), false, 401, "请先登录" },
+        { "messages, signed out", "GET", "/message/api/comment", nullptr, false, 401, "请先登录" },
+        { "main, no such work", "POST", "/main/WorkV2/WorkData", Json { { "workId", 424242 } }, true, 404, "作品不存在" },
+        { "social, no such work", "POST", "/social/API/comment/add", Json { { "relateId", "424242" }, { "content", "好" } }, true, 404, "作品不存在" },
+        { "no such endpoint", "GET", "/main/nothing/here", nullptr, true, -1, "no such endpoint" },
+        { "no such log endpoint", "POST", "/log/api/other", Json::object(), true, -1, "no such endpoint" },
+        { "no such service", "GET", "/elsewhere/api", nullptr, true, -1, "no such service" },
+        { "upload, bad path", "POST", "/qcloud/photos/elsewhere", nullptr, true, -1, "bad path" },
+        { "upload, no grant", "POST", "/qcloud/photos/v2/10001/folio/0/abc", nullptr, true, -96, "check sign fail" },
+    };
+    for (const auto& c : cases) {
+        Json answer = call(c.method, c.target, c.body, c.signedIn ? token : std::string());
+        EXPECT_EQ(JSON::integerOr(answer, "code", -1), c.code) << c.name << ": " << answer.dump();
+        EXPECT_EQ(JSON::stringOr(answer, "message", ""), c.message) << c.name;
+    }
+}
+
+TEST_F(OrchidLocalTest, ReadsIdListsAndCountsFollowsBothWays)
+{
+    int64_t a = server.addUser("a", "pw123456");
+    int64_t b = server.addUser("b", "pw123456");
+    ASSERT_EQ(call("POST", "/social/API/follow/add", Json { { "userid", std::to_string(a) + "," + std::to_string(b) } })["code"], 200);
+    EXPECT_EQ(call("GET", "/social/api/follow/total")["data"], (Json { { "Follower", 0 }, { "Following", 2 } }));
+    EXPECT_EQ(call("GET", "/social/api/User/Summary?userId=" + std::to_string(a))["data"]["Total"], (Json { { "Follower", 1 }, { "Following", 0 } }));
+    ASSERT_EQ(call("POST", "/social/API/follow/cancel", Json { { "userId", std::to_string(a) } })["code"], 200);
+    EXPECT_EQ(call("GET", "/social/api/follow/total")["data"]["Following"], 1);
+
+    Json created = call("POST", "/main/WorkV2/Create", Json::parse(R"({"files":["http://p/1.jpg","http://p/2.jpg","http://p/3.jpg"]})"));
+    ASSERT_EQ(created["data"]["Pages"].size(), 3u);
+    int64_t work = created["data"]["Id"].get<int64_t>();
+    std::vector<int64_t> pages;
+    for (const auto& page : created["data"]["Pages"])
+        pages.push_back(page["ID"].get<int64_t>());
+    std::string order = std::to_string(pages[2]) + "," + std::to_string(pages[0]);
+    ASSERT_EQ(call("POST", "/main/WorkV2/SortPage", Json { { "workId", work }, { "pids", order } })["code"], 200);
+    Json sorted = call("POST", "/main/WorkV2/WorkData", Json { { "workId", work } })["data"]["Pages"];
+    ASSERT_EQ(sorted.size(), 3u);
+    EXPECT_EQ(sorted[0]["ID"], pages[2]);
+    EXPECT_EQ(sorted[1]["ID"], pages[0]);
+    EXPECT_EQ(sorted[2]["ID"], pages[1]) << "pages not named keep their place after the named ones";
 }
 
 } // namespace
