@@ -136,11 +136,7 @@ std::shared_ptr<UICollectionViewCell> UICollectionView::dequeueReusableCellWithR
     if (!pool.empty()) {
         auto c = pool.back();
         pool.pop_back();
-        // A cell recycled in the middle of an update's animation must not carry it to its next item.
-        if (c->layer()->hasAnimations())
-            c->layer()->removeAllAnimations();
-        if (c->alpha() != 1)
-            c->setAlpha(1);
+        resetReusedView(*c);
         c->prepareForReuse();
         return c;
     }

@@ -205,3 +205,11 @@ void ListAnimation::run(double duration, std::function<void()> done)
             done();
     });
 }
+
+void resetReusedView(UIView& view)
+{
+    if (view.layer()->hasAnimations())
+        view.layer()->removeAllAnimations();
+    if (view.alpha() != 1)
+        view.setAlpha(1);
+}

@@ -84,3 +84,7 @@ struct ListAnimation {
     // Leaving views come back to alpha 1 before `done`, so that they can be reused as they are.
     void run(double duration, std::function<void()> done);
 };
+
+// A cell taken from a reuse pool may have left the screen in the middle of an update's animation:
+// this drops what the animation left on it, so that it does not carry it to its next row.
+void resetReusedView(UIView& view);

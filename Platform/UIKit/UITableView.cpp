@@ -243,11 +243,7 @@ std::shared_ptr<UITableViewCell> UITableView::dequeueReusableCellWithIdentifier(
         return nullptr;
     auto cell = it->second.back();
     it->second.pop_back();
-    // A cell recycled in the middle of an update's animation must not carry it to its next row.
-    if (cell->layer()->hasAnimations())
-        cell->layer()->removeAllAnimations();
-    if (cell->alpha() != 1)
-        cell->setAlpha(1);
+    resetReusedView(*cell);
     cell->prepareForReuse();
     return cell;
 }
