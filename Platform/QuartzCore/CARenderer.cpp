@@ -144,6 +144,20 @@ CGRect gravityRect(const std::string& g, CGRect b, CGSize size)
     return CGRectMake(x, y, w, h);
 }
 
+// Whether the layer's picture, placed by its gravity, reaches past its bounds (a label's blurred
+// shadow is drawn that way).
+bool contentsSpill(const CALayer& p)
+{
+    const CGImageRef& image = p.contents();
+    if (!image)
+        return false;
+    double scale = p.contentsScale() > 0 ? p.contentsScale() : 1;
+    CGSize size { double(image->width()) * std::clamp(p.contentsRect().size.width, 0.0, 1.0) / scale,
+        double(image->height()) * std::clamp(p.contentsRect().size.height, 0.0, 1.0) / scale };
+    CGRect dest = gravityRect(p.contentsGravity(), p.bounds(), size);
+    return !CGRectContainsRect(p.bounds(), dest);
+}
+
 // With `cornerRadius` the picture fills the layer's rounded shape (one antialiased fill, cheaper
 // than a rounded clip).
 void drawContents(cairo_t* cr, const CALayer& p, double cornerRadius)
@@ -371,7 +385,8 @@ void drawBody(const Target& t, const CALayer& model, const CALayer& p, const H3&
         sorted = subs[i - 1]->zPosition() <= subs[i]->zPosition();
     auto drawSub = [&](const std::shared_ptr<CALayer>& s) {
         // What may spill out of a sublayer's frame (its own sublayers, a shadow) counts as reaching.
-        bool spills = (!s->sublayers().empty() && !s->masksToBounds()) || s->shadowOpacity() > 0 || s->hasAnimations();
+        bool spills = (!s->sublayers().empty() && !s->masksToBounds()) || s->shadowOpacity() > 0 || s->hasAnimations()
+            || (!s->masksToBounds() && contentsSpill(*s));
         withCorners(rounded && (spills || reachesCorner(s->frame())), [&] { drawTree(t, *s, layerToDevice); });
     };
     if (sorted) {

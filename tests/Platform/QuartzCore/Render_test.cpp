@@ -256,3 +256,25 @@ TEST_F(RenderTest, RoundedPictureAndContentsRect)
     image = CARenderer::renderToImage(*root, 1);
     EXPECT_EQ(at(image, 25, 50).g, 255);
 }
+
+TEST_F(RenderTest, APictureLargerThanItsLayerIsCutByTheRoundedParent)
+{
+    // A centred picture that reaches past its layer (as a label's blurred shadow does), inside a
+    // rounded clipping card: it shows past the layer, but not in the card's rounded corner.
+    auto root = box(CGRectMake(0, 0, 100, 100), rgb(1, 1, 1));
+    auto card = box(CGRectMake(0, 0, 100, 100), rgb(0, 0, 1));
+    card->setCornerRadius(30);
+    card->setMasksToBounds(true);
+    auto label = CALayer::layer();
+    label->setFrame(CGRectMake(10, 10, 60, 60)); // clear of the corner's curve
+    label->setContents(CGImage::create(80, 80, true)); // black, 10 pt past every side
+    label->setContentsGravity(kCAGravityCenter);
+    label->setContentsScale(1);
+    card->addSublayer(label);
+    root->addSublayer(card);
+    auto image = CARenderer::renderToImage(*root, 1);
+    EXPECT_EQ(at(image, 5, 40).r, 0) << "the picture shows past its layer";
+    Pixel corner = at(image, 1, 1);
+    EXPECT_EQ(corner.r, 255) << "outside the card's rounded corner";
+    EXPECT_EQ(corner.b, 255);
+}
