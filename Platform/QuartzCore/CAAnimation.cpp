@@ -29,6 +29,15 @@ struct SimpleTime {
     double iteration = 0; // completed repeats
 };
 
+// The property animations' factories.
+template <class Animation>
+std::shared_ptr<Animation> withKeyPath(const std::string& keyPath)
+{
+    auto a = makeObject<Animation>();
+    a->setKeyPath(keyPath);
+    return a;
+}
+
 } // namespace
 
 // ---------- CAAnimation ----------
@@ -139,6 +148,22 @@ static std::optional<SimpleTime> simpleTime(const CAAnimation& a, double parentT
     return SimpleTime { t, iteration };
 }
 
+struct Progress {
+    double fraction = 0;  // of one simple duration, 0 to 1, through the timing function
+    double iteration = 0; // completed repeats
+};
+
+static std::optional<Progress> timedProgress(const CAAnimation& a, double parentTime)
+{
+    auto s = simpleTime(a, parentTime);
+    if (!s)
+        return std::nullopt;
+    double f = std::clamp(s->time / a.effectiveDuration(), 0.0, 1.0);
+    if (a.timingFunction())
+        f = a.timingFunction()->evaluate(f);
+    return Progress { f, s->iteration };
+}
+
 std::optional<double> CAAnimation::simpleTimeAt(double parentTime) const
 {
     auto s = simpleTime(*this, parentTime);
@@ -149,13 +174,10 @@ std::optional<double> CAAnimation::simpleTimeAt(double parentTime) const
 
 std::optional<double> CAAnimation::progressAt(double parentTime) const
 {
-    auto s = simpleTime(*this, parentTime);
-    if (!s)
+    auto p = timedProgress(*this, parentTime);
+    if (!p)
         return std::nullopt;
-    double f = std::clamp(s->time / effectiveDuration(), 0.0, 1.0);
-    if (m_timingFunction)
-        f = m_timingFunction->evaluate(f);
-    return f;
+    return p->fraction;
 }
 
 void CAAnimation::notifyStart()
@@ -186,9 +208,7 @@ void CAAnimation::notifyStop(bool finished)
 
 std::shared_ptr<CAPropertyAnimation> CAPropertyAnimation::animationWithKeyPath(const std::string& keyPath)
 {
-    auto a = makeObject<CAPropertyAnimation>();
-    a->m_keyPath = keyPath;
-    return a;
+    return withKeyPath<CAPropertyAnimation>(keyPath);
 }
 
 void CAPropertyAnimation::copySettingsTo(CAPropertyAnimation& o) const
@@ -243,29 +263,30 @@ void CAPropertyAnimation::write(CAAnimatedProperties& props, CAValue v, const CA
 
 std::shared_ptr<CABasicAnimation> CABasicAnimation::animationWithKeyPath(const std::string& keyPath)
 {
-    auto a = makeObject<CABasicAnimation>();
-    a->m_keyPath = keyPath;
-    return a;
+    return withKeyPath<CABasicAnimation>(keyPath);
+}
+
+void CABasicAnimation::copySettingsTo(CABasicAnimation& o) const
+{
+    CAPropertyAnimation::copySettingsTo(o);
+    o.m_from = m_from;
+    o.m_to = m_to;
+    o.m_by = m_by;
 }
 
 std::shared_ptr<CAAnimation> CABasicAnimation::copy() const
 {
     auto c = makeObject<CABasicAnimation>();
     copySettingsTo(*c);
-    c->m_from = m_from;
-    c->m_to = m_to;
-    c->m_by = m_by;
     return c;
 }
 
 void CABasicAnimation::apply(CAAnimatedProperties& props, double parentTime) const
 {
-    auto s = simpleTime(*this, parentTime);
-    if (!s || m_keyPath.empty())
+    auto p = timedProgress(*this, parentTime);
+    if (!p || m_keyPath.empty())
         return;
-    double f = std::clamp(s->time / effectiveDuration(), 0.0, 1.0);
-    if (m_timingFunction)
-        f = m_timingFunction->evaluate(f);
+    double f = p->fraction;
     CAValue current = props.valueForKeyPath(m_keyPath);
     CAValue from, to;
     if (!m_from.isNil() && !m_to.isNil()) {
@@ -281,25 +302,20 @@ void CABasicAnimation::apply(CAAnimatedProperties& props, double parentTime) con
     } else {
         return;
     }
-    write(props, CAValue::interpolate(from, to, f), difference(from, to), s->iteration);
+    write(props, CAValue::interpolate(from, to, f), difference(from, to), p->iteration);
 }
 
 // ---------- CASpringAnimation ----------
 
 std::shared_ptr<CASpringAnimation> CASpringAnimation::animationWithKeyPath(const std::string& keyPath)
 {
-    auto a = makeObject<CASpringAnimation>();
-    a->m_keyPath = keyPath;
-    return a;
+    return withKeyPath<CASpringAnimation>(keyPath);
 }
 
 std::shared_ptr<CAAnimation> CASpringAnimation::copy() const
 {
     auto c = makeObject<CASpringAnimation>();
     copySettingsTo(*c);
-    c->m_from = m_from;
-    c->m_to = m_to;
-    c->m_by = m_by;
     c->m_damping = m_damping;
     c->m_velocity = m_velocity;
     return c;
@@ -357,9 +373,7 @@ void CASpringAnimation::apply(CAAnimatedProperties& props, double parentTime) co
 
 std::shared_ptr<CAKeyframeAnimation> CAKeyframeAnimation::animationWithKeyPath(const std::string& keyPath)
 {
-    auto a = makeObject<CAKeyframeAnimation>();
-    a->m_keyPath = keyPath;
-    return a;
+    return withKeyPath<CAKeyframeAnimation>(keyPath);
 }
 
 std::shared_ptr<CAAnimation> CAKeyframeAnimation::copy() const
@@ -422,16 +436,13 @@ CAValue CAKeyframeAnimation::valueAt(double p) const
 
 void CAKeyframeAnimation::apply(CAAnimatedProperties& props, double parentTime) const
 {
-    auto s = simpleTime(*this, parentTime);
-    if (!s || m_keyPath.empty())
+    auto p = timedProgress(*this, parentTime);
+    if (!p || m_keyPath.empty())
         return;
-    double f = std::clamp(s->time / effectiveDuration(), 0.0, 1.0);
-    if (m_timingFunction)
-        f = m_timingFunction->evaluate(f);
     CAValue delta;
     if (m_cumulative && !m_values.empty())
         delta = difference(m_values.front(), m_values.back());
-    write(props, valueAt(f), delta, s->iteration);
+    write(props, valueAt(p->fraction), delta, p->iteration);
 }
 
 // ---------- CAAnimationGroup ----------
@@ -491,13 +502,10 @@ std::shared_ptr<CAAnimation> CATransition::copy() const
 
 std::optional<double> CATransition::transitionProgressAt(double parentTime) const
 {
-    auto s = simpleTime(*this, parentTime);
-    if (!s)
+    auto f = progressAt(parentTime);
+    if (!f)
         return std::nullopt;
-    double f = std::clamp(s->time / effectiveDuration(), 0.0, 1.0);
-    if (m_timingFunction)
-        f = m_timingFunction->evaluate(f);
-    return m_startProgress + (m_endProgress - m_startProgress) * f;
+    return m_startProgress + (m_endProgress - m_startProgress) * *f;
 }
 
 // The path flattened into a polyline with its running length, so points move at an even speed.

@@ -178,6 +178,7 @@ public:
 
 protected:
     CABasicAnimation() = default;
+    void copySettingsTo(CABasicAnimation& other) const;
     CAValue m_from, m_to, m_by;
 };
 

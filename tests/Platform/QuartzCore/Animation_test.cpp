@@ -231,6 +231,91 @@ TEST_F(AnimationTest, KeyframesFollowKeyTimesAndPaths)
     EXPECT_NEAR(at.y, 50, 1e-6);
 }
 
+TEST_F(AnimationTest, TheTimingFunctionShapesBasicKeyframeAndTransitionProgressAlike)
+{
+    auto easeIn = CAMediaTimingFunction::functionWithName(kCAMediaTimingFunctionEaseIn);
+    const double shaped = easeIn->evaluate(0.4);
+    ASSERT_LT(shaped, 0.3);
+    auto basic = CABasicAnimation::animationWithKeyPath("opacity");
+    basic->setFromValue(0.0);
+    basic->setToValue(1.0);
+    basic->setDuration(1);
+    basic->setTimingFunction(easeIn);
+    auto frames = CAKeyframeAnimation::animationWithKeyPath("position.x");
+    frames->setValues({ 0.0, 100.0 });
+    frames->setDuration(1);
+    frames->setTimingFunction(easeIn);
+    layer->addAnimation(basic, "fade");
+    layer->addAnimation(frames, "slide");
+    advance(0.4);
+    EXPECT_NEAR(presented("opacity"), shaped, 1e-6);
+    EXPECT_NEAR(presented("position.x"), 100 * shaped, 1e-6);
+
+    auto transition = CATransition::animation();
+    transition->setDuration(1);
+    transition->setBeginTime(10);
+    transition->setTimingFunction(easeIn);
+    EXPECT_NEAR(transition->progressAt(10.4).value_or(-1), shaped, 1e-9);
+    EXPECT_NEAR(transition->transitionProgressAt(10.4).value_or(-1), shaped, 1e-9);
+    transition->setStartProgress(0.5);
+    EXPECT_NEAR(transition->transitionProgressAt(10.4).value_or(-1), 0.5 + 0.5 * shaped, 1e-9);
+    EXPECT_EQ(transition->transitionProgressAt(9), std::nullopt) << "not begun, no backwards fill";
+}
+
+TEST_F(AnimationTest, CumulativeRepeatsBuildOnEachOtherInBasicAndKeyframeAnimations)
+{
+    auto basic = CABasicAnimation::animationWithKeyPath("position.x");
+    basic->setFromValue(0.0);
+    basic->setToValue(10.0);
+    auto frames = CAKeyframeAnimation::animationWithKeyPath("position.y");
+    frames->setValues({ 0.0, 4.0, 10.0 });
+    frames->setKeyTimes({ 0, 0.5, 1 });
+    for (CAPropertyAnimation* a : { static_cast<CAPropertyAnimation*>(basic.get()), static_cast<CAPropertyAnimation*>(frames.get()) }) {
+        a->setDuration(1);
+        a->setRepeatCount(3);
+        a->setCumulative(true);
+    }
+    layer->addAnimation(basic, "x");
+    layer->addAnimation(frames, "y");
+    advance(2.5);
+    EXPECT_NEAR(presentedPosition().x, 25, 1e-6) << "two whole runs of 10, then half of the third";
+    EXPECT_NEAR(presentedPosition().y, 24, 1e-6);
+}
+
+TEST_F(AnimationTest, CopiesKeepTheKindTheKeyPathAndTheValues)
+{
+    auto property = CAPropertyAnimation::animationWithKeyPath("opacity");
+    auto basic = CABasicAnimation::animationWithKeyPath("position.x");
+    auto spring = CASpringAnimation::animationWithKeyPath("position.y");
+    auto frames = CAKeyframeAnimation::animationWithKeyPath("bounds");
+    for (const auto& a : { std::static_pointer_cast<CABasicAnimation>(basic), std::static_pointer_cast<CABasicAnimation>(spring) }) {
+        a->setFromValue(1.0);
+        a->setToValue(2.0);
+        a->setByValue(3.0);
+    }
+    spring->setDampingRatio(0.5);
+    spring->setInitialVelocity(2);
+    frames->setValues({ 4.0, 5.0 });
+
+    auto propertyCopy = std::dynamic_pointer_cast<CAPropertyAnimation>(property->copy());
+    auto basicCopy = std::dynamic_pointer_cast<CABasicAnimation>(basic->copy());
+    auto springCopy = std::dynamic_pointer_cast<CASpringAnimation>(spring->copy());
+    auto framesCopy = std::dynamic_pointer_cast<CAKeyframeAnimation>(frames->copy());
+    ASSERT_TRUE(propertyCopy && basicCopy && springCopy && framesCopy);
+    EXPECT_EQ(propertyCopy->keyPath(), "opacity");
+    EXPECT_EQ(basicCopy->keyPath(), "position.x");
+    EXPECT_EQ(springCopy->keyPath(), "position.y");
+    EXPECT_EQ(framesCopy->keyPath(), "bounds");
+    for (const CABasicAnimation* c : { static_cast<const CABasicAnimation*>(basicCopy.get()), static_cast<const CABasicAnimation*>(springCopy.get()) }) {
+        EXPECT_EQ(c->fromValue(), CAValue(1.0)) << c->keyPath();
+        EXPECT_EQ(c->toValue(), CAValue(2.0)) << c->keyPath();
+        EXPECT_EQ(c->byValue(), CAValue(3.0)) << c->keyPath();
+    }
+    EXPECT_EQ(springCopy->dampingRatio(), 0.5);
+    EXPECT_EQ(springCopy->initialVelocity(), 2);
+    EXPECT_EQ(framesCopy->values(), (std::vector<CAValue> { 4.0, 5.0 }));
+}
+
 TEST_F(AnimationTest, GroupPartsTakeTheGroupsDurationAndTransformsInterpolate)
 {
     layer->setPosition({ 50, 50 });
