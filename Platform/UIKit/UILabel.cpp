@@ -22,6 +22,8 @@ UILabel::UILabel(CGRect frame)
 {
     setUserInteractionEnabled(false);
     setBackgroundColor(nullptr);
+    // As on the platform: a label lays its text out again when its size changes.
+    UIView::setContentMode(UIViewContentModeRedraw);
 }
 
 void UILabel::setText(const std::optional<std::string>& text)
