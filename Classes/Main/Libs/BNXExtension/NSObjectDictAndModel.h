@@ -160,15 +160,22 @@ inline bool sameText(const std::optional<std::string>& a, const std::optional<st
 // another, the JSON values, and the nested records in order. Nothing in it points into the record.
 struct BNXValues {
     static constexpr uint32_t kNil = UINT32_MAX;
-    std::vector<uint64_t> words;      // the scalar fields' words, masked
-    std::string tail;                 // scalar bytes past the last whole word of a small record
-    std::vector<uint32_t> textSizes;  // per text field; kNil for nil
-    std::string texts;                // their bytes
+    // One block, read front to back when compared: the scalar fields' words (masked), each text
+    // field's size (kNil for nil), each nested field's record count (a nil record: kNil), the
+    // scalar bytes past the last whole word of a small record, then the texts' bytes end to end.
+    std::string bytes;
     std::vector<std::optional<std::vector<int64_t>>> integerLists;
     std::vector<Json> values;
-    std::vector<uint32_t> nestedCounts; // per nested field: its records (a nil record: kNil)
-    std::vector<BNXValues> nested;      // every nested record in order
-    bool present = true;                // false for a nil element of a list
+    std::vector<BNXValues> nested; // every nested record in order
+    bool present = true;           // false for a nil element of a list
+
+    uint32_t count(size_t at) const
+    {
+        uint32_t n;
+        std::memcpy(&n, bytes.data() + at, 4);
+        return n;
+    }
+    void setCount(size_t at, uint32_t n) { std::memcpy(bytes.data() + at, &n, 4); }
 };
 
 template<class T>
@@ -282,15 +289,15 @@ public:
             },
             [m](const T& o, DictScope s) { return o.*m ? R::fieldTable().dictionary(*(o.*m), s) : Json(); }, Kind::Nested)
             .append = [m](const T& o, BNXText& out, DictScope s) { if (!(o.*m)) return false; R::fieldTable().writeJSON(*(o.*m), out, s); return true; };
-        m_nestedSame.push_back([m](const T& o, const BNXValues& v, size_t field, size_t& child) {
+        m_nestedSame.push_back([m](const T& o, const BNXValues& v, size_t at, size_t& child) {
             const auto& r = o.*m;
             if (!r)
-                return v.nestedCounts[field] == BNXValues::kNil;
-            return v.nestedCounts[field] == 1 && R::fieldTable().sameValues(*r, v.nested[child++]);
+                return v.count(at) == BNXValues::kNil;
+            return v.count(at) == 1 && R::fieldTable().sameValues(*r, v.nested[child++]);
         });
-        m_nestedTake.push_back([m](const T& o, BNXValues& v, size_t field, size_t& child) {
+        m_nestedTake.push_back([m](const T& o, BNXValues& v, size_t at, size_t& child) {
             const auto& r = o.*m;
-            v.nestedCounts[field] = r ? 1 : BNXValues::kNil;
+            v.setCount(at, r ? 1 : BNXValues::kNil);
             if (r)
                 R::fieldTable().takeValues(nestedSlot(v, child++), *r);
         });
@@ -325,20 +332,27 @@ public:
             },
             Kind::Nested)
             .append = [m](const T& o, BNXText& out, DictScope s) { BNXFieldTable<R>::writeList(o.*m, out, s); return true; };
-        m_nestedSame.push_back([m](const T& o, const BNXValues& v, size_t field, size_t& child) {
+        m_nestedSame.push_back([m](const T& o, const BNXValues& v, size_t at, size_t& child) {
             const auto& list = o.*m;
-            if (list.size() != v.nestedCounts[field])
+            if (list.size() != v.count(at))
                 return false;
-            for (const auto& r : list) {
+            for (size_t i = 0; i < list.size(); ++i) {
+                const auto& r = list[i];
+                // The records of a list lie apart in memory: fetch the next one while this one is compared.
+                if (i + 1 < list.size() && list[i + 1] && child + 1 < v.nested.size()) {
+                    for (size_t at = 0; at < sizeof(R); at += 64)
+                        __builtin_prefetch(reinterpret_cast<const char*>(list[i + 1].get()) + at);
+                    prefetchValues(v.nested[child + 1]);
+                }
                 const BNXValues& c = v.nested[child++];
                 if (!r ? c.present : !c.present || !R::fieldTable().sameValues(*r, c))
                     return false;
             }
             return true;
         });
-        m_nestedTake.push_back([m](const T& o, BNXValues& v, size_t field, size_t& child) {
+        m_nestedTake.push_back([m](const T& o, BNXValues& v, size_t at, size_t& child) {
             const auto& list = o.*m;
-            v.nestedCounts[field] = static_cast<uint32_t>(list.size());
+            v.setCount(at, static_cast<uint32_t>(std::min<size_t>(list.size(), BNXValues::kNil - 1)));
             for (const auto& r : list) {
                 BNXValues& c = nestedSlot(v, child++);
                 if (r)
@@ -452,31 +466,31 @@ public:
     {
         const char* x = reinterpret_cast<const char*>(&model);
         values.present = true;
-        values.words.resize(m_scalarWords.size());
-        for (size_t i = 0; i < m_scalarWords.size(); ++i)
-            values.words[i] = word(x + m_scalarWords[i].first) & m_scalarWords[i].second;
-        values.textSizes.resize(m_texts.size());
-        values.texts.clear();
+        values.bytes.resize(headSize());
+        char* b = values.bytes.data();
+        for (size_t i = 0; i < m_scalarWords.size(); ++i) {
+            const uint64_t w = word(x + m_scalarWords[i].first) & m_scalarWords[i].second;
+            std::memcpy(b + 8 * i, &w, 8);
+        }
         for (size_t i = 0; i < m_texts.size(); ++i) {
             const auto& t = model.*m_texts[i];
             // A text too long to note is never found unchanged (its size cannot match).
-            values.textSizes[i] = !t ? BNXValues::kNil : static_cast<uint32_t>(std::min<size_t>(t->size(), BNXValues::kNil - 1));
-            if (t)
-                values.texts += *t;
+            values.setCount(sizesAt() + 4 * i, !t ? BNXValues::kNil : static_cast<uint32_t>(std::min<size_t>(t->size(), BNXValues::kNil - 1)));
         }
-        values.tail.resize(m_scalarTail.size());
         for (size_t i = 0; i < m_scalarTail.size(); ++i)
-            values.tail[i] = x[m_scalarTail[i]];
+            b[tailAt() + i] = x[m_scalarTail[i]];
+        for (auto m : m_texts)
+            if (const auto& t = model.*m)
+                values.bytes += *t;
         values.integerLists.resize(m_integerLists.size());
         for (size_t i = 0; i < m_integerLists.size(); ++i)
             values.integerLists[i] = model.*m_integerLists[i];
         values.values.resize(m_values.size());
         for (size_t i = 0; i < m_values.size(); ++i)
             values.values[i] = model.*m_values[i];
-        values.nestedCounts.resize(m_nestedTake.size());
         size_t child = 0;
         for (size_t i = 0; i < m_nestedTake.size(); ++i)
-            m_nestedTake[i](model, values, i, child);
+            m_nestedTake[i](model, values, countsAt() + 4 * i, child);
         values.nested.resize(child);
     }
 
@@ -484,27 +498,29 @@ public:
     // nested records compared in full, numbers bit for bit): then it writes the same text as it did.
     bool sameValues(const T& model, const BNXValues& values) const
     {
-        if (!values.present)
+        if (!values.present || values.bytes.size() < headSize())
             return false;
         // Scalars first, every difference gathered before one test.
         const char* x = reinterpret_cast<const char*>(&model);
+        const char* b = values.bytes.data();
         uint64_t diff = 0;
         for (size_t i = 0; i < m_scalarWords.size(); ++i)
-            diff |= (word(x + m_scalarWords[i].first) & m_scalarWords[i].second) ^ values.words[i];
+            diff |= (word(x + m_scalarWords[i].first) & m_scalarWords[i].second) ^ word(b + 8 * i);
         for (size_t i = 0; i < m_scalarTail.size(); ++i)
-            diff |= static_cast<unsigned char>(x[m_scalarTail[i]] ^ values.tail[i]);
+            diff |= static_cast<unsigned char>(x[m_scalarTail[i]] ^ b[tailAt() + i]);
         if (diff)
             return false;
-        const char* noted = values.texts.data();
+        const char* noted = b + headSize();
+        const char* end = b + values.bytes.size();
         for (size_t i = 0; i < m_texts.size(); ++i) {
             const auto& t = model.*m_texts[i];
-            const uint32_t size = values.textSizes[i];
+            const uint32_t size = values.count(sizesAt() + 4 * i);
             if (!t) {
                 if (size != BNXValues::kNil)
                     return false;
                 continue;
             }
-            if (t->size() != size || !BNXDetail::sameBytes(t->data(), noted, size))
+            if (t->size() != size || static_cast<size_t>(end - noted) < size || !BNXDetail::sameBytes(t->data(), noted, size))
                 return false;
             noted += size;
         }
@@ -518,7 +534,7 @@ public:
         }
         size_t child = 0;
         for (size_t i = 0; i < m_nestedSame.size(); ++i)
-            if (!m_nestedSame[i](model, values, i, child))
+            if (!m_nestedSame[i](model, values, countsAt() + 4 * i, child))
                 return false;
         return true;
     }
@@ -624,6 +640,17 @@ private:
         out.put('}');
     }
 
+    // Where the parts of a BNXValues block of this table lie.
+    size_t sizesAt() const { return 8 * m_scalarWords.size(); }
+    size_t countsAt() const { return sizesAt() + 4 * m_texts.size(); }
+    size_t tailAt() const { return countsAt() + 4 * m_nestedTake.size(); }
+    size_t headSize() const { return tailAt() + m_scalarTail.size(); }
+    static void prefetchValues(const BNXValues& v)
+    {
+        for (size_t at = 0; at < v.bytes.size(); at += 64)
+            __builtin_prefetch(v.bytes.data() + at);
+        __builtin_prefetch(v.values.data());
+    }
     static uint64_t word(const char* p)
     {
         uint64_t w;
