@@ -782,28 +782,35 @@ bool RZSqliteTool::savePublish(const RZPublishModel& work)
     if (!db)
         return noted(db, false);
     // Written straight to text into buffers kept between calls: a work is saved after every edit,
-    // and big works must stay cheap. An edit changes an element or two, so the text of every page,
-    // and of every element of a changed page, whose values are as they were at the last save is
-    // taken from the text caches.
+    // and big works must stay cheap. An edit changes an element or two, so the text of every
+    // element whose values are as they were at the last save is taken from the element cache; the
+    // few fields of each page are written anew.
     struct Texts {
         BNXText pages, dict;
-        BNXTextCache<RZPublishPageModel> pageTexts;
-        BNXTextCache<RZPublishMedias> elementTexts;
+        BNXTextCache<RZPublishMedias> elements;
         uint64_t generation = 0;
     };
     static thread_local Texts t;
     if (t.generation != state().generation) {
-        t.pageTexts.clear(); // nothing of another user's works is kept
-        t.elementTexts.clear();
+        t.elements.clear(); // nothing of another user's works is kept
         t.generation = state().generation;
     }
     t.pages.clear();
     t.dict.clear();
-    t.elementTexts.beginPass();
-    t.pageTexts.writeList(work.Pages, t.pages, DictScope::Device, [&](const RZPublishPageModel& page, BNXText& out, DictScope scope) {
-        RZPublishPageModel::fieldTable().writeJSONWith(page, out, scope, "Medias", [&](BNXText& o) { t.elementTexts.appendList(page.Medias, o, scope); });
-    });
-    t.elementTexts.endPass();
+    t.elements.beginPass();
+    t.pages.put('[');
+    bool first = true;
+    for (const auto& page : work.Pages) {
+        if (!page)
+            continue;
+        if (!first)
+            t.pages.put(',');
+        first = false;
+        RZPublishPageModel::fieldTable().writeJSONWith(*page, t.pages, DictScope::Device, "Medias",
+            [&](BNXText& out) { t.elements.appendList(page->Medias, out, DictScope::Device); });
+    }
+    t.pages.put(']');
+    t.elements.endPass();
     RZPublishModel::fieldTable().writeJSON(work, t.dict, DictScope::Device, "Pages");
     return update(db,
         "INSERT INTO t_publish (userId, workid, pages, work, ismodel, name, thumbnail, access_token) VALUES (?, ?, ?, ?, ?, ?, ?, 'publish') "

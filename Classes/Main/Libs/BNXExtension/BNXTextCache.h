@@ -9,6 +9,7 @@
 // a record moved in it all get their true text. Only the texts of the last list written are kept.
 #include <Main/Libs/BNXExtension/NSObjectDictAndModel.h>
 
+#include <algorithm>
 #include <functional>
 #include <memory>
 #include <string>
@@ -49,7 +50,8 @@ public:
         };
         out.put('[');
         bool first = true;
-        for (const auto& p : list) {
+        for (size_t i = 0; i < list.size(); ++i) {
+            const auto& p = list[i];
             if (!p)
                 continue;
             if (!first)
@@ -57,6 +59,13 @@ public:
             first = false;
             const T& r = *p;
             const size_t k = m_next.size();
+            // Comparing is bound by memory: the next record and what was noted at the next place are
+            // fetched while this one is compared.
+            if (i + 1 < list.size() && list[i + 1]) {
+                BNXFieldTable<T>::prefetchRecord(*list[i + 1]);
+                if (k + 1 < m_slots.size())
+                    BNXFieldTable<T>::prefetchValues(m_slots[k + 1].values);
+            }
             size_t slot = kNone;
             if (k < m_slots.size() && fits(k, r))
                 slot = k;
@@ -87,10 +96,16 @@ public:
     }
     void endPass()
     {
-        // Texts no record took are dropped; a few of their buffers are kept for the next new texts.
+        // Texts no record took are dropped; their buffers are kept (as many as the last pass had
+        // records) for the next new texts, so rewriting a whole list allocates nothing.
+        const size_t keep = std::max(kSpareEntries, m_next.size());
         for (size_t i = 0; i < m_slots.size(); ++i)
-            if (!m_claimed[i] && m_spare.size() < kSpareEntries)
+            if (!m_claimed[i] && m_spare.size() < keep) {
                 m_spare.push_back(std::move(m_slots[i]));
+                m_spare.back().valid = false;
+            }
+        if (m_spare.size() > keep)
+            m_spare.resize(keep);
         m_slots.swap(m_next);
         m_next.clear();
         m_index.clear();
@@ -112,7 +127,7 @@ public:
 
 private:
     static constexpr size_t kNone = static_cast<size_t>(-1);
-    static constexpr size_t kSpareEntries = 8;
+    static constexpr size_t kSpareEntries = 16;
     struct Entry {
         BNXValues values; // the values the text was written from
         std::string text;

@@ -340,9 +340,8 @@ public:
                 const auto& r = list[i];
                 // The records of a list lie apart in memory: fetch the next one while this one is compared.
                 if (i + 1 < list.size() && list[i + 1] && child + 1 < v.nested.size()) {
-                    for (size_t at = 0; at < sizeof(R); at += 64)
-                        __builtin_prefetch(reinterpret_cast<const char*>(list[i + 1].get()) + at);
-                    prefetchValues(v.nested[child + 1]);
+                    BNXFieldTable<R>::prefetchRecord(*list[i + 1]);
+                    BNXFieldTable<R>::prefetchValues(v.nested[child + 1]);
                 }
                 const BNXValues& c = v.nested[child++];
                 if (!r ? c.present : !c.present || !R::fieldTable().sameValues(*r, c))
@@ -539,6 +538,19 @@ public:
         return true;
     }
 
+    // Asks for a record, or what was noted of one, to be brought near before it is compared.
+    static void prefetchRecord(const T& model)
+    {
+        for (size_t at = 0; at < sizeof(T); at += 64)
+            __builtin_prefetch(reinterpret_cast<const char*>(&model) + at);
+    }
+    static void prefetchValues(const BNXValues& v)
+    {
+        for (size_t at = 0; at < v.bytes.size(); at += 64)
+            __builtin_prefetch(v.bytes.data() + at);
+        __builtin_prefetch(v.values.data());
+    }
+
     const std::vector<Field>& fields() const { return m_fields; }
 
 private:
@@ -645,12 +657,7 @@ private:
     size_t countsAt() const { return sizesAt() + 4 * m_texts.size(); }
     size_t tailAt() const { return countsAt() + 4 * m_nestedTake.size(); }
     size_t headSize() const { return tailAt() + m_scalarTail.size(); }
-    static void prefetchValues(const BNXValues& v)
-    {
-        for (size_t at = 0; at < v.bytes.size(); at += 64)
-            __builtin_prefetch(v.bytes.data() + at);
-        __builtin_prefetch(v.values.data());
-    }
+
     static uint64_t word(const char* p)
     {
         uint64_t w;
