@@ -69,8 +69,8 @@ public:
             size_t slot = kNone;
             if (k < m_slots.size() && fits(k, r))
                 slot = k;
-            else if (auto it = m_index.find(&r); it != m_index.end() && it->second != k && fits(it->second, r))
-                slot = it->second;
+            else if (const size_t at = slotOf(&r); at != kNone && at != k && fits(at, r))
+                slot = at;
             if (slot != kNone) {
                 m_claimed[slot] = true;
                 m_next.push_back(std::move(m_slots[slot]));
@@ -108,9 +108,7 @@ public:
             m_spare.resize(keep);
         m_slots.swap(m_next);
         m_next.clear();
-        m_index.clear();
-        for (size_t k = 0; k < m_slots.size(); ++k)
-            m_index.emplace(m_slots[k].record, k);
+        m_indexed = false; // built when a record is first not found at its place
     }
 
     void clear()
@@ -119,6 +117,7 @@ public:
         m_next.clear();
         m_spare.clear();
         m_index.clear();
+        m_indexed = false;
         m_claimed.clear();
     }
     size_t size() const { return m_slots.size(); }
@@ -135,6 +134,18 @@ private:
         bool valid = false;
         const T* record = nullptr; // where the record was (found again by address only)
     };
+    // The place in the last pass of the record at `record`, kNone when it was not there.
+    size_t slotOf(const T* record)
+    {
+        if (!m_indexed) {
+            m_index.clear();
+            for (size_t k = 0; k < m_slots.size(); ++k)
+                m_index.emplace(m_slots[k].record, k);
+            m_indexed = true;
+        }
+        auto it = m_index.find(record);
+        return it == m_index.end() ? kNone : it->second;
+    }
     Entry spareEntry()
     {
         if (m_spare.empty())
@@ -146,7 +157,8 @@ private:
     std::vector<Entry> m_slots; // by place in the last pass
     std::vector<Entry> m_next;  // the pass being written
     std::vector<Entry> m_spare;
-    std::unordered_map<const T*, size_t> m_index;
+    std::unordered_map<const T*, size_t> m_index; // record address -> place in m_slots
+    bool m_indexed = false;
     std::vector<bool> m_claimed;
     size_t m_reused = 0;
 };
