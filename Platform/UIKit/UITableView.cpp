@@ -1,12 +1,16 @@
 #include <UIKit/UITableView.h>
 
 #include <Foundation/Log.h>
+#include <QuartzCore/CAAnimation.h>
+#include <QuartzCore/CALayer.h>
+#include <QuartzCore/CAMediaTimingFunction.h>
 #include <UIKit/UIColor.h>
 #include <UIKit/UISwipeGestureRecognizer.h>
 #include <UIKit/UIFont.h>
 #include <UIKit/UIGraphics.h>
 #include <UIKit/UILabel.h>
 #include <UIKit/UIListUpdate.h>
+#include <UIKit/UIScreen.h>
 #include <UIKit/UITableViewHeaderFooterView.h>
 
 #include <algorithm>
@@ -14,6 +18,9 @@
 namespace {
 
 constexpr double kRowAnimationDuration = 0.3;
+const std::string kEmptyRowLinesGlideKey = "UITableView.emptyRowLines";
+// More would only be lines closer than a pixel apart.
+constexpr size_t kMostEmptyRowLines = 400;
 
 } // namespace
 
@@ -62,6 +69,7 @@ UITableView::UITableView(CGRect frame, UITableViewStyle style)
     , m_style(style)
 {
     alwaysBounceVertical = true;
+    separatorColor = UIColor::colorWithRed(200 / 255.0, 199 / 255.0, 204 / 255.0, 1);
     if (style == UITableViewStyleGrouped)
         setBackgroundColor(UIColor::colorWithRed(239 / 255.0, 239 / 255.0, 244 / 255.0, 1));
     else
@@ -202,6 +210,7 @@ void UITableView::rebuildGeometry()
         g.bottom = y;
         m_sections.push_back(std::move(g));
     }
+    m_sectionsEnd = y;
     if (m_tableHeaderView) {
         CGRect fr = m_tableHeaderView->frame();
         m_tableHeaderView->setFrame(CGRectMake(0, 0, bounds().size.width, fr.size.height));
@@ -461,12 +470,15 @@ void UITableView::updateVisibleCells()
         if (it != m_visible.end()) {
             if (it->second->frame() != frame)
                 it->second->setFrame(frame);
+            // After an update the row may have become (or stopped being) a section's last.
+            applySeparators(ip, *it->second);
             continue;
         }
         auto cell = makeCell(ip);
         if (!cell)
             continue;
         cell->setFrame(frame);
+        applySeparators(ip, *cell);
         bool selected = m_selected.count(ip) > 0;
         if (cell->isSelected() != selected)
             cell->setSelected(selected, false);
@@ -477,6 +489,92 @@ void UITableView::updateVisibleCells()
         m_visible[ip] = cell;
     }
     layoutSupplementaries(visible);
+    layoutEmptyRowLines(m_sectionsEnd);
+}
+
+void UITableView::setSeparatorStyle(UITableViewCellSeparatorStyle s)
+{
+    separatorStyle = s;
+    refreshSeparators();
+}
+
+void UITableView::setSeparatorColor(const std::shared_ptr<UIColor>& color)
+{
+    separatorColor = color;
+    refreshSeparators();
+}
+
+void UITableView::setSeparatorInset(UIEdgeInsets inset)
+{
+    separatorInset = inset;
+    refreshSeparators();
+}
+
+void UITableView::refreshSeparators()
+{
+    if (!m_geometryValid)
+        return; // the first layout applies them
+    for (const auto& [ip, cell] : m_visible)
+        applySeparators(ip, *cell);
+    layoutEmptyRowLines(m_sectionsEnd);
+}
+
+void UITableView::applySeparators(const NSIndexPath& ip, UITableViewCell& cell)
+{
+    UITableViewCell::SeparatorLook look;
+    look.tableInset = separatorInset;
+    look.color = separatorColor;
+    if (separatorStyle != UITableViewCellSeparatorStyleNone && ip.section < long(m_sections.size())) {
+        if (m_style == UITableViewStyleGrouped) {
+            // A grouped section is closed by full-width lines; inside it the rows are parted by
+            // inset ones.
+            const bool last = ip.row + 1 >= long(m_sections[ip.section].rowHeights.size());
+            look.bottom = !last;
+            look.bottomFullWidth = last;
+            look.top = ip.row == 0;
+        } else {
+            look.bottom = true;
+        }
+    }
+    cell.setSeparatorLook(look);
+}
+
+void UITableView::layoutEmptyRowLines(CGFloat coverFrom)
+{
+    const bool wanted = m_style == UITableViewStylePlain && separatorStyle != UITableViewCellSeparatorStyleNone && !m_tableFooterView
+        && rowHeight > 0;
+    if (!wanted) {
+        if (m_emptyRowLines)
+            m_emptyRowLines->setHidden(true);
+        return;
+    }
+    if (!m_emptyRowLines) {
+        m_emptyRowLines = CALayer::layer();
+        layer()->addSublayer(m_emptyRowLines);
+    }
+    const CGRect b = bounds();
+    const CGFloat hairline = 1 / std::max<CGFloat>(1, UIScreen::mainScreen()->scale());
+    const CGFloat top = m_sectionsEnd;
+    // Line k (from 1) sits at the bottom of the k-th empty row below `top`.
+    const CGFloat span = CGRectGetMaxY(b) - std::min(top, coverFrom);
+    size_t count = span > 0 ? size_t(std::max<CGFloat>(0, std::ceil((span + hairline) / rowHeight) - 1)) : 0;
+    count = std::min(count, kMostEmptyRowLines);
+    m_emptyRowLines->setHidden(count == 0);
+    m_emptyRowLines->setFrame(CGRectMake(0, top, b.size.width, std::max<CGFloat>(0, span)));
+    const CGFloat x = separatorInset.left;
+    const CGFloat w = std::max<CGFloat>(0, b.size.width - separatorInset.left - separatorInset.right);
+    auto colour = (separatorColor ? separatorColor : UIColor::colorWithRed(200 / 255.0, 199 / 255.0, 204 / 255.0, 1))->CGColor();
+    while (m_emptyRowLines->sublayers().size() < count)
+        m_emptyRowLines->addSublayer(CALayer::layer());
+    const auto lines = m_emptyRowLines->sublayers();
+    for (size_t k = 0; k < lines.size(); ++k) {
+        const auto& line = lines[k];
+        line->setHidden(k >= count || w <= 0);
+        if (k >= count)
+            continue;
+        line->setFrame(CGRectMake(x, CGFloat(k + 1) * rowHeight - hairline, w, hairline));
+        line->setBackgroundColor(colour);
+    }
 }
 
 std::shared_ptr<UIView> UITableView::makeSupplementary(long section, bool header)
@@ -888,6 +986,7 @@ void UITableView::applyUpdate(PendingUpdate& update)
     hideDeleteConfirmation();
     const std::vector<long> before = rowCounts();
     const std::vector<SectionGeometry> oldSections = m_sections;
+    const CGFloat oldSectionsEnd = m_sectionsEnd;
     rebuildGeometry();
     const std::vector<long> after = rowCounts();
     const ListUpdate& changes = update.changes;
@@ -1023,6 +1122,17 @@ void UITableView::applyUpdate(PendingUpdate& update)
         CGRect to = CGRectMake(0, g.rowTops[ip.row], bounds().size.width, g.rowHeights[ip.row]);
         cell->setFrame(wasAt[cell.get()]);
         animation.leaving.push_back({ cell, to, false });
+    }
+    // The empty rows' lines glide with the end of the last section.
+    if (m_emptyRowLines && !m_emptyRowLines->isHidden() && oldSectionsEnd != m_sectionsEnd) {
+        layoutEmptyRowLines(oldSectionsEnd);
+        auto glide = CABasicAnimation::animationWithKeyPath("position.y");
+        glide->setAdditive(true);
+        glide->setFromValue(double(oldSectionsEnd - m_sectionsEnd));
+        glide->setToValue(0.0);
+        glide->setDuration(kRowAnimationDuration);
+        glide->setTimingFunction(CAMediaTimingFunction::functionWithName(kCAMediaTimingFunctionEaseInEaseOut));
+        m_emptyRowLines->addAnimation(glide, kEmptyRowLinesGlideKey);
     }
     std::weak_ptr<UITableView> weak = self<UITableView>();
     animation.run(kRowAnimationDuration, [weak, removed, pushedOut, removedSupplementaries, finishCell, finishSupplementary] {

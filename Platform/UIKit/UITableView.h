@@ -87,10 +87,17 @@ public:
     CGFloat sectionHeaderHeight = UITableViewAutomaticDimension;
     CGFloat sectionFooterHeight = UITableViewAutomaticDimension;
     void setRowHeight(CGFloat h) { rowHeight = h; reloadData(); }
+    // The hairlines between rows (1 pixel, at the bottom of each row, inset on the left). A cell's
+    // own separatorInset wins over the table's. Grouped tables leave the last row of a section
+    // without one and draw full-width lines above and below each section instead; plain tables
+    // go on drawing lines a rowHeight apart below the last row, down to the bottom of the visible
+    // area, unless there is a tableFooterView. Setting the fields directly shows at the next layout.
     UITableViewCellSeparatorStyle separatorStyle = UITableViewCellSeparatorStyleSingleLine;
-    void setSeparatorStyle(UITableViewCellSeparatorStyle s) { separatorStyle = s; setNeedsDisplay(); }
-    std::shared_ptr<UIColor> separatorColor;
+    void setSeparatorStyle(UITableViewCellSeparatorStyle s);
+    std::shared_ptr<UIColor> separatorColor; // a light grey (200, 199, 204)
+    void setSeparatorColor(const std::shared_ptr<UIColor>& color);
     UIEdgeInsets separatorInset { 0, 15, 0, 0 };
+    void setSeparatorInset(UIEdgeInsets inset);
     bool allowsSelection = true;
     bool allowsMultipleSelection = false;
     std::optional<std::string> deleteConfirmationTitle; // the platform's "删除" when unset
@@ -193,6 +200,11 @@ private:
     void recycle(const NSIndexPath& indexPath);
     std::shared_ptr<UITableViewCell> makeCell(const NSIndexPath& indexPath);
     void layoutSupplementaries(const CGRect& visible);
+    void applySeparators(const NSIndexPath& indexPath, UITableViewCell& cell);
+    void refreshSeparators();
+    // The plain style's lines under the last row; `coverFrom` is the highest top they may be seen
+    // from while they glide to the content's end.
+    void layoutEmptyRowLines(CGFloat coverFrom);
     std::shared_ptr<UIView> makeSupplementary(long section, bool header);
     void handleTap();
     void handleSwipe();
@@ -211,6 +223,7 @@ private:
 
     bool m_geometryValid = false;
     std::vector<SectionGeometry> m_sections;
+    CGFloat m_sectionsEnd = 0; // below the last section, above the table footer
     std::map<NSIndexPath, std::shared_ptr<UITableViewCell>> m_visible;
     std::map<std::string, std::vector<std::shared_ptr<UITableViewCell>>> m_reusePool;
     std::map<std::string, std::function<std::shared_ptr<UITableViewCell>(const std::string&)>> m_cellFactories;
@@ -228,4 +241,6 @@ private:
     bool m_applyingUpdate = false;
     std::shared_ptr<UIGestureRecognizer> m_tap;
     std::shared_ptr<UIGestureRecognizer> m_swipe;
+    // A plain layer above the rows holding the empty rows' lines (never among the subviews).
+    std::shared_ptr<CALayer> m_emptyRowLines;
 };

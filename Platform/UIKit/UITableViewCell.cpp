@@ -1,5 +1,6 @@
 #include <UIKit/UITableViewCell.h>
 
+#include <QuartzCore/CALayer.h>
 #include <UIKit/UIButton.h>
 #include <UIKit/UIColor.h>
 #include <UIKit/UIFont.h>
@@ -7,6 +8,8 @@
 #include <UIKit/UIImageView.h>
 #include <UIKit/UIGraphics.h>
 #include <UIKit/UILabel.h>
+#include <UIKit/UIScreen.h>
+#include <UIKit/UITableView.h>
 
 #include <algorithm>
 #include <cmath>
@@ -16,6 +19,8 @@ namespace {
 constexpr CGFloat kMargin = 15;
 constexpr CGFloat kAccessoryWidth = 33;
 constexpr CGFloat kDeleteButtonWidth = 82;
+// Above the cell's subviews, whatever order they were added in.
+constexpr CGFloat kSeparatorZPosition = 1000;
 
 // The disclosure chevron, drawn as a view so that no picture file is needed.
 class DisclosureIndicator : public UIView {
@@ -215,6 +220,7 @@ void UITableViewCell::updateBackgrounds()
         m_detailTextLabel->setHighlighted(on);
     if (m_imageView)
         m_imageView->setHighlighted(on);
+    layoutSeparators();
 }
 
 void UITableViewCell::setSelected(bool selected, bool)
@@ -237,6 +243,63 @@ void UITableViewCell::prepareForReuse()
     if (m_highlighted)
         setHighlighted(false, false);
     setAlpha(1);
+}
+
+UIEdgeInsets UITableViewCell::separatorInset() const
+{
+    if (m_separatorInset)
+        return *m_separatorInset;
+    if (auto table = tableView())
+        return table->separatorInset;
+    return m_separatorLook.tableInset;
+}
+
+void UITableViewCell::setSeparatorInset(UIEdgeInsets inset)
+{
+    m_separatorInset = inset;
+    layoutSeparators();
+}
+
+void UITableViewCell::setSeparatorLook(const SeparatorLook& look)
+{
+    if (look == m_separatorLook)
+        return;
+    m_separatorLook = look;
+    layoutSeparators();
+}
+
+void UITableViewCell::layoutSeparators()
+{
+    const SeparatorLook& look = m_separatorLook;
+    if (!m_separator && !look.bottom && !look.bottomFullWidth && !look.top)
+        return;
+    if (!m_separator) {
+        for (auto* line : { &m_separator, &m_topSeparator }) {
+            *line = CALayer::layer();
+            (*line)->setZPosition(kSeparatorZPosition);
+            (*line)->setHidden(true);
+            layer()->addSublayer(*line);
+        }
+    }
+    // The selection background runs from line to line, so the lines give way to it.
+    const bool selectionShows = (m_selected || m_highlighted) && m_selectionStyle != UITableViewCellSelectionStyleNone;
+    const CGRect b = bounds();
+    const CGFloat hairline = 1 / std::max<CGFloat>(1, UIScreen::mainScreen()->scale());
+    static const auto standard = UIColor::colorWithRed(200 / 255.0, 199 / 255.0, 204 / 255.0, 1);
+    const auto& colour = look.color ? look.color : standard;
+    CGRect bottom = CGRectZero;
+    if (look.bottomFullWidth) {
+        bottom = CGRectMake(0, b.size.height - hairline, b.size.width, hairline);
+    } else if (look.bottom) {
+        UIEdgeInsets inset = m_separatorInset.value_or(look.tableInset);
+        bottom = CGRectMake(inset.left, b.size.height - hairline, std::max<CGFloat>(0, b.size.width - inset.left - inset.right), hairline);
+    }
+    m_separator->setHidden(selectionShows || bottom.size.width <= 0);
+    m_separator->setFrame(bottom);
+    m_separator->setBackgroundColor(colour->CGColor());
+    m_topSeparator->setHidden(selectionShows || !look.top);
+    m_topSeparator->setFrame(CGRectMake(0, 0, b.size.width, hairline));
+    m_topSeparator->setBackgroundColor(colour->CGColor());
 }
 
 void UITableViewCell::setEditing(bool editing, bool)
@@ -301,6 +364,7 @@ void UITableViewCell::layoutSubviews()
         m_selectedBackgroundView->setFrame(b);
     if (m_defaultSelectedBackground && m_defaultSelectedBackground->superview().get() == this)
         m_defaultSelectedBackground->setFrame(b);
+    layoutSeparators();
 
     // The style's own subviews.
     CGRect c = m_contentView->bounds();

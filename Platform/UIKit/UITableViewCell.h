@@ -7,6 +7,8 @@
 #include <optional>
 #include <string>
 
+class CALayer;
+class UIColor;
 class UILabel;
 class UIImageView;
 class UITableView;
@@ -80,6 +82,11 @@ public:
     // Called by the table before the cell is handed out again.
     virtual void prepareForReuse();
 
+    // Where the line under the row starts (left) and stops (right): the table's separatorInset
+    // unless the cell sets its own.
+    UIEdgeInsets separatorInset() const;
+    void setSeparatorInset(UIEdgeInsets inset);
+
     bool isEditing() const { return m_editing; }
     virtual void setEditing(bool editing, bool animated);
     // Whether the swipe's delete button is showing.
@@ -93,11 +100,24 @@ public:
     void showDeleteConfirmation(const std::string& title, std::function<void()> onDelete);
     void hideDeleteConfirmation();
     std::shared_ptr<UIView> deleteConfirmationButton() const { return m_deleteButton; }
+    // The row's hairlines as the table wants them: `bottom` the inset line under the row,
+    // `bottomFullWidth` a line across the whole width instead (the end of a grouped section), `top`
+    // one across the top (its start). They hide while the selection background shows.
+    struct SeparatorLook {
+        bool bottom = false;
+        bool bottomFullWidth = false;
+        bool top = false;
+        UIEdgeInsets tableInset;
+        std::shared_ptr<UIColor> color;
+        bool operator==(const SeparatorLook&) const = default;
+    };
+    void setSeparatorLook(const SeparatorLook& look);
 
 protected:
     UITableViewCell(UITableViewCellStyle style, std::optional<std::string> reuseIdentifier);
     void setup();
     void updateBackgrounds();
+    void layoutSeparators();
 
 private:
     UITableViewCellStyle m_style;
@@ -118,4 +138,10 @@ private:
     bool m_highlighted = false;
     bool m_editing = false;
     std::weak_ptr<UITableView> m_table;
+    std::optional<UIEdgeInsets> m_separatorInset;
+    SeparatorLook m_separatorLook;
+    // Plain layers above the subviews (so they never show in subviews()); they move, fade and are
+    // reused with the cell.
+    std::shared_ptr<CALayer> m_separator;
+    std::shared_ptr<CALayer> m_topSeparator;
 };
