@@ -15,12 +15,6 @@ constexpr CGFloat kRow = 57;
 constexpr CGFloat kMargin = 8;
 constexpr double kSlide = 0.25;
 
-std::vector<std::shared_ptr<UIActionSheet>>& shown()
-{
-    static std::vector<std::shared_ptr<UIActionSheet>> sheets;
-    return sheets;
-}
-
 } // namespace
 
 std::shared_ptr<UIActionSheet> UIActionSheet::initWithTitle(const std::optional<std::string>& title, const std::shared_ptr<UIActionSheetDelegate>& delegate,
@@ -74,15 +68,17 @@ std::shared_ptr<UIButton> UIActionSheet::buttonViewAtIndex(long index) const
 
 std::vector<std::shared_ptr<UIActionSheet>> UIActionSheet::visibleSheets()
 {
-    return shown();
+    std::vector<std::shared_ptr<UIActionSheet>> out;
+    for (const auto& owner : ModalBox::shownOwners())
+        if (auto box = std::dynamic_pointer_cast<UIActionSheet>(owner))
+            out.push_back(box);
+    return out;
 }
 
 void UIActionSheet::dismissAll()
 {
-    auto all = shown();
-    shown().clear();
-    for (auto& s : all)
-        s->m_modal.close();
+    for (const auto& box : visibleSheets())
+        box->m_modal.close();
 }
 
 void UIActionSheet::showInView(const std::shared_ptr<UIView>& view)
@@ -145,7 +141,6 @@ void UIActionSheet::showInView(const std::shared_ptr<UIView>& view)
     }
     CGRect shownFrame = CGRectMake(kMargin, screen.size.height - total - kMargin, width, total);
     panel->setFrame(CGRectOffset(shownFrame, 0, total + kMargin));
-    shown().push_back(keep);
     m_modal.present(panel);
     std::weak_ptr<UIActionSheet> weak = weakSelf<UIActionSheet>();
     UIView::animateWithDuration(kSlide, [panel, shownFrame] { panel->setFrame(shownFrame); }, [weak](bool) {
@@ -187,10 +182,4 @@ void UIActionSheet::modalBoxAnimateOut(const std::shared_ptr<UIView>& panel, std
 {
     CGRect gone = CGRectOffset(panel->frame(), 0, panel->frame().size.height + kMargin);
     UIView::animateWithDuration(kSlide, [panel, gone] { panel->setFrame(gone); }, [done](bool) { done(); });
-}
-
-ModalBox* UIActionSheet::modalBoxWithdraw()
-{
-    std::erase(shown(), self<UIActionSheet>());
-    return shown().empty() ? nullptr : &shown().back()->m_modal;
 }

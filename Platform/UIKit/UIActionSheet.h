@@ -63,13 +63,12 @@ protected:
     UIActionSheet() = default;
 
 private:
-    // ModalBox::Owner: the delegate's calls, the slide down, the list of sheets shown.
+    // ModalBox::Owner: the delegate's calls and the slide down.
     long modalBoxButtonCount() const override { return numberOfButtons(); }
     void modalBoxClicked(long index) override;
     void modalBoxWillDismiss(long index) override;
     void modalBoxDidDismiss(long index) override;
     void modalBoxAnimateOut(const std::shared_ptr<UIView>& panel, std::function<void()> done) override;
-    ModalBox* modalBoxWithdraw() override;
 
     ModalBox m_modal { *this };
     std::optional<std::string> m_title;

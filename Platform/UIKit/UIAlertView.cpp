@@ -19,12 +19,6 @@ constexpr CGFloat kWidth = 270;
 constexpr CGFloat kButtonHeight = 44;
 constexpr double kFade = 0.2;
 
-std::vector<std::shared_ptr<UIAlertView>>& shown()
-{
-    static std::vector<std::shared_ptr<UIAlertView>> alerts;
-    return alerts;
-}
-
 std::shared_ptr<UIColor> buttonBlue()
 {
     return UIColor::colorWithRed(0, 122 / 255.0, 1, 1);
@@ -95,15 +89,17 @@ std::shared_ptr<UITextField> UIAlertView::textFieldAtIndex(long index)
 
 std::vector<std::shared_ptr<UIAlertView>> UIAlertView::visibleAlerts()
 {
-    return shown();
+    std::vector<std::shared_ptr<UIAlertView>> out;
+    for (const auto& owner : ModalBox::shownOwners())
+        if (auto box = std::dynamic_pointer_cast<UIAlertView>(owner))
+            out.push_back(box);
+    return out;
 }
 
 void UIAlertView::dismissAll()
 {
-    auto all = shown();
-    shown().clear();
-    for (auto& a : all)
-        a->m_modal.close();
+    for (const auto& box : visibleAlerts())
+        box->m_modal.close();
 }
 
 std::shared_ptr<UIButton> UIAlertView::buttonViewAtIndex(long index) const
@@ -199,7 +195,6 @@ void UIAlertView::show()
     if (auto d = delegate())
         d->willPresentAlertView(*this);
     auto box = build();
-    shown().push_back(self<UIAlertView>());
     m_modal.present(box);
     box->setAlpha(0);
     std::weak_ptr<UIAlertView> weak = weakSelf<UIAlertView>();
@@ -246,10 +241,4 @@ void UIAlertView::modalBoxDidDismiss(long index)
 void UIAlertView::modalBoxAnimateOut(const std::shared_ptr<UIView>& box, std::function<void()> done)
 {
     UIView::animateWithDuration(kFade, [box] { box->setAlpha(0); }, [done](bool) { done(); });
-}
-
-ModalBox* UIAlertView::modalBoxWithdraw()
-{
-    std::erase(shown(), self<UIAlertView>());
-    return shown().empty() ? nullptr : &shown().back()->m_modal;
 }

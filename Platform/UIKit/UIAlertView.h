@@ -82,13 +82,12 @@ protected:
 private:
     // Opens the window and builds the box in it; returns the box.
     std::shared_ptr<UIView> build();
-    // ModalBox::Owner: the delegate's calls, the fade out, the list of alerts shown.
+    // ModalBox::Owner: the delegate's calls and the fade out.
     long modalBoxButtonCount() const override { return numberOfButtons(); }
     void modalBoxClicked(long index) override;
     void modalBoxWillDismiss(long index) override;
     void modalBoxDidDismiss(long index) override;
     void modalBoxAnimateOut(const std::shared_ptr<UIView>& box, std::function<void()> done) override;
-    ModalBox* modalBoxWithdraw() override;
 
     ModalBox m_modal { *this };
     std::optional<std::string> m_title;

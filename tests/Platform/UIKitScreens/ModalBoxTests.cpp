@@ -1,6 +1,7 @@
 // What alerts and action sheets share, played the same way through each: the press sequence, the
-// key window handed to the front box still shown and then back, and dismissAll letting go of the
-// views of a box whose leaving animation is still running.
+// key window handed to the front box still shown and then back (also across the two kinds, and when
+// a box behind goes first), and dismissAll keeping quiet and letting go of the views of a box whose
+// leaving animation is still running.
 #include "ScreensTest.h"
 
 #include <UIKit/UIActionSheet.h>
@@ -8,6 +9,8 @@
 #include <UIKit/UIButton.h>
 
 #include <gtest/gtest.h>
+
+#include <functional>
 
 namespace {
 
@@ -122,9 +125,39 @@ TYPED_TEST(ModalBoxTest, TheKeyGoesToTheFrontBoxStillShownThenBackToTheAppWindow
     EXPECT_TRUE(second->isVisible());
 }
 
-// The box's views go at once, so the leaving animation stops with them instead of holding the box
-// (and through it its owner) to its end.
-TYPED_TEST(ModalBoxTest, DismissAllLetsGoOfABoxWhoseLeavingIsStillRunning)
+// The box behind going first (at once or with its animation) must not leave the key on its window
+// once the front one goes too.
+TYPED_TEST(ModalBoxTest, TheBoxBehindGoingFirstLeavesTheKeyWithTheFrontOneThenTheAppWindow)
+{
+    for (bool animated : { false, true }) {
+        SCOPED_TRACE(animated ? "behind leaves animated" : "behind leaves at once");
+        auto behind = TypeParam::make(this->log, 1);
+        TypeParam::show(*behind, this->window);
+        auto front = TypeParam::make(this->log, 2);
+        TypeParam::show(*front, this->window);
+        auto frontWindow = UIWindow::keyWindow();
+        ASSERT_NE(frontWindow, this->window);
+
+        behind->dismissWithClickedButtonIndex(0, animated);
+        EXPECT_EQ(UIWindow::keyWindow(), frontWindow);
+        this->advance(0.3);
+        EXPECT_FALSE(behind->isVisible());
+        EXPECT_EQ(UIWindow::keyWindow(), frontWindow);
+        EXPECT_EQ(TypeParam::shown(), 1u);
+
+        front->dismissWithClickedButtonIndex(0, true);
+        EXPECT_EQ(UIWindow::keyWindow(), frontWindow) << "key while it leaves";
+        this->advance(0.3);
+        EXPECT_EQ(UIWindow::keyWindow(), this->window);
+        EXPECT_FALSE(frontWindow->isKeyWindow());
+        EXPECT_EQ(this->log->events.back(), "did dismiss 2:0");
+    }
+}
+
+// dismissAll promises no delegate calls: a leaving box heard clicked and will dismiss, and hears
+// nothing more. Its views go at once, so the leaving animation stops with them instead of holding
+// the box (and through it its owner) to its end.
+TYPED_TEST(ModalBoxTest, DismissAllKeepsQuietAndLetsGoOfABoxWhoseLeavingIsStillRunning)
 {
     auto box = TypeParam::make(this->log, 3);
     TypeParam::show(*box, this->window);
@@ -132,15 +165,93 @@ TYPED_TEST(ModalBoxTest, DismissAllLetsGoOfABoxWhoseLeavingIsStillRunning)
     box->pressButtonAtIndex(0);
     this->advance(0.1);
     ASSERT_TRUE(box->isVisible());
+    const auto heard = this->log->events;
+    ASSERT_EQ(heard, (std::vector<std::string> { "clicked 3:0", "will dismiss 3:0" }));
 
     TypeParam::Box::dismissAll();
     EXPECT_FALSE(box->isVisible());
     EXPECT_EQ(TypeParam::shown(), 0u);
     EXPECT_EQ(box->buttonViewAtIndex(0), nullptr);
+    EXPECT_EQ(UIWindow::keyWindow(), this->window);
     std::weak_ptr<typename TypeParam::Box> weak = box;
     box.reset();
     this->advance(0.01);
     EXPECT_TRUE(weak.expired()) << "nothing holds the box once its views are gone";
+    this->advance(1);
+    EXPECT_EQ(this->log->events, heard) << "no did-dismiss after dismissAll";
+    EXPECT_EQ(UIWindow::keyWindow(), this->window);
+
+    // A box shown again after dismissAll answers as usual.
+    auto again = TypeParam::make(this->log, 4);
+    TypeParam::show(*again, this->window);
+    this->advance(0.3);
+    again->pressButtonAtIndex(0);
+    this->advance(0.3);
+    EXPECT_EQ(this->log->events.back(), "did dismiss 4:0");
+}
+
+// Alerts and sheets share one list of shown boxes: the key goes to the front box of either kind.
+class MixedModalBoxTest : public ScreensTest {
+protected:
+    void TearDown() override
+    {
+        UIAlertView::dismissAll();
+        UIActionSheet::dismissAll();
+        ScreensTest::TearDown();
+    }
+    std::shared_ptr<Log> log = std::make_shared<Log>();
+};
+
+TEST_F(MixedModalBoxTest, TheKeyGoesToTheFrontBoxOfEitherKindAndNeverToAGoneWindow)
+{
+    auto alert = AlertKind::make(log, 1);
+    auto sheet = SheetKind::make(log, 2);
+    auto second = AlertKind::make(log, 3);
+    std::shared_ptr<UIWindow> alertWindow, sheetWindow, secondWindow;
+    struct Step {
+        const char* what;
+        std::function<void()> run;
+        std::function<std::shared_ptr<UIWindow>()> key;
+    } steps[] = {
+        { "an alert", [&] { alert->show(); alertWindow = UIWindow::keyWindow(); }, [&] { return alertWindow; } },
+        { "a sheet over it", [&] { sheet->showInView(window); sheetWindow = UIWindow::keyWindow(); }, [&] { return sheetWindow; } },
+        { "the alert behind goes at once", [&] { alert->dismissWithClickedButtonIndex(0, false); }, [&] { return sheetWindow; } },
+        { "another alert", [&] { second->show(); secondWindow = UIWindow::keyWindow(); }, [&] { return secondWindow; } },
+        { "it is answered", [&] { second->pressButtonAtIndex(0); }, [&] { return secondWindow; } },
+        { "and has gone", [&] { advance(0.3); }, [&] { return sheetWindow; } },
+        { "the alert again, over the sheet", [&] { alert->show(); alertWindow = UIWindow::keyWindow(); }, [&] { return alertWindow; } },
+        { "alerts dismissed all at once", [&] { UIAlertView::dismissAll(); }, [&] { return sheetWindow; } },
+        { "the sheet slides away", [&] { sheet->dismissWithClickedButtonIndex(0, true); advance(0.3); }, [&] { return window; } },
+    };
+    for (const auto& step : steps) {
+        step.run();
+        EXPECT_EQ(UIWindow::keyWindow(), step.key()) << step.what;
+        EXPECT_FALSE(UIWindow::keyWindow()->isHidden()) << step.what;
+    }
+    EXPECT_TRUE(UIAlertView::visibleAlerts().empty());
+    EXPECT_TRUE(UIActionSheet::visibleSheets().empty());
+    for (auto* w : { &alertWindow, &sheetWindow, &secondWindow })
+        EXPECT_NE(*w, window);
+}
+
+// The app window that was key may be hidden while a box shows: the key then goes to the window the
+// app shows in front, or to none, never to a hidden one.
+TEST_F(MixedModalBoxTest, AnAppWindowHiddenMeanwhileDoesNotGetTheKeyBack)
+{
+    auto other = UIWindow::create(UIScreen::mainScreen()->bounds());
+    other->setHidden(false);
+    auto alert = AlertKind::make(log, 1);
+    alert->show();
+    window->setHidden(true);
+    alert->dismissWithClickedButtonIndex(0, false);
+    EXPECT_EQ(UIWindow::keyWindow(), other);
+
+    other->makeKeyWindow();
+    alert->show();
+    other->setHidden(true);
+    alert->dismissWithClickedButtonIndex(0, false);
+    EXPECT_EQ(UIWindow::keyWindow(), nullptr) << "no window is shown";
+    window->setHidden(false);
 }
 
 } // namespace
