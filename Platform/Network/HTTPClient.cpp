@@ -61,7 +61,6 @@ NSError errorForCurlCode(CURLcode code, const std::string& detail)
 
 struct Transfer {
     std::shared_ptr<HTTPTask> task;
-    HTTPRequest request;
     HTTPClient::Completion completion;
     HTTPClient::Progress progress;
     CURL* easy = nullptr;
@@ -72,14 +71,24 @@ struct Transfer {
     double lastReported = -1;
     bool uploading = false;
 
-    ~Transfer()
+    const HTTPRequest& request() const { return task->originalRequest(); }
+
+    // What the handle pointed at; the handle itself goes back to the engine (Engine::giveBack).
+    void freeOptions()
     {
-        if (easy)
-            curl_easy_cleanup(easy);
         if (headerList)
             curl_slist_free_all(headerList);
         if (mime)
             curl_mime_free(mime);
+        headerList = nullptr;
+        mime = nullptr;
+    }
+
+    ~Transfer()
+    {
+        if (easy)
+            curl_easy_cleanup(easy);
+        freeOptions();
     }
 };
 
@@ -111,12 +120,11 @@ public:
         wake();
     }
 
-    void wake()
-    {
-        std::lock_guard lock(m_mutex);
-        if (m_multi)
-            curl_multi_wakeup(m_multi);
-    }
+    // Called without m_mutex held: the worker wakes at once and its first step is to take that lock,
+    // so waking it while holding the lock would put it straight back to sleep for a second wake-up.
+    // The multi handle lives until the worker has been joined, and curl_multi_wakeup may be called
+    // from any thread.
+    void wake() { curl_multi_wakeup(m_multi); }
 
     size_t active() const
     {
@@ -137,12 +145,38 @@ private:
         {
             std::lock_guard lock(m_mutex);
             m_stop = true;
-            curl_multi_wakeup(m_multi);
         }
+        wake();
         if (m_thread.joinable())
             m_thread.join();
         m_running.clear();
+        for (CURL* e : m_idle)
+            curl_easy_cleanup(e);
         curl_multi_cleanup(m_multi);
+    }
+
+    // Easy handles are kept between transfers (reset to their defaults) rather than made anew each
+    // time; the connections themselves live in the multi handle's cache either way.
+    CURL* takeEasy()
+    {
+        if (m_idle.empty())
+            return curl_easy_init();
+        CURL* e = m_idle.back();
+        m_idle.pop_back();
+        return e;
+    }
+
+    void giveBack(Transfer& t)
+    {
+        if (!t.easy)
+            return;
+        curl_easy_reset(t.easy);
+        t.freeOptions();
+        if (m_idle.size() < kIdleHandles)
+            m_idle.push_back(t.easy);
+        else
+            curl_easy_cleanup(t.easy);
+        t.easy = nullptr;
     }
 
     static size_t writeBody(char* data, size_t size, size_t count, void* user)
@@ -203,11 +237,11 @@ private:
 
     bool configure(Transfer& t)
     {
-        CURL* e = curl_easy_init();
+        CURL* e = takeEasy();
         if (!e)
             return false;
         t.easy = e;
-        const HTTPRequest& r = t.request;
+        const HTTPRequest& r = t.request();
         curl_easy_setopt(e, CURLOPT_URL, r.url.c_str());
         curl_easy_setopt(e, CURLOPT_PRIVATE, &t);
         curl_easy_setopt(e, CURLOPT_ERRORBUFFER, t.errorBuffer);
@@ -275,7 +309,6 @@ private:
             return;
         auto transfer = it->second;
         m_running.erase(it);
-        curl_multi_remove_handle(m_multi, transfer->easy);
         {
             std::lock_guard lock(m_mutex);
             --m_active;
@@ -285,15 +318,18 @@ private:
             result.error = NSError::errorWithDomain(NSURLErrorDomain, NSURLErrorCancelled, "cancelled");
         } else if (code != CURLE_OK) {
             result.error = errorForCurlCode(code, transfer->errorBuffer);
-            result.error->userInfo["NSErrorFailingURLStringKey"] = transfer->request.url;
+            result.error->userInfo["NSErrorFailingURLStringKey"] = transfer->request().url;
         } else {
             long status = 0;
             curl_easy_getinfo(transfer->easy, CURLINFO_RESPONSE_CODE, &status);
             transfer->response.statusCode = status;
-            transfer->response.URL = transfer->request.url;
+            transfer->response.URL = transfer->request().url;
             result.response = std::move(transfer->response);
         }
+        // The answer goes to the main queue first; putting the handle away can wait for that.
         deliverCompletion(transfer, std::move(result));
+        curl_multi_remove_handle(m_multi, transfer->easy);
+        giveBack(*transfer);
     }
 
     void loop()
@@ -308,6 +344,7 @@ private:
             }
             for (auto& t : incoming) {
                 if (t->task->isCancelled() || !configure(*t)) {
+                    giveBack(*t);
                     HTTPResult result;
                     if (t->task->isCancelled())
                         result.error = NSError::errorWithDomain(NSURLErrorDomain, NSURLErrorCancelled, "cancelled");
@@ -352,6 +389,8 @@ private:
     bool m_stop = false;
     std::deque<std::shared_ptr<Transfer>> m_incoming;
     std::map<Transfer*, std::shared_ptr<Transfer>> m_running;
+    static constexpr size_t kIdleHandles = 8;
+    std::vector<CURL*> m_idle; // worker thread only
     size_t m_active = 0;
     std::atomic<uint64_t> m_nextID { 1 };
 
@@ -425,10 +464,9 @@ void HTTPTask::cancel()
 std::shared_ptr<HTTPTask> HTTPClient::send(HTTPRequest request, Completion completion, Progress progress)
 {
     auto& engine = Engine::shared();
-    auto task = makeObject<HTTPTask>(engine.nextID(), request);
+    auto task = makeObject<HTTPTask>(engine.nextID(), std::move(request));
     auto transfer = std::make_shared<Transfer>();
     transfer->task = task;
-    transfer->request = std::move(request);
     transfer->completion = std::move(completion);
     transfer->progress = std::move(progress);
     engine.add(std::move(transfer));

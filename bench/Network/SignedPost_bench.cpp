@@ -1,7 +1,9 @@
 // The signed POST path (parameters -> JSON text -> signature -> transfer on the worker thread ->
 // answer read and the envelope applied on the main queue) against a plain libcurl POST of the same
 // body and headers to the same local server, on the calling thread. Reported: the time per call of
-// each and, for the signed path, the ratio to the plain one in the same run.
+// each and, for the signed path, the ratio to the plain one in the same run (BM_SignedVersusPlain:
+// the two run in alternating rounds, so that a machine whose load changes during the run slows both
+// alike rather than whichever happened to run at the time).
 #include <Foundation/NSString.h>
 #include <Foundation/RunLoop.h>
 #include <Foundation/Sandbox.h>
@@ -18,6 +20,7 @@
 #include <benchmark/benchmark.h>
 #include <curl/curl.h>
 
+#include <chrono>
 #include <filesystem>
 
 namespace {
@@ -57,31 +60,61 @@ Fixture& fixture()
 
 size_t discard(char*, size_t size, size_t n, void*) { return size * n; }
 
+// The reference: one easy handle on the calling thread, its connection kept between calls.
+class PlainPost {
+public:
+    explicit PlainPost(Fixture& f)
+    {
+        sent = NSString::stringByAddingPercentEscapesForURL(RZNetWorkTool::urlWithDeviceQuery(f.url));
+        body = NSObjectCategory::jsonStringWithDictionary(f.params);
+        std::string date = RZNetWorkTool::httpDate();
+        std::string authorization = RZNetWorkTool::authorization("POST", sent, date, f.token, body);
+        curl = curl_easy_init();
+        headers = curl_slist_append(headers, ("Date: " + date).c_str());
+        headers = curl_slist_append(headers, ("Authorization: " + authorization).c_str());
+        headers = curl_slist_append(headers, "Content-Type: application/json; charset=utf-8");
+        headers = curl_slist_append(headers, "Expect:");
+        curl_easy_setopt(curl, CURLOPT_URL, sent.c_str());
+        curl_easy_setopt(curl, CURLOPT_HTTPHEADER, headers);
+        curl_easy_setopt(curl, CURLOPT_POSTFIELDS, body.c_str());
+        curl_easy_setopt(curl, CURLOPT_POSTFIELDSIZE, static_cast<long>(body.size()));
+        curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, &discard);
+    }
+    ~PlainPost()
+    {
+        curl_slist_free_all(headers);
+        curl_easy_cleanup(curl);
+    }
+    PlainPost(const PlainPost&) = delete;
+    PlainPost& operator=(const PlainPost&) = delete;
+
+    bool perform() { return curl_easy_perform(curl) == CURLE_OK; }
+
+private:
+    std::string sent;
+    std::string body;
+    CURL* curl = nullptr;
+    curl_slist* headers = nullptr;
+};
+
+// One call of the app's path, from the parameters to the callback on the main queue.
+bool signedPost(Fixture& f)
+{
+    bool done = false;
+    bool ok = false;
+    auto p = LXMutableDictionary::dictionaryWithDictionary(f.params);
+    RZNetWorkTool::rzPostWithURL(f.url, p, [&](const Json&) { done = ok = true; }, [&](const RZFailure&) { done = true; });
+    RunLoop::main().runUntil([&] { return done; }, 10);
+    return ok;
+}
+
 void BM_PlainCurlPost(benchmark::State& state)
 {
-    Fixture& f = fixture();
-    std::string sent = NSString::stringByAddingPercentEscapesForURL(RZNetWorkTool::urlWithDeviceQuery(f.url));
-    std::string body = NSObjectCategory::jsonStringWithDictionary(f.params);
-    std::string date = RZNetWorkTool::httpDate();
-    std::string authorization = RZNetWorkTool::authorization("POST", sent, date, f.token, body);
-    CURL* curl = curl_easy_init();
-    curl_slist* headers = nullptr;
-    headers = curl_slist_append(headers, ("Date: " + date).c_str());
-    headers = curl_slist_append(headers, ("Authorization: " + authorization).c_str());
-    headers = curl_slist_append(headers, "Content-Type: application/json; charset=utf-8");
-    headers = curl_slist_append(headers, "Expect:");
-    curl_easy_setopt(curl, CURLOPT_URL, sent.c_str());
-    curl_easy_setopt(curl, CURLOPT_HTTPHEADER, headers);
-    curl_easy_setopt(curl, CURLOPT_POSTFIELDS, body.c_str());
-    curl_easy_setopt(curl, CURLOPT_POSTFIELDSIZE, static_cast<long>(body.size()));
-    curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, &discard);
+    PlainPost plain(fixture());
     for (auto _ : state) {
-        CURLcode rc = curl_easy_perform(curl);
-        if (rc != CURLE_OK)
+        if (!plain.perform())
             state.SkipWithError("plain POST failed");
     }
-    curl_slist_free_all(headers);
-    curl_easy_cleanup(curl);
 }
 
 void BM_SignedPost(benchmark::State& state)
@@ -89,13 +122,41 @@ void BM_SignedPost(benchmark::State& state)
     Fixture& f = fixture();
     int64_t failures = 0;
     for (auto _ : state) {
-        bool done = false;
-        auto p = LXMutableDictionary::dictionaryWithDictionary(f.params);
-        RZNetWorkTool::rzPostWithURL(f.url, p, [&](const Json&) { done = true; }, [&](const RZFailure&) { done = true; ++failures; });
-        RunLoop::main().runUntil([&] { return done; }, 10);
+        if (!signedPost(f))
+            ++failures;
     }
     if (failures)
         state.SkipWithError("signed POST failed");
+}
+
+// Both sides in one run: each iteration is a round of kRound plain calls and then kRound signed
+// ones (calls of one kind follow each other, as in the two benchmarks above). Counters: the time
+// per call of each side and "ratio" = signed / plain.
+void BM_SignedVersusPlain(benchmark::State& state)
+{
+    constexpr int kRound = 500;
+    using Clock = std::chrono::steady_clock;
+    Fixture& f = fixture();
+    PlainPost plain(f);
+    Clock::duration plainTime {}, signedTime {};
+    int64_t failures = 0;
+    for (auto _ : state) {
+        auto start = Clock::now();
+        for (int i = 0; i < kRound; ++i)
+            failures += plain.perform() ? 0 : 1;
+        auto middle = Clock::now();
+        for (int i = 0; i < kRound; ++i)
+            failures += signedPost(f) ? 0 : 1;
+        auto end = Clock::now();
+        plainTime += middle - start;
+        signedTime += end - middle;
+    }
+    if (failures)
+        state.SkipWithError("a POST failed");
+    double calls = static_cast<double>(state.iterations()) * kRound;
+    state.counters["plain_us"] = std::chrono::duration<double, std::micro>(plainTime).count() / calls;
+    state.counters["signed_us"] = std::chrono::duration<double, std::micro>(signedTime).count() / calls;
+    state.counters["ratio"] = std::chrono::duration<double>(signedTime).count() / std::chrono::duration<double>(plainTime).count();
 }
 
 // The same request through the app's HTTP client, without the signing and envelope (diagnostic).
@@ -136,3 +197,4 @@ BENCHMARK(BM_ClientPost)->UseRealTime()->MinTime(1.0);
 BENCHMARK(BM_SignOnly)->UseRealTime()->MinTime(1.0);
 BENCHMARK(BM_PlainCurlPost)->UseRealTime()->MinTime(2.0);
 BENCHMARK(BM_SignedPost)->UseRealTime()->MinTime(2.0);
+BENCHMARK(BM_SignedVersusPlain)->UseRealTime()->MinTime(4.0);

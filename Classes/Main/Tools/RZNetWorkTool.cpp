@@ -26,12 +26,15 @@
 #include <UIKit/UIImage.h>
 
 #include <cxxabi.h>
+#include <sys/stat.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <cstdlib>
 #include <exception>
 #include <memory>
+#include <mutex>
 #include <typeinfo>
 
 namespace {
@@ -46,18 +49,45 @@ std::string exceptionName(const std::exception& e)
     return status == 0 && demangled ? std::string(demangled.get()) : std::string(mangled);
 }
 
-// The request headers a log record keeps: everything but the credentials.
-Json headersForLog(const HTTPRequest& request)
+// Appends the text lower-cased as NSString::lowercaseString does. Header names and the signed parts
+// are nearly always ASCII (the URL as sent is percent-escaped), where that is A-Z to a-z and the
+// Unicode case tables are not needed.
+void appendLowercased(std::string& out, const std::string& text)
 {
-    Json headers = Json::object();
-    for (const auto& [name, value] : request.headers) {
-        std::string lower = NSString::lowercaseString(name);
-        if (lower == "authorization" || lower == "cookie" || lower == "set-cookie")
-            continue;
-        headers[name] = value;
+    if (!std::all_of(text.begin(), text.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; })) {
+        out += NSString::lowercaseString(text);
+        return;
     }
-    return Log::redacted(headers);
+    for (char c : text)
+        out.push_back(c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c);
 }
+
+// The request headers a log record keeps: everything but the credentials. Kept as they are and
+// turned into the record's dictionary only when a record is written (most calls write none).
+class LogHeaders {
+public:
+    LogHeaders() = default;
+    explicit LogHeaders(const HTTPRequest& request)
+    {
+        for (const auto& [name, value] : request.headers) {
+            std::string lower;
+            appendLowercased(lower, name);
+            if (lower == "authorization" || lower == "cookie" || lower == "set-cookie")
+                continue;
+            m_headers.emplace_back(name, value);
+        }
+    }
+    Json json() const
+    {
+        Json headers = Json::object();
+        for (const auto& [name, value] : m_headers)
+            headers[name] = value;
+        return Log::redacted(headers);
+    }
+
+private:
+    std::vector<std::pair<std::string, std::string>> m_headers;
+};
 
 const Json& parametersOf(const std::shared_ptr<LXMutableDictionary>& dictionary)
 {
@@ -66,14 +96,14 @@ const Json& parametersOf(const std::shared_ptr<LXMutableDictionary>& dictionary)
 
 // Runs a callback of an answer; an exception it throws is recorded and goes no further.
 template<class F>
-void guarded(const std::string& method, const std::string& url, const Json& headers, F&& f)
+void guarded(const std::string& method, const std::string& url, const LogHeaders& headers, F&& f)
 {
     try {
         f();
     } catch (const std::exception& e) {
-        RZNetWorkTool::logFailure(method, url, "Error", "200", std::nullopt, exceptionName(e), headers, std::nullopt);
+        RZNetWorkTool::logFailure(method, url, "Error", "200", std::nullopt, exceptionName(e), headers.json(), std::nullopt);
     } catch (...) {
-        RZNetWorkTool::logFailure(method, url, "Error", "200", std::nullopt, std::string("unknown exception"), headers, std::nullopt);
+        RZNetWorkTool::logFailure(method, url, "Error", "200", std::nullopt, std::string("unknown exception"), headers.json(), std::nullopt);
     }
 }
 
@@ -117,13 +147,13 @@ void sendSigned(const std::string& method, const std::string& urlSent, std::stri
         request.setValue(value, name);
     if (hasBody)
         request.body = std::move(body);
-    Json logHeaders = headersForLog(request);
-    HTTPClient::send(std::move(request), [method, urlSent, logHeaders, success = std::move(success), error = std::move(error)](const HTTPResult& result) {
+    LogHeaders logHeaders(request);
+    HTTPClient::send(std::move(request), [method, urlSent, logHeaders = std::move(logHeaders), success = std::move(success), error = std::move(error)](const HTTPResult& result) {
         guarded(method, urlSent, logHeaders, [&] {
             Reading reading = readAnswer(result, urlSent);
             if (reading.error || !reading.answer->is_object()) {
                 NSError e = reading.error ? *reading.error : notJSONError(urlSent);
-                RZNetWorkTool::logFailure(method, urlSent, "Error", std::to_string(e.code), std::nullopt, std::nullopt, logHeaders, e);
+                RZNetWorkTool::logFailure(method, urlSent, "Error", std::to_string(e.code), std::nullopt, std::nullopt, logHeaders.json(), e);
                 if (error)
                     error(RZFailure::withError(e));
                 return;
@@ -148,7 +178,7 @@ void sendSigned(const std::string& method, const std::string& urlSent, std::stri
                 const Json* written = JSON::find(answer, "code");
                 recorded = !written ? std::string() : written->is_string() ? written->get<std::string>() : JSON::write(*written);
             }
-            RZNetWorkTool::logFailure(method, urlSent, "Info", recorded, JSON::write(Log::redacted(answer)), std::nullopt, logHeaders, std::nullopt);
+            RZNetWorkTool::logFailure(method, urlSent, "Info", recorded, JSON::write(Log::redacted(answer)), std::nullopt, logHeaders.json(), std::nullopt);
             if (error)
                 error(RZFailure::withAnswer(answer));
         });
@@ -168,12 +198,12 @@ void sendPlain(HTTPRequest request, RZNetWorkTool::Success success, RZNetWorkToo
 {
     std::string method = request.method;
     std::string url = request.url;
-    Json logHeaders = headersForLog(request);
-    HTTPClient::send(std::move(request), [method, url, logHeaders, success = std::move(success), error = std::move(error)](const HTTPResult& result) {
+    LogHeaders logHeaders(request);
+    HTTPClient::send(std::move(request), [method, url, logHeaders = std::move(logHeaders), success = std::move(success), error = std::move(error)](const HTTPResult& result) {
         guarded(method, url, logHeaders, [&] {
             Reading reading = readAnswer(result, url);
             if (reading.error) {
-                RZNetWorkTool::logFailure(method, url, "Error", std::to_string(reading.error->code), std::nullopt, std::nullopt, logHeaders, reading.error);
+                RZNetWorkTool::logFailure(method, url, "Error", std::to_string(reading.error->code), std::nullopt, std::nullopt, logHeaders.json(), reading.error);
                 if (error)
                     error(RZFailure::withError(*reading.error));
                 return;
@@ -300,22 +330,93 @@ std::string RZNetWorkTool::urlWithDeviceQuery(const std::string& url)
 
 std::string RZNetWorkTool::httpDate()
 {
-    // Building a formatter costs far more than using one; each thread keeps its own.
+    // Building a formatter costs far more than using one; each thread keeps its own, and with it the
+    // text of the last second it wrote (the format has nothing finer than seconds).
     thread_local NSDateFormatter formatter("EEE, dd MMM yyyy HH:mm:ss ZZZZ", NSTimeZone::GMT(), "en_US");
-    return formatter.stringFromDate(NSDate::date());
+    thread_local double writtenSecond = std::nan("");
+    thread_local std::string written;
+    double second = std::floor(NSDate::date().timeIntervalSince1970);
+    if (second != writtenSecond) {
+        written = formatter.stringFromDate(NSDate { second });
+        writtenSecond = second;
+    }
+    return written;
 }
+
+namespace {
+
+// What tells one version of the sign-in file from another.
+struct FileIdentity {
+    std::string path;
+    dev_t device = 0;
+    ino_t inode = 0;
+    off_t size = 0;
+    timespec modified {};
+    timespec changed {};
+
+    bool operator==(const FileIdentity& o) const
+    {
+        auto same = [](const timespec& a, const timespec& b) { return a.tv_sec == b.tv_sec && a.tv_nsec == b.tv_nsec; };
+        return path == o.path && device == o.device && inode == o.inode && size == o.size && same(modified, o.modified) && same(changed, o.changed);
+    }
+};
+
+std::optional<FileIdentity> identityOf(const std::string& path)
+{
+    struct stat st {};
+    if (::stat(path.c_str(), &st) != 0)
+        return std::nullopt;
+    return FileIdentity { path, st.st_dev, st.st_ino, st.st_size, st.st_mtim, st.st_ctim };
+}
+
+} // namespace
 
 std::string RZNetWorkTool::currentToken()
 {
+    // Every signed call needs the token, and reading and decoding the sign-in file each time cost
+    // more than the rest of the signing. The token is kept with the identity of the file it came
+    // from (inode, size, modification and change times) and read again whenever that differs.
+    // Modification times are coarse (a clock tick; whole seconds on some file systems), so a rewrite
+    // within the same tick could keep it, and a replacement may get a freed inode number back: a
+    // token is only kept when its file had not been modified for kSettled when it was read, so that
+    // any later write shows a later time.
+    static constexpr double kSettled = 2.0;
+    static std::mutex mutex;
+    static std::optional<FileIdentity> cachedFile;
+    static std::string cachedToken;
+
+    std::string path = RZUserInfoModel::archivePath();
+    double readAt = std::chrono::duration<double>(std::chrono::system_clock::now().time_since_epoch()).count();
+    auto file = identityOf(path);
+    {
+        std::lock_guard lock(mutex);
+        if (file && cachedFile && *file == *cachedFile)
+            return cachedToken;
+    }
     auto record = RZUserInfoModel::takeUserToken();
-    return record && record->usr_token ? *record->usr_token : std::string();
+    std::string token = record && record->usr_token ? *record->usr_token : std::string();
+    std::lock_guard lock(mutex);
+    cachedFile.reset();
+    if (file) {
+        double modified = static_cast<double>(file->modified.tv_sec) + static_cast<double>(file->modified.tv_nsec) * 1e-9;
+        if (modified + kSettled < readAt && identityOf(path) == file) {
+            cachedFile = file;
+            cachedToken = token;
+        }
+    }
+    return token;
 }
 
 std::string RZNetWorkTool::authorization(const std::string& method, const std::string& url, const std::string& date,
     const std::string& token, const std::string& body)
 {
-    std::string text = NSString::lowercaseString(method) + "&" + NSString::lowercaseString(url) + "&" + NSString::lowercaseString(date)
-        + "&" + NSString::lowercaseString(token) + "&" + Digest::md5Hex(body);
+    std::string text;
+    text.reserve(method.size() + url.size() + date.size() + token.size() + 36);
+    for (const std::string* part : { &method, &url, &date, &token }) {
+        appendLowercased(text, *part);
+        text.push_back('&');
+    }
+    text += Digest::md5Hex(body);
     return "_token " + token + Digest::md5Hex(text);
 }
 
@@ -757,7 +858,7 @@ void RZNetWorkTool::upLoadImagesWithPaths(const std::vector<std::string>& paths,
                     if (batch->done[i])
                         return;
                     batch->done[i] = true;
-                    guarded("UPLOAD", NSString::lastPathComponent(path), Json::object(), [&] {
+                    guarded("UPLOAD", NSString::lastPathComponent(path), LogHeaders(), [&] {
                         if (success)
                             success(url, index);
                     });

@@ -174,7 +174,8 @@ public:
     // --- Helpers shared with the upload code and tests -------------------------------------------
     // The current "Date" header text ("EEE, dd MMM yyyy HH:mm:ss ZZZZ", GMT, en_US).
     static std::string httpDate();
-    // The token of a freshly read sign-in record, "" when nobody is signed in.
+    // The token the sign-in file holds now (read again whenever the file changed), "" when nobody is
+    // signed in.
     static std::string currentToken();
     // "_token " + token + MD5(lower-cased "<method>&<url>&<date>&<token>&<MD5 of body>").
     static std::string authorization(const std::string& method, const std::string& url, const std::string& date,
