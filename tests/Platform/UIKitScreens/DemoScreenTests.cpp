@@ -109,6 +109,18 @@ TEST_F(DemoScreenTest, NavigationBarTableButtonsAndAnAlertAreDrawn)
     auto clear = pixel(10, 40);
     EXPECT_GT(clear[0], 240);
     EXPECT_LT(clear[1], 80);
+
+    // The settings rows are parted by inset hairlines; the section ends with a full-width one.
+    auto table = settings->tableView();
+    auto lineAt = [&](const NSIndexPath& ip, CGFloat x) {
+        CGRect r = table->convertRectToView(table->rectForRowAtIndexPath(ip), window);
+        uint32_t v = picture->pixelAt(size_t(x * 2), size_t(CGRectGetMaxY(r) * 2) - 1);
+        return std::vector<int> { int((v >> 16) & 0xff), int((v >> 8) & 0xff), int(v & 0xff) };
+    };
+    const std::vector<int> line { 200, 199, 204 }, white { 255, 255, 255 };
+    EXPECT_EQ(lineAt(NSIndexPath::indexPathForRow(0, 0), 100), line);
+    EXPECT_EQ(lineAt(NSIndexPath::indexPathForRow(0, 0), 5), white) << "inset";
+    EXPECT_EQ(lineAt(NSIndexPath::indexPathForRow(2, 0), 5), line) << "the section's edge";
 }
 
 } // namespace
