@@ -108,8 +108,12 @@ void ModalBox::dismiss(long index, bool animated)
         return;
     m_dismissing = true;
     auto keep = m_object.lock();
+    const unsigned closes = m_closes;
     m_owner.modalBoxWillDismiss(index);
-    auto finish = [this, keep, index, closes = m_closes] {
+    // A delegate that closed every box from will-dismiss has taken this one's views already.
+    if (closes != m_closes)
+        return;
+    auto finish = [this, keep, index, closes] {
         // Closed meanwhile (dismissAll): that promised no more delegate calls.
         if (closes != m_closes)
             return;

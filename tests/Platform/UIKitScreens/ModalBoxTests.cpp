@@ -17,12 +17,23 @@ namespace {
 class Log : public UIAlertViewDelegate, public UIActionSheetDelegate {
 public:
     void clickedButtonAtIndex(UIAlertView& a, long i) override { add("clicked", a.tag, i); }
-    void willDismissWithButtonIndex(UIAlertView& a, long i) override { add("will dismiss", a.tag, i); }
+    void willDismissWithButtonIndex(UIAlertView& a, long i) override
+    {
+        add("will dismiss", a.tag, i);
+        if (onWillDismiss)
+            onWillDismiss();
+    }
     void didDismissWithButtonIndex(UIAlertView& a, long i) override { add("did dismiss", a.tag, i); }
     void clickedButtonAtIndex(UIActionSheet& s, long i) override { add("clicked", s.tag, i); }
-    void willDismissWithButtonIndex(UIActionSheet& s, long i) override { add("will dismiss", s.tag, i); }
+    void willDismissWithButtonIndex(UIActionSheet& s, long i) override
+    {
+        add("will dismiss", s.tag, i);
+        if (onWillDismiss)
+            onWillDismiss();
+    }
     void didDismissWithButtonIndex(UIActionSheet& s, long i) override { add("did dismiss", s.tag, i); }
     std::vector<std::string> events;
+    std::function<void()> onWillDismiss;
 
 private:
     void add(const std::string& what, long tag, long index) { events.push_back(what + " " + std::to_string(tag) + ":" + std::to_string(index)); }
@@ -180,6 +191,18 @@ TYPED_TEST(ModalBoxTest, DismissAllKeepsQuietAndLetsGoOfABoxWhoseLeavingIsStillR
     this->advance(1);
     EXPECT_EQ(this->log->events, heard) << "no did-dismiss after dismissAll";
     EXPECT_EQ(UIWindow::keyWindow(), this->window);
+
+    // dismissAll from the delegate's will-dismiss: the box goes there and then, quietly.
+    auto asked = TypeParam::make(this->log, 5);
+    TypeParam::show(*asked, this->window);
+    this->advance(0.3);
+    this->log->onWillDismiss = [] { TypeParam::Box::dismissAll(); };
+    asked->pressButtonAtIndex(0);
+    this->log->onWillDismiss = nullptr;
+    EXPECT_FALSE(asked->isVisible());
+    EXPECT_EQ(UIWindow::keyWindow(), this->window);
+    this->advance(1);
+    EXPECT_EQ(this->log->events.back(), "will dismiss 5:0");
 
     // A box shown again after dismissAll answers as usual.
     auto again = TypeParam::make(this->log, 4);
