@@ -107,7 +107,7 @@ public:
         bool bottom = false;
         bool bottomFullWidth = false;
         bool top = false;
-        UIEdgeInsets tableInset;
+        UIEdgeInsets tableInset { 0, 15, 0, 0 };
         std::shared_ptr<UIColor> color;
         bool operator==(const SeparatorLook&) const = default;
     };
