@@ -3,8 +3,8 @@
 #include "support/FolioTest.h"
 
 #include <Foundation/Sandbox.h>
-#include <Network/ImageManager.h>
-#include <Network/UIImageViewWebCache.h>
+#include <WebImage/ImageManager.h>
+#include <WebImage/UIImageViewWebCache.h>
 #include <UIKit/UIImage.h>
 #include <UIKit/UIImageView.h>
 

@@ -2,7 +2,7 @@
 // UIImageView(WebCache): shows the picture at a URL in an image view, with an optional placeholder
 // shown at once (no placeholder clears the view at once). A new call on the same view, or
 // cancelCurrentImageLoad, drops the earlier load, so a reused cell never shows a stale picture.
-#include <Network/ImageManager.h>
+#include <WebImage/ImageManager.h>
 
 #include <memory>
 #include <optional>

@@ -1,4 +1,4 @@
-#include <Network/ImageManager.h>
+#include <WebImage/ImageManager.h>
 
 #include <Foundation/NSURL.h>
 #include <Foundation/RunLoop.h>

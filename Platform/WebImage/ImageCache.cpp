@@ -1,4 +1,4 @@
-#include <Network/ImageCache.h>
+#include <WebImage/ImageCache.h>
 
 #include <Foundation/Digest.h>
 #include <Foundation/NSData.h>

@@ -1,4 +1,4 @@
-#include <Network/UIImageViewWebCache.h>
+#include <WebImage/UIImageViewWebCache.h>
 
 #include <UIKit/UIImageView.h>
 
