@@ -11,8 +11,11 @@ namespace {
 std::mutex configMutex;
 std::optional<Json> loaded;
 Json overrides = Json::object();
+// The file with the overrides laid over it, made again only when either changes: every request
+// reads its addresses and time-outs from here.
+std::optional<Json> merged;
 
-Json loadLocked()
+const Json& loadLocked()
 {
     if (!loaded) {
         Json file = Json::object();
@@ -25,11 +28,14 @@ Json loadLocked()
                 Log::error("Service.json cannot be read; the service addresses are empty");
         }
         loaded = file;
+        merged.reset();
     }
-    Json merged = *loaded;
-    for (auto it = overrides.begin(); it != overrides.end(); ++it)
-        merged[it.key()] = it.value();
-    return merged;
+    if (!merged) {
+        merged = *loaded;
+        for (auto it = overrides.begin(); it != overrides.end(); ++it)
+            (*merged)[it.key()] = it.value();
+    }
+    return *merged;
 }
 
 std::string base(const char* key)
@@ -64,7 +70,7 @@ double RZServiceConfig::uploadTimeoutInterval() { return seconds("uploadTimeout"
 std::optional<Json> RZServiceConfig::setting(const std::string& key)
 {
     std::lock_guard lock(configMutex);
-    Json all = loadLocked();
+    const Json& all = loadLocked();
     auto it = all.find(key);
     if (it == all.end())
         return std::nullopt;
@@ -84,6 +90,7 @@ void RZServiceConfig::overrideConfiguration(const Json& values)
         return;
     for (auto it = values.begin(); it != values.end(); ++it)
         overrides[it.key()] = it.value();
+    merged.reset();
 }
 
 void RZServiceConfig::reset()
@@ -91,4 +98,5 @@ void RZServiceConfig::reset()
     std::lock_guard lock(configMutex);
     loaded.reset();
     overrides = Json::object();
+    merged.reset();
 }
