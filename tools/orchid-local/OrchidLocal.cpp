@@ -223,6 +223,7 @@ struct OrchidLocal::Impl {
     std::map<std::string, int64_t> tokens;
     Json works = Json::object();        // id -> work
     Json medias = Json::object();       // guid -> media record
+    std::map<std::string, int64_t> mediaOwners; // guid -> the user who stored it
     std::set<std::pair<int64_t, int64_t>> follows; // (follower, followed)
     Json comments = Json::array();
     std::set<std::pair<int64_t, int64_t>> likes;   // (work, user)
@@ -647,6 +648,12 @@ Answer OrchidLocal::Impl::mainService(SeenRequest& r, const std::string& route, 
         auto it = works.find(std::to_string(intParam(p, key)));
         return it == works.end() ? nullptr : &*it;
     };
+    // The same, but only when the caller owns it: someone else's work is answered as missing, so
+    // a caller learns nothing of works that are not theirs.
+    auto ownWork = [&](const char* key) -> Json* {
+        Json* w = workFor(key);
+        return w && toInt((*w)["UserId"]) == me ? w : nullptr;
+    };
 
     if (route == "/boot/start") {
         Json d = Json::object();
@@ -687,6 +694,11 @@ Answer OrchidLocal::Impl::mainService(SeenRequest& r, const std::string& route, 
         if (guid.empty()) {
             return answer(nullptr, 400, "缺少Guid");
         }
+        // A work's element belongs to whoever first stored it; another user cannot overwrite it.
+        auto owner = mediaOwners.find(guid);
+        if (owner != mediaOwners.end() && owner->second != me)
+            return noSuchWork();
+        mediaOwners[guid] = me;
         Json rec = p;
         rec["Kind"] = route == "/media/signup" ? "SignUp" : "Media";
         if (!medias.contains(guid))
@@ -741,8 +753,8 @@ Answer OrchidLocal::Impl::mainService(SeenRequest& r, const std::string& route, 
     } else if (route == "/workv2/uptpage") {
         if (me == 0)
             return signInFirst();
-        Json* w = workFor("workId");
-        if (!w || (*w)["UserId"].get<int64_t>() != me)
+        Json* w = ownWork("workId");
+        if (!w)
             return noSuchWork();
         if (!p.contains("viewModel") || !p["viewModel"].is_object()) {
             return answer(nullptr, 400, "缺少viewModel");
@@ -787,7 +799,7 @@ Answer OrchidLocal::Impl::mainService(SeenRequest& r, const std::string& route, 
     } else if (route == "/workv2/removemedias") {
         if (me == 0)
             return signInFirst();
-        Json* w = workFor("workId");
+        Json* w = ownWork("workId");
         if (!w)
             return noSuchWork();
         std::set<int64_t> ids;
@@ -806,7 +818,7 @@ Answer OrchidLocal::Impl::mainService(SeenRequest& r, const std::string& route, 
     } else if (route == "/workv2/publish") {
         if (me == 0)
             return signInFirst();
-        Json* w = workFor("workId");
+        Json* w = ownWork("workId");
         if (!w)
             return noSuchWork();
         (*w)["Status"] = "Published";
@@ -814,7 +826,7 @@ Answer OrchidLocal::Impl::mainService(SeenRequest& r, const std::string& route, 
     } else if (route == "/workv2/delpage" || route == "/work/delpage") {
         if (me == 0)
             return signInFirst();
-        Json* w = workFor("workId");
+        Json* w = ownWork("workId");
         if (!w)
             return noSuchWork();
         Json kept = Json::array();
@@ -828,7 +840,7 @@ Answer OrchidLocal::Impl::mainService(SeenRequest& r, const std::string& route, 
     } else if (route == "/workv2/sortpage") {
         if (me == 0)
             return signInFirst();
-        Json* w = workFor("workId");
+        Json* w = ownWork("workId");
         if (!w)
             return noSuchWork();
         std::vector<int64_t> order;
@@ -851,7 +863,7 @@ Answer OrchidLocal::Impl::mainService(SeenRequest& r, const std::string& route, 
     } else if (route == "/workv2/uptbgmusic") {
         if (me == 0)
             return signInFirst();
-        Json* w = workFor("workId");
+        Json* w = ownWork("workId");
         if (!w)
             return noSuchWork();
         (*w)["BackgroundMusic"] = p.value("musicUrl", "");
@@ -860,7 +872,7 @@ Answer OrchidLocal::Impl::mainService(SeenRequest& r, const std::string& route, 
     } else if (route == "/workv2/seteffect") {
         if (me == 0)
             return signInFirst();
-        Json* w = workFor("workId");
+        Json* w = ownWork("workId");
         if (!w)
             return noSuchWork();
         for (auto& pg : (*w)["Pages"])
@@ -878,7 +890,7 @@ Answer OrchidLocal::Impl::mainService(SeenRequest& r, const std::string& route, 
     } else if (route == "/workv2/setting") {
         if (me == 0)
             return signInFirst();
-        Json* w = workFor("Id");
+        Json* w = ownWork("Id");
         if (!w)
             return noSuchWork();
         if (p.contains("Title")) (*w)["Name"] = p["Title"];
@@ -890,7 +902,7 @@ Answer OrchidLocal::Impl::mainService(SeenRequest& r, const std::string& route, 
     } else if (route == "/workv2/visibilitywork") {
         if (me == 0)
             return signInFirst();
-        Json* w = workFor("workId");
+        Json* w = ownWork("workId");
         if (!w)
             return noSuchWork();
         int64_t v = intParam(p, "Visibility");
@@ -904,11 +916,13 @@ Answer OrchidLocal::Impl::mainService(SeenRequest& r, const std::string& route, 
     } else if (route == "/work/publish") {
         if (me == 0)
             return signInFirst();
-        Json* w = workFor("ID");
+        Json* w = ownWork("ID");
         if (!w)
             return noSuchWork();
+        // The owner is the service's to keep: a posted "UserId" would hand the work to another.
         for (auto it = p.begin(); it != p.end(); ++it)
-            (*w)[it.key()] = it.value();
+            if (it.key() != "UserId")
+                (*w)[it.key()] = it.value();
         (*w)["Status"] = "Published";
         a.json = envelope(workEntry(*w));
     } else if (route == "/work/share") {
@@ -928,8 +942,8 @@ Answer OrchidLocal::Impl::mainService(SeenRequest& r, const std::string& route, 
     } else if (route == "/workv2/recycle" || route == "/workv2/delete") {
         if (me == 0)
             return signInFirst();
-        Json* w = workFor("workid");
-        if (!w || (*w)["UserId"].get<int64_t>() != me)
+        Json* w = ownWork("workid");
+        if (!w)
             return noSuchWork();
         if (route == "/workv2/recycle")
             (*w)["Status"] = "Draft";

@@ -188,4 +188,102 @@ TEST_F(OrchidLocalTest, ReadsIdListsAndCountsFollowsBothWays)
     EXPECT_EQ(sorted[2]["ID"], pages[1]) << "pages not named keep their place after the named ones";
 }
 
+TEST_F(OrchidLocalTest, OnlyTheOwnerChangesAWork)
+{
+    int64_t strangerId = server.addUser("s", "pw123456", "别人");
+    std::string stranger = server.issueToken(strangerId);
+
+    // What a fresh work of the owner holds that a call can name.
+    struct Work {
+        int64_t id = 0;
+        std::vector<int64_t> pages;
+        int64_t media = 0;
+    };
+    struct Case {
+        const char* name;
+        const char* target;
+        std::function<Json(const Work&)> body;
+        bool publishFirst = false; // so that taking it back changes something
+    };
+    const std::vector<Case> cases = {
+        { "UptPage", "/main/WorkV2/UptPage", [](const Work& w) { return Json { { "workId", w.id }, { "viewModel", Json::parse(R"({"ID":0,"LayoutID":2,"Medias":[]})") }, { "preid", 0 } }; } },
+        { "RemoveMedias", "/main/WorkV2/RemoveMedias", [](const Work& w) { return Json { { "workId", w.id }, { "pageId", w.pages[0] }, { "mediaIds", Json::array({ w.media }) } }; } },
+        { "WorkV2/Publish", "/main/WorkV2/Publish", [](const Work& w) { return Json { { "workId", w.id } }; } },
+        { "WorkV2/DelPage", "/main/WorkV2/DelPage", [](const Work& w) { return Json { { "workId", w.id }, { "pid", w.pages[1] } }; } },
+        { "Work/DelPage", "/main/Work/DelPage", [](const Work& w) { return Json { { "workId", w.id }, { "pid", w.pages[1] } }; } },
+        { "SortPage", "/main/WorkV2/SortPage", [](const Work& w) { return Json { { "workId", w.id }, { "pids", Json::array({ w.pages[1], w.pages[0] }) } }; } },
+        { "UptBgMusic", "/main/WorkV2/UptBgMusic", [](const Work& w) { return Json { { "workId", w.id }, { "musicUrl", "http://m/x.mp3" }, { "editorVer", 2 } }; } },
+        { "SetEffect", "/main/WorkV2/SetEffect", [](const Work& w) { return Json { { "workId", w.id }, { "pageId", w.pages[0] }, { "pageAnimation", 3 } }; } },
+        { "Setting", "/main/WorkV2/Setting", [](const Work& w) { return Json { { "Id", w.id }, { "Title", "改" }, { "WorkVisibility", 2 } }; } },
+        { "VisibilityWork", "/main/WorkV2/VisibilityWork", [](const Work& w) { return Json { { "workId", w.id }, { "Visibility", 4 }, { "accessPwd", "1234" } }; } },
+        { "Work/Publish", "/main/Work/Publish", [](const Work& w) { return Json { { "ID", w.id }, { "Name", "改" } }; } },
+        { "Recycle", "/main/WorkV2/Recycle", [](const Work& w) { return Json { { "workid", w.id } }; }, true },
+        { "Delete", "/main/WorkV2/Delete", [](const Work& w) { return Json { { "workid", w.id } }; } },
+    };
+    for (const auto& c : cases) {
+        Json created = call("POST", "/main/WorkV2/Create", Json::parse(R"({"files":["http://p/1.jpg","http://p/2.jpg"],"Title":"春"})"));
+        ASSERT_EQ(created["code"], 200) << c.name;
+        Work w;
+        w.id = created["data"]["Id"].get<int64_t>();
+        for (const auto& page : created["data"]["Pages"])
+            w.pages.push_back(page["ID"].get<int64_t>());
+        w.media = created["data"]["Pages"][0]["Medias"][0]["ID"].get<int64_t>();
+        if (c.publishFirst) {
+            ASSERT_EQ(call("POST", "/main/WorkV2/Publish", Json { { "workId", w.id } })["code"], 200) << c.name;
+        }
+        const std::string key = std::to_string(w.id);
+        const Json before = server.state()["works"][key];
+
+        Json refused = call("POST", c.target, c.body(w), stranger);
+        EXPECT_EQ(JSON::integerOr(refused, "code", -1), 404) << c.name << ": " << refused.dump();
+        EXPECT_EQ(JSON::stringOr(refused, "message", ""), "作品不存在") << c.name;
+        EXPECT_EQ(server.state()["works"][key], before) << c.name << ": the stranger's call changed the work";
+
+        Json done = call("POST", c.target, c.body(w));
+        EXPECT_EQ(JSON::integerOr(done, "code", -1), 200) << c.name << ": " << done.dump();
+        Json works = server.state()["works"];
+        EXPECT_TRUE(!works.contains(key) || works[key] != before) << c.name << ": the owner's call changed nothing";
+    }
+}
+
+TEST_F(OrchidLocalTest, OnlyWhoStoredAnElementOverwritesIt)
+{
+    std::string stranger = server.issueToken(server.addUser("s", "pw123456"));
+    for (const char* target : { "/main/Media/Media", "/main/Media/SignUp" }) {
+        const std::string guid = std::string("element-") + target;
+        ASSERT_EQ(call("POST", target, Json { { "Guid", guid }, { "Text", "原" }, { "Category", 1 } })["code"], 200) << target;
+        const Json before = server.state()["medias"][guid];
+
+        Json refused = call("POST", target, Json { { "Guid", guid }, { "Text", "改" }, { "Category", 1 } }, stranger);
+        EXPECT_EQ(JSON::integerOr(refused, "code", -1), 404) << target << ": " << refused.dump();
+        EXPECT_EQ(JSON::stringOr(refused, "message", ""), "作品不存在") << target;
+        EXPECT_EQ(server.state()["medias"][guid], before) << target;
+
+        EXPECT_EQ(call("POST", target, Json { { "Guid", guid }, { "Text", "改" }, { "Category", 1 } })["code"], 200) << target;
+        EXPECT_EQ(server.state()["medias"][guid]["Text"], "改") << target;
+    }
+}
+
+TEST_F(OrchidLocalTest, OthersStillReadAndShareAPublishedWork)
+{
+    std::string stranger = server.issueToken(server.addUser("s", "pw123456"));
+    Json created = call("POST", "/main/WorkV2/Create", Json::parse(R"({"files":["http://p/1.jpg"],"Title":"春"})"));
+    int64_t work = created["data"]["Id"].get<int64_t>();
+    ASSERT_EQ(call("POST", "/main/WorkV2/Publish", Json { { "workId", work } })["code"], 200);
+    Json read = call("POST", "/main/WorkV2/WorkData", Json { { "workId", work } }, stranger);
+    EXPECT_EQ(read["code"], 200);
+    EXPECT_EQ(read["data"]["Pages"].size(), 1u);
+    EXPECT_EQ(call("POST", "/main/Work/Share", Json { { "Id", work } }, stranger)["code"], 200);
+    EXPECT_EQ(server.state()["works"][std::to_string(work)]["Shares"], 1);
+}
+
+TEST_F(OrchidLocalTest, PublishingKeepsTheOwner)
+{
+    int64_t other = server.addUser("s", "pw123456");
+    Json created = call("POST", "/main/WorkV2/Create", Json::parse(R"({"files":["http://p/1.jpg"]})"));
+    int64_t work = created["data"]["Id"].get<int64_t>();
+    ASSERT_EQ(call("POST", "/main/Work/Publish", Json { { "ID", work }, { "UserId", other } })["code"], 200);
+    EXPECT_EQ(server.state()["works"][std::to_string(work)]["UserId"], userId);
+}
+
 } // namespace
