@@ -14,6 +14,22 @@ namespace Digest {
 
 namespace {
 
+// The algorithm fetched once: OpenSSL 3 otherwise looks it up again on every digest.
+const EVP_MD* fetched(const char* name, const EVP_MD* (*builtin)())
+{
+#if OPENSSL_VERSION_NUMBER >= 0x30000000L
+    if (EVP_MD* md = EVP_MD_fetch(nullptr, name, nullptr))
+        return md;
+#else
+    (void)name;
+#endif
+    return builtin();
+}
+
+const EVP_MD* md5() { static const EVP_MD* md = fetched("MD5", EVP_md5); return md; }
+const EVP_MD* sha1() { static const EVP_MD* md = fetched("SHA1", EVP_sha1); return md; }
+const EVP_MD* sha256() { static const EVP_MD* md = fetched("SHA256", EVP_sha256); return md; }
+
 std::string digestOf(const EVP_MD* md, std::string_view data)
 {
     unsigned char out[EVP_MAX_MD_SIZE];
@@ -37,9 +53,9 @@ std::string hex(std::string_view data)
     return out;
 }
 
-std::string md5Hex(std::string_view data) { return hex(digestOf(EVP_md5(), data)); }
-std::string sha1Hex(std::string_view data) { return hex(digestOf(EVP_sha1(), data)); }
-std::string sha256Hex(std::string_view data) { return hex(digestOf(EVP_sha256(), data)); }
+std::string md5Hex(std::string_view data) { return hex(digestOf(md5(), data)); }
+std::string sha1Hex(std::string_view data) { return hex(digestOf(sha1(), data)); }
+std::string sha256Hex(std::string_view data) { return hex(digestOf(sha256(), data)); }
 
 std::optional<std::string> md5HexOfFile(const std::string& path)
 {
@@ -50,7 +66,7 @@ std::optional<std::string> md5HexOfFile(const std::string& path)
     if (!in)
         return std::nullopt;
     std::unique_ptr<EVP_MD_CTX, decltype(&EVP_MD_CTX_free)> ctx(EVP_MD_CTX_new(), &EVP_MD_CTX_free);
-    if (!ctx || EVP_DigestInit_ex(ctx.get(), EVP_md5(), nullptr) != 1)
+    if (!ctx || EVP_DigestInit_ex(ctx.get(), md5(), nullptr) != 1)
         return std::nullopt;
     char buf[65536];
     while (in) {
@@ -72,7 +88,7 @@ std::string hmacSHA256(std::string_view key, std::string_view data)
 {
     unsigned char out[EVP_MAX_MD_SIZE];
     unsigned int len = 0;
-    if (!HMAC(EVP_sha256(), key.data(), static_cast<int>(key.size()), reinterpret_cast<const unsigned char*>(data.data()), data.size(), out, &len))
+    if (!HMAC(sha256(), key.data(), static_cast<int>(key.size()), reinterpret_cast<const unsigned char*>(data.data()), data.size(), out, &len))
         return {};
     return std::string(reinterpret_cast<const char*>(out), len);
 }
