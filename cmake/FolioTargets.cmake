@@ -2,6 +2,11 @@
 #   One static library from every .cpp under <dir> (recursively). Headers are included as
 #   <Folder/Header.h> relative to the library's include root (Platform/ or Classes/).
 set(FOLIO_WARNINGS -Wall -Wextra -Wno-unused-parameter -Wno-missing-field-initializers)
+# GCC 12 at -O2 reports overlapping copies inside std::string for plain `"x" + str` and `s = "/"`
+# (a false positive of its own string inlining, gone in GCC 13).
+if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU" AND CMAKE_CXX_COMPILER_VERSION VERSION_LESS 13)
+  list(APPEND FOLIO_WARNINGS -Wno-restrict)
+endif()
 set(FOLIO_SANITIZERS -fsanitize=address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=undefined)
 
 function(folio_apply_flags target)
