@@ -346,18 +346,7 @@ void RZAppDelegate::weChatProfile(const std::string& accessToken, const std::str
             if (auto h = JSON::string(wechat, "headimgurl"))
                 profile["headimgurl"] = *h;
             profile["access_token"] = accessToken;
-            RZNetWorkTool::postWithURL(RZServiceConfig::signInBase() + "/api/User/Login?v=2", Json { { "Wechat", wechat } },
-                [weak, fail, profile, accessToken](const Json& answer) {
-                    auto me = weak.lock();
-                    if (!me)
-                        return;
-                    if (!signedInData(answer)) {
-                        fail();
-                        return;
-                    }
-                    me->completeSignIn(answer, profile, accessToken, fail);
-                },
-                [fail](const RZFailure&) { fail(); });
+            me->serviceSignIn("Wechat", wechat, profile, accessToken, fail);
         },
         [fail](const RZFailure&) { fail(); });
 }
@@ -420,18 +409,7 @@ void RZAppDelegate::weiboUser(const std::string& accessToken, const std::string&
                 profile["headimgurl"] = *h;
             const std::string token = JSON::string(user, "access_token").value_or(accessToken);
             profile["access_token"] = token;
-            RZNetWorkTool::postWithURL(RZServiceConfig::signInBase() + "/api/User/Login?v=2", Json { { "Weibo", user } },
-                [weak, fail, profile, token](const Json& answer) {
-                    auto me = weak.lock();
-                    if (!me)
-                        return;
-                    if (!signedInData(answer)) {
-                        fail();
-                        return;
-                    }
-                    me->completeSignIn(answer, profile, token, fail);
-                },
-                [fail](const RZFailure&) { fail(); });
+            me->serviceSignIn("Weibo", user, profile, token, fail);
         },
         [fail](const RZFailure&) { fail(); });
 }
@@ -442,6 +420,23 @@ void RZAppDelegate::onResp(const std::shared_ptr<QQBaseResp>&)
 }
 
 // --- The common end of the social sign-ins ----------------------------------------------------------
+
+void RZAppDelegate::serviceSignIn(const std::string& key, const Json& socialUser, const Json& profile, const std::string& accessToken, std::function<void()> fail)
+{
+    std::weak_ptr<RZAppDelegate> weak = self<RZAppDelegate>();
+    RZNetWorkTool::postWithURL(RZServiceConfig::signInBase() + "/api/User/Login?v=2", Json { { key, socialUser } },
+        [weak, fail, profile, accessToken](const Json& answer) {
+            auto me = weak.lock();
+            if (!me)
+                return;
+            if (!signedInData(answer)) {
+                fail();
+                return;
+            }
+            me->completeSignIn(answer, profile, accessToken, fail);
+        },
+        [fail](const RZFailure&) { fail(); });
+}
 
 void RZAppDelegate::completeSignIn(const Json& answer, const Json& profile, const std::optional<std::string>& accessToken, std::function<void()> fail)
 {

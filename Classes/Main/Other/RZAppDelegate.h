@@ -79,6 +79,9 @@ private:
     void showWeChatMissing();
     void weChatProfile(const std::string& accessToken, const std::string& openid);
     void weiboUser(const std::string& accessToken, const std::string& uid);
+    // The service sign-in with the social app's user record under `key` ("Wechat", "Weibo"); a
+    // signed-in answer goes on to completeSignIn, anything else to `fail`.
+    void serviceSignIn(const std::string& key, const Json& socialUser, const Json& profile, const std::string& accessToken, std::function<void()> fail);
     // After a service sign-in answered: the common steps, then onrespBlock. `fail` runs for each
     // failure of this part (the chains differ in how they report).
     void completeSignIn(const Json& answer, const Json& profile, const std::optional<std::string>& accessToken, std::function<void()> fail);
