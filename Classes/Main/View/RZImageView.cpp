@@ -89,14 +89,7 @@ void RZImageView::imageCropper(UIViewController& cropper, const std::shared_ptr<
     // is stale, since every pick of this view shares one GUID and one file.
     const uint64_t generation = ++m_generation;
     auto self = this->self<RZImageView>();
-    auto fail = [self, generation] {
-        if (generation != self->m_generation)
-            return;
-        if (self->errorView)
-            self->errorView->setHidden(false);
-        if (self->block)
-            self->block(3);
-    };
+    auto fail = failureFor(generation);
 
     auto jpeg = UIImageJPEGRepresentation(picture, 0.9);
     std::optional<std::string> data;
@@ -118,13 +111,12 @@ void RZImageView::imageCropper(UIViewController& cropper, const std::shared_ptr<
         [fail](const RZFailure&, const std::string&, int64_t) { fail(); });
 }
 
-void RZImageView::UPloadImageWithImage(const std::shared_ptr<UIImage>& image, const std::string& andPath)
+// What a failed upload of `generation` does: nothing once a later picture was taken; else the
+// error mark shows and the owner hears status 3.
+std::function<void()> RZImageView::failureFor(uint64_t generation)
 {
-    if (block)
-        block(0);
-    const uint64_t generation = ++m_generation;
     auto self = this->self<RZImageView>();
-    auto fail = [self, generation] {
+    return [self, generation] {
         if (generation != self->m_generation)
             return;
         if (self->errorView)
@@ -132,6 +124,15 @@ void RZImageView::UPloadImageWithImage(const std::shared_ptr<UIImage>& image, co
         if (self->block)
             self->block(3);
     };
+}
+
+void RZImageView::UPloadImageWithImage(const std::shared_ptr<UIImage>& image, const std::string& andPath)
+{
+    if (block)
+        block(0);
+    const uint64_t generation = ++m_generation;
+    auto self = this->self<RZImageView>();
+    auto fail = failureFor(generation);
     request = NSMutableURLRequestAzRequest::getAzRequestWithFilePath(andPath, image, url);
     if (!request) {
         // No grant, an unreadable file or a picture that cannot be encoded: nothing can be sent.

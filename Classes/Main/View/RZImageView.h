@@ -56,5 +56,6 @@ protected:
 private:
     std::optional<std::string> m_guid;
     // Counts accepted pictures; an upload's answer counts only while it belongs to the latest one.
+    std::function<void()> failureFor(uint64_t generation);
     uint64_t m_generation = 0;
 };
