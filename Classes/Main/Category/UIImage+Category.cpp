@@ -114,6 +114,24 @@ std::vector<LineBox> measureLines(const std::vector<std::string>& lines, const s
     return boxes;
 }
 
+// The block the lines make: as wide as the widest, as tall as all of them.
+CGSize blockSize(const std::vector<LineBox>& boxes)
+{
+    CGSize size = CGSizeZero;
+    for (const auto& b : boxes) {
+        size.width = std::max(size.width, b.width);
+        size.height += b.height;
+    }
+    return size;
+}
+
+// The named font, else the system font at that size.
+std::shared_ptr<UIFont> fontOrSystem(const std::string& name, double size)
+{
+    auto font = UIFont::fontWithName(name, size);
+    return font ? font : UIFont::systemFontOfSize(size);
+}
+
 void drawLines(const std::vector<std::string>& lines, const std::vector<LineBox>& boxes, const std::shared_ptr<UIFont>& font,
     const std::shared_ptr<UIColor>& color, double x, double y, double width)
 {
@@ -356,15 +374,10 @@ std::shared_ptr<UIImage> imageFromText(const std::vector<std::string>& lines, do
     const std::shared_ptr<UIColor>& withTextColor, const std::shared_ptr<UIImage>& withBgImage,
     const std::shared_ptr<UIColor>& withBgColor)
 {
-    auto font = UIFont::fontWithName(kAppFont, withFont);
-    if (!font)
-        font = UIFont::systemFontOfSize(withFont);
+    auto font = fontOrSystem(kAppFont, withFont);
     const auto boxes = measureLines(lines, font);
-    double width = 0, height = 0;
-    for (const auto& b : boxes) {
-        width = std::max(width, b.width);
-        height += b.height;
-    }
+    const CGSize block = blockSize(boxes);
+    const double width = block.width, height = block.height;
     if (width <= 0 || height <= 0)
         return nullptr;
     UIGraphicsBeginImageContextWithOptions(CGSizeMake(width, height), false, UIScreen::mainScreen()->scale());
@@ -383,15 +396,10 @@ std::shared_ptr<UIImage> imageFromText(const std::vector<std::string>& lines, do
 std::shared_ptr<UIImage> imageFromText(const std::vector<std::string>& lines, double withFont,
     const std::string& andFontName, const std::shared_ptr<UIColor>& withTextColor, CGRect andRect)
 {
-    auto font = UIFont::fontWithName(andFontName, withFont);
-    if (!font)
-        font = UIFont::systemFontOfSize(withFont);
+    auto font = fontOrSystem(andFontName, withFont);
     const auto boxes = measureLines(lines, font);
-    double textWidth = 0, textHeight = 0;
-    for (const auto& b : boxes) {
-        textWidth = std::max(textWidth, b.width);
-        textHeight += b.height;
-    }
+    const CGSize block = blockSize(boxes);
+    const double textWidth = block.width, textHeight = block.height;
     if (andRect.size.width <= 0 || andRect.size.height <= 0)
         return nullptr;
     UIGraphicsBeginImageContextWithOptions(andRect.size, false, 2.0);
