@@ -43,8 +43,6 @@ Kept& keptUpdateAlert()
     return kept;
 }
 
-std::shared_ptr<UIWindow> rootWindow() { return RZChangeVCsTool::appWindow(); }
-
 void openAddress(const std::string& address)
 {
     if (auto url = NSURL::URLWithString(address))
@@ -81,7 +79,7 @@ std::shared_ptr<UIViewController> RZChangeVCsTool::mainRootController()
 void RZChangeVCsTool::changeViewController()
 {
     signInExpiryStep();
-    auto window = rootWindow();
+    auto window = appWindow();
     if (!window)
         return;
     auto defaults = NSUserDefaults::standardUserDefaults();
@@ -90,7 +88,7 @@ void RZChangeVCsTool::changeViewController()
         auto onboarding = RZPlaceholderController::create("RZNewfeatureController", "欢迎使用Folio");
         // The onboarding's start button builds the same root the later launches get.
         onboarding->finishBlock = [] {
-            if (auto w = rootWindow())
+            if (auto w = appWindow())
                 w->setRootViewController(mainRootController());
         };
         window->setRootViewController(onboarding);
