@@ -15,6 +15,10 @@ namespace JSON {
 
 std::optional<Json> parse(std::string_view text)
 {
+    // The library's reader stops at a NUL byte as if the text ended there, so "1\0junk" would read
+    // as 1. JSON never holds a raw NUL (not even inside a string), so such a text is malformed.
+    if (text.find('\0') != std::string_view::npos)
+        return std::nullopt;
     // allow_exceptions = false: malformed text gives a "discarded" value instead of throwing.
     Json value = Json::parse(text.begin(), text.end(), nullptr, false);
     if (value.is_discarded())

@@ -4,6 +4,7 @@
 #include <Foundation/NSJSONSerialization.h>
 
 #include <limits>
+#include <string>
 
 namespace {
 
@@ -122,6 +123,12 @@ TEST_F(JsonTest, ParseRefusesMalformedOrTruncatedText)
 {
     for (const char* bad : { "", "{", "{\"a\":}", "[1,2", "nul", "{\"a\":1}}", "\"\\x\"" })
         EXPECT_FALSE(JSON::parse(bad).has_value()) << bad;
+    // A raw NUL byte ends nothing: the text after it must not be ignored, wherever it stands.
+    using namespace std::string_literals;
+    for (const std::string& withNul : { "1\0junk"s, "12\0"s, "1.5e3\0 2"s, "{\"a\":1}\0{"s, "[1]\0"s, "true\0x"s, "\0"s,
+             "\"a\0b\""s, "{\"a\0\":1}"s, " \0 1"s })
+        EXPECT_FALSE(JSON::parse(withNul).has_value()) << withNul.size() << " bytes";
+    EXPECT_EQ(JSON::parse("\"a\\u0000b\""s), Json("a\0b"s)); // an escaped NUL is a character like any other
     auto ok = JSON::parse(R"({"a":[1,{"b":null}],"c":"\u4e2d"})");
     ASSERT_TRUE(ok.has_value());
     EXPECT_EQ((*ok)["c"], "中");
