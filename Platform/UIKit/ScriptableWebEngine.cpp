@@ -2,24 +2,177 @@
 
 #include <Foundation/RunLoop.h>
 
-#include <cstring>
+#include <algorithm>
 #include <fstream>
-#include <regex>
+#include <optional>
 #include <sstream>
+#include <string_view>
 
 namespace {
 
-std::string decodeEntities(std::string s)
+// The page is read with plain scans rather than std::regex: the library's matcher recurses once per
+// character it repeats over, so a page of a few hundred kilobytes overflowed the stack.
+
+bool isSpace(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r'; }
+bool isQuote(char c) { return c == '\'' || c == '"'; }
+char lowerASCII(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
+
+// Whether `text` holds `word` (lower case) at `pos`, letters compared without case.
+bool startsWithNoCase(std::string_view text, size_t pos, std::string_view word)
 {
-    static const std::pair<const char*, const char*> table[] = { { "&amp;", "&" }, { "&lt;", "<" }, { "&gt;", ">" }, { "&quot;", "\"" }, { "&#39;", "'" } };
-    for (const auto& [from, to] : table) {
-        size_t pos = 0;
-        while ((pos = s.find(from, pos)) != std::string::npos) {
-            s.replace(pos, std::strlen(from), to);
-            pos += std::strlen(to);
+    if (pos > text.size() || text.size() - pos < word.size())
+        return false;
+    for (size_t i = 0; i < word.size(); ++i)
+        if (lowerASCII(text[pos + i]) != word[i])
+            return false;
+    return true;
+}
+
+size_t findNoCase(std::string_view text, std::string_view word, size_t from)
+{
+    for (size_t pos = from; pos + word.size() <= text.size(); ++pos)
+        if (startsWithNoCase(text, pos, word))
+            return pos;
+    return std::string_view::npos;
+}
+
+size_t skipSpaces(std::string_view text, size_t pos)
+{
+    while (pos < text.size() && isSpace(text[pos]))
+        ++pos;
+    return pos;
+}
+
+// The bodies of every <tag ...>...</tag> element in order ("<tag" then anything up to '>', the body
+// up to the first closing tag), letters compared without case.
+std::vector<std::string_view> elementBodies(std::string_view html, std::string_view tag, bool firstOnly)
+{
+    const std::string open = "<" + std::string(tag);
+    const std::string close = "</" + std::string(tag) + ">";
+    std::vector<std::string_view> bodies;
+    size_t pos = 0;
+    while ((pos = findNoCase(html, open, pos)) != std::string_view::npos) {
+        size_t gt = html.find('>', pos + open.size());
+        if (gt == std::string_view::npos)
+            break;
+        size_t end = findNoCase(html, close, gt + 1);
+        if (end == std::string_view::npos)
+            break; // no later element can close either
+        bodies.push_back(html.substr(gt + 1, end - gt - 1));
+        if (firstOnly)
+            break;
+        pos = end + close.size();
+    }
+    return bodies;
+}
+
+// A quoted text at `pos` (either quote opens and either closes it); `allowEmpty` says whether ""
+// counts. Returns the position after the closing quote.
+std::optional<size_t> quoted(std::string_view text, size_t pos, bool allowEmpty, std::string_view& value)
+{
+    if (pos >= text.size() || !isQuote(text[pos]))
+        return std::nullopt;
+    size_t end = pos + 1;
+    while (end < text.size() && !isQuote(text[end]))
+        ++end;
+    if (end >= text.size() || (!allowEmpty && end == pos + 1))
+        return std::nullopt;
+    value = text.substr(pos + 1, end - pos - 1);
+    return end + 1;
+}
+
+// The addresses a script moves the page to: `location = '...'` (also `location.href`, with or
+// without `window.` or `document.`) and `location.replace('...')` / `location.assign('...')`.
+void redirectTargets(std::string_view script, std::vector<std::string>& out)
+{
+    size_t pos = 0;
+    while ((pos = script.find("location", pos)) != std::string_view::npos) {
+        const size_t after = pos + 8;
+        std::string_view value;
+        std::optional<size_t> end;
+        for (size_t p : { after + (script.substr(after, 5) == ".href" ? 5 : 0), after }) {
+            size_t q = skipSpaces(script, p);
+            if (q < script.size() && script[q] == '=')
+                end = quoted(script, skipSpaces(script, q + 1), false, value);
+            if (end)
+                break;
+        }
+        if (!end) {
+            for (std::string_view call : { std::string_view(".replace("), std::string_view(".assign(") }) {
+                if (script.substr(after, call.size()) != call)
+                    continue;
+                if (auto q = quoted(script, skipSpaces(script, after + call.size()), false, value)) {
+                    size_t r = skipSpaces(script, *q);
+                    if (r < script.size() && script[r] == ')')
+                        end = r + 1;
+                }
+            }
+        }
+        if (end) {
+            out.emplace_back(value);
+            pos = *end;
+        } else {
+            pos = after;
         }
     }
-    return s;
+}
+
+// The href values of the page's <a ...> tags in page order: the last "href = '...'" that starts
+// before the tag's '>' (the value itself may hold one).
+std::vector<std::string_view> anchorHrefs(std::string_view html)
+{
+    std::vector<std::string_view> out;
+    size_t pos = 0;
+    // A tag that found no href leaves none for a later tag ending at the same '>'; remembering it
+    // keeps a page of unclosed tags linear.
+    std::optional<size_t> failedLimit;
+    while ((pos = findNoCase(html, "<a", pos)) != std::string_view::npos) {
+        const size_t first = pos + 3;
+        if (first > html.size() || !isSpace(html[pos + 2]) || (failedLimit && first <= *failedLimit)) {
+            ++pos;
+            continue;
+        }
+        const size_t limit = std::min(html.find('>', first), html.size());
+        std::optional<size_t> end;
+        std::string_view value;
+        for (size_t p = limit; p-- > first && !end;) {
+            if (!startsWithNoCase(html, p, "href"))
+                continue;
+            size_t q = skipSpaces(html, p + 4);
+            if (q < html.size() && html[q] == '=')
+                end = quoted(html, skipSpaces(html, q + 1), true, value);
+        }
+        if (end) {
+            out.push_back(value);
+            pos = *end;
+        } else {
+            failedLimit = limit;
+            ++pos;
+        }
+    }
+    return out;
+}
+
+// The five entities pages use, read in one pass ("&amp;lt;" is the text "&lt;").
+std::string decodeEntities(std::string_view s)
+{
+    static const std::pair<std::string_view, char> table[] = { { "&amp;", '&' }, { "&lt;", '<' }, { "&gt;", '>' }, { "&quot;", '"' }, { "&#39;", '\'' } };
+    std::string out;
+    out.reserve(s.size());
+    for (size_t i = 0; i < s.size();) {
+        bool replaced = false;
+        if (s[i] == '&')
+            for (const auto& [from, to] : table)
+                if (s.substr(i, from.size()) == from) {
+                    out.push_back(to);
+                    i += from.size();
+                    replaced = true;
+                    break;
+                }
+        if (!replaced)
+            out.push_back(s[i++]);
+    }
+    return out;
 }
 
 } // namespace
@@ -77,14 +230,9 @@ void ScriptableWebEngine::showDocument(const WebDocument& document)
 {
     m_document = document;
     // The page's load-time scripts that move the page elsewhere run after it has loaded.
-    static const std::regex redirect(R"((?:window\.|document\.)?location(?:\.href)?\s*=\s*['"]([^'"]+)['"]|location\.(?:replace|assign)\(\s*['"]([^'"]+)['"]\s*\))");
-    static const std::regex scriptBlock(R"(<script[^>]*>([\s\S]*?)</script>)", std::regex::icase);
     std::vector<std::string> targets;
-    for (auto it = std::sregex_iterator(m_document.html.begin(), m_document.html.end(), scriptBlock); it != std::sregex_iterator(); ++it) {
-        std::string body = (*it)[1];
-        for (auto m = std::sregex_iterator(body.begin(), body.end(), redirect); m != std::sregex_iterator(); ++m)
-            targets.push_back((*m)[1].matched ? (*m)[1].str() : (*m)[2].str());
-    }
+    for (std::string_view body : elementBodies(m_document.html, "script", false))
+        redirectTargets(body, targets);
     if (targets.empty())
         return;
     uint64_t generation = m_generation;
@@ -116,19 +264,15 @@ std::string ScriptableWebEngine::evaluateScript(const std::string& script)
 
 std::string ScriptableWebEngine::documentTitle() const
 {
-    static const std::regex title(R"(<title[^>]*>([\s\S]*?)</title>)", std::regex::icase);
-    std::smatch m;
-    if (std::regex_search(m_document.html, m, title))
-        return decodeEntities(m[1].str());
-    return "";
+    auto title = elementBodies(m_document.html, "title", true);
+    return title.empty() ? std::string() : decodeEntities(title.front());
 }
 
 std::vector<std::string> ScriptableWebEngine::links() const
 {
-    static const std::regex anchor(R"(<a\s[^>]*href\s*=\s*['"]([^'"]*)['"])", std::regex::icase);
     std::vector<std::string> out;
-    for (auto it = std::sregex_iterator(m_document.html.begin(), m_document.html.end(), anchor); it != std::sregex_iterator(); ++it) {
-        std::string href = decodeEntities((*it)[1]);
+    for (std::string_view raw : anchorHrefs(m_document.html)) {
+        std::string href = decodeEntities(raw);
         auto resolved = m_document.URL ? NSURL::URLWithStringRelativeToURL(href, m_document.URL) : NSURL::URLWithString(href);
         if (resolved)
             out.push_back(resolved->absoluteString());
