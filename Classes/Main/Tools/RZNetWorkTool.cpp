@@ -113,22 +113,36 @@ NSError notJSONError(const std::string& url)
         "The data couldn't be read because it isn't in the correct format.", Json { { "NSErrorFailingURLStringKey", url } });
 }
 
-// Reads the answer of a call: the JSON value, or the transport error (a status outside 200-299 and
-// a body that is not JSON count as transport failures).
-struct Reading {
-    std::optional<Json> answer;
-    std::optional<NSError> error;
-};
+} // namespace
 
-Reading readAnswer(const HTTPResult& result, const std::string& url)
+RZNetWorkTool::Reading RZNetWorkTool::readPlainAnswer(const HTTPResult& result, const std::string& url)
 {
     if (auto error = result.errorUnlessSuccessStatus())
-        return { std::nullopt, error };
+        return { Reading::Kind::Failed, nullptr, error };
     auto answer = JSON::parse(result.response->body);
     if (!answer)
-        return { std::nullopt, notJSONError(url) };
-    return { answer, std::nullopt };
+        return { Reading::Kind::Failed, nullptr, notJSONError(url) };
+    return { Reading::Kind::Answered, std::move(*answer), std::nullopt };
 }
+
+RZNetWorkTool::Reading RZNetWorkTool::readSignedAnswer(const HTTPResult& result, const std::string& url)
+{
+    Reading reading = readPlainAnswer(result, url);
+    if (reading.kind == Reading::Kind::Failed)
+        return reading;
+    if (!reading.answer.is_object())
+        return { Reading::Kind::Failed, nullptr, notJSONError(url) };
+    auto code = JSON::integer(reading.answer, "code");
+    if (code && *code == 200)
+        reading.kind = Reading::Kind::Success;
+    else if (code && (*code == 302 || *code == 401))
+        reading.kind = Reading::Kind::SignInEnded;
+    else
+        reading.kind = Reading::Kind::Refused;
+    return reading;
+}
+
+namespace {
 
 // One signed call with the body given as the exact bytes to send.
 void sendSigned(const std::string& method, const std::string& urlSent, std::string body, bool hasBody,
@@ -150,22 +164,22 @@ void sendSigned(const std::string& method, const std::string& urlSent, std::stri
     LogHeaders logHeaders(request);
     HTTPClient::send(std::move(request), [method, urlSent, logHeaders = std::move(logHeaders), success = std::move(success), error = std::move(error)](const HTTPResult& result) {
         guarded(method, urlSent, logHeaders, [&] {
-            Reading reading = readAnswer(result, urlSent);
-            if (reading.error || !reading.answer->is_object()) {
-                NSError e = reading.error ? *reading.error : notJSONError(urlSent);
+            using Kind = RZNetWorkTool::Reading::Kind;
+            RZNetWorkTool::Reading reading = RZNetWorkTool::readSignedAnswer(result, urlSent);
+            if (reading.kind == Kind::Failed) {
+                const NSError& e = *reading.error;
                 RZNetWorkTool::logFailure(method, urlSent, "Error", std::to_string(e.code), std::nullopt, std::nullopt, logHeaders.json(), e);
                 if (error)
                     error(RZFailure::withError(e));
                 return;
             }
-            const Json& answer = *reading.answer;
-            auto code = JSON::integer(answer, "code");
-            if (code && *code == 200) {
+            const Json& answer = reading.answer;
+            if (reading.kind == Kind::Success) {
                 if (success)
                     success(answer);
                 return;
             }
-            if (code && (*code == 302 || *code == 401)) {
+            if (reading.kind == Kind::SignInEnded) {
                 if (auto& ended = RZNetWorkTool::hooks().signInEnded)
                     ended();
                 if (error)
@@ -201,7 +215,7 @@ void sendPlain(HTTPRequest request, RZNetWorkTool::Success success, RZNetWorkToo
     LogHeaders logHeaders(request);
     HTTPClient::send(std::move(request), [method, url, logHeaders = std::move(logHeaders), success = std::move(success), error = std::move(error)](const HTTPResult& result) {
         guarded(method, url, logHeaders, [&] {
-            Reading reading = readAnswer(result, url);
+            RZNetWorkTool::Reading reading = RZNetWorkTool::readPlainAnswer(result, url);
             if (reading.error) {
                 RZNetWorkTool::logFailure(method, url, "Error", std::to_string(reading.error->code), std::nullopt, std::nullopt, logHeaders.json(), reading.error);
                 if (error)
@@ -209,7 +223,7 @@ void sendPlain(HTTPRequest request, RZNetWorkTool::Success success, RZNetWorkToo
                 return;
             }
             if (success)
-                success(*reading.answer);
+                success(reading.answer);
         });
     });
 }

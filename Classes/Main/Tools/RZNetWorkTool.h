@@ -20,6 +20,7 @@
 
 class LXMutableDictionary;
 class UIImage;
+struct HTTPResult;
 struct RZWorkList;
 
 // What an error callback receives: the service's answer dictionary (it answered, with a code other
@@ -170,6 +171,21 @@ public:
     // Log service "/api/Log/Upload": the stored records as a gzip-compressed JSON list; on success
     // the uploaded records are deleted. Only when signed in and at least `minimumRecords` are stored.
     static void uploadClientLog(std::function<void(bool uploaded)> completion = {}, int64_t minimumRecords = 10);
+
+    // --- Reading answers ------------------------------------------------------------------------
+    // What one answer comes to. Failed: the transport error (no answer, a status outside 200-299, a
+    // body that is not JSON; for a signed call also a JSON value that is not a dictionary).
+    // Otherwise the parsed answer: for a plain call always Answered; for a signed call Success (code
+    // 200), SignInEnded (302 or 401) or Refused (any other code, or none).
+    struct Reading {
+        enum class Kind { Answered, Success, SignInEnded, Refused, Failed };
+        Kind kind = Kind::Failed;
+        Json answer;                   // null when Failed
+        std::optional<NSError> error;  // set only when Failed
+    };
+    // `url` is the address the call was sent to (named in the errors).
+    static Reading readPlainAnswer(const HTTPResult& result, const std::string& url);
+    static Reading readSignedAnswer(const HTTPResult& result, const std::string& url);
 
     // --- Helpers shared with the upload code and tests -------------------------------------------
     // The current "Date" header text ("EEE, dd MMM yyyy HH:mm:ss ZZZZ", GMT, en_US).
