@@ -248,6 +248,10 @@ std::vector<CGImageGIFFrame> decodeGIF(std::string_view data, bool firstOnly)
         }
         CGImageGIFFrame f;
         f.image = CGImage::createWithNativePixels(W, H, reinterpret_cast<const uint8_t*>(canvas.data()), W * 4, false);
+        if (!f.image) { // a canvas wider or taller than a picture can be: nothing of it is usable
+            frames.clear();
+            break;
+        }
         // Browsers and the platform treat tiny delays as 0.1 s.
         f.delay = gcb.DelayTime <= 1 ? 0.1 : gcb.DelayTime / 100.0;
         frames.push_back(std::move(f));

@@ -182,6 +182,25 @@ TEST_F(CGImageTest, GIFFramesComposeWithTheirDelays)
     EXPECT_EQ(first->pixelAt(1, 0), 0xFFFF0000u);
 }
 
+TEST_F(CGImageTest, AGIFCanvasWiderThanAPictureGivesNoFrames)
+{
+    // A 37126 x 4 canvas (within the pixel limit, past the widest picture) with one 6 x 4 frame:
+    // the frames once came back without pictures.
+    const std::string gif("GIF87a\x06\x91\x04\x00\x81\x00\x00" "\x00\x00\x00\xff\x00\x00\x00\xff\x00\x00\x00\xff"
+                          "\x2c\x00\x00\x00\x00\x06\x00\x04\x00\x00" "\x02\x13\x0c\xc5\x31\x14\xc7\x50\x1c\x43\x71\x0c\xc5"
+                          "\x31\x14\xc7\x50\x1c\x43\x71\x05\x00\x3b", 58);
+    EXPECT_TRUE(CGImageCreateGIFFrames(gif).empty());
+    EXPECT_FALSE(CGImageCreateWithData(gif));
+    // The same frame on a canvas of its own size reads.
+    std::string small = gif;
+    small[6] = '\x06';
+    small[7] = '\x00';
+    auto frames = CGImageCreateGIFFrames(small);
+    ASSERT_EQ(frames.size(), 1u);
+    ASSERT_TRUE(frames[0].image);
+    EXPECT_EQ(frames[0].image->width(), 6u);
+}
+
 } // namespace
 
 namespace {
