@@ -2,6 +2,8 @@
 // dictionary form must map back to the same dictionary, and the direct text writer must write
 // exactly the dictionary's text. The second half feeds the same bytes to the
 // keyed-archive reader.
+#include "support/FuzzCheck.h"
+
 #include <ChooseModel/Model/RZModelLayout.h>
 #include <Edit/Model/RZPublishModel.h>
 #include <Foundation/NSKeyedArchiver.h>
@@ -27,20 +29,16 @@ void roundTrip(const Json& input, DictScope scope)
 {
     auto model = modelWithKeyValues<T>(input, scope);
     if (!input.is_object()) {
-        if (model)
-            std::abort();
+        FUZZ_CHECK(!model);
         return;
     }
     const Json first = toDictionary(*model, scope);
     const std::string text = JSON::write(first);
-    if (toJSONString(*model, scope) != text)
-        std::abort(); // the direct text writer must match the dictionary's text byte for byte
+    FUZZ_CHECK(toJSONString(*model, scope) == text); // the direct text writer matches the dictionary's text byte for byte
     auto reparsed = JSON::parse(text);
-    if (!reparsed)
-        std::abort(); // the writer produced text the reader refuses
+    FUZZ_CHECK(reparsed); // the reader takes what the writer wrote
     auto again = modelWithKeyValues<T>(*reparsed, scope);
-    if (JSON::writeSorted(toDictionary(*again, scope)) != JSON::writeSorted(first))
-        std::abort(); // the dictionary form does not map back to itself
+    FUZZ_CHECK(JSON::writeSorted(toDictionary(*again, scope)) == JSON::writeSorted(first)); // the dictionary form maps back to itself
     (void)modelArrayWithDictArray<T>(input, scope);
 }
 
@@ -101,8 +99,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     (void)NSDateQX::dateFromServiceText(bytes);
     if (auto record = NSKeyedUnarchiver::unarchiveObjectWithData<FuzzRecord>(bytes)) {
         const std::string again = NSKeyedArchiver::archivedDataWithRootObject(*record);
-        if (!NSKeyedUnarchiver::unarchiveObjectWithData<FuzzRecord>(again))
-            std::abort(); // an archive we wrote must read back
+        FUZZ_CHECK(NSKeyedUnarchiver::unarchiveObjectWithData<FuzzRecord>(again)); // an archive we wrote reads back
     }
     return 0;
 }

@@ -1,6 +1,8 @@
 // Arbitrary bytes as the service's HTTP answer, with any status (or none: a transport failure): the
 // envelope reader must never crash, must fail exactly when the status or the body is unusable, and
 // must sort a signed call's answer by its code the way the callers rely on.
+#include "support/FuzzCheck.h"
+
 #include <Foundation/Json.h>
 #include <Main/Tools/RZNetWorkTool.h>
 #include <Network/HTTPClient.h>
@@ -10,12 +12,6 @@
 #include <string>
 
 namespace {
-
-void check(bool condition)
-{
-    if (!condition)
-        std::abort();
-}
 
 // The statuses that mean something to the reader, then any other number.
 long statusOf(uint8_t selector, uint8_t low)
@@ -52,30 +48,30 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     const auto parsed = usableStatus ? JSON::parse(result.response->body) : std::nullopt;
 
     // A plain call: any JSON value of a 2xx answer, else the error.
-    check((plain.kind == Kind::Failed) == !parsed);
-    check(plain.kind == Kind::Failed || plain.kind == Kind::Answered);
-    check((plain.kind == Kind::Failed) == plain.error.has_value());
-    check(plain.kind == Kind::Failed ? plain.answer.is_null() : plain.answer == *parsed);
+    FUZZ_CHECK((plain.kind == Kind::Failed) == !parsed);
+    FUZZ_CHECK(plain.kind == Kind::Failed || plain.kind == Kind::Answered);
+    FUZZ_CHECK((plain.kind == Kind::Failed) == plain.error.has_value());
+    FUZZ_CHECK(plain.kind == Kind::Failed ? plain.answer.is_null() : plain.answer == *parsed);
 
     // A signed call: only a dictionary is an answer, sorted by its code.
     const bool dictionary = parsed && parsed->is_object();
-    check((signedReading.kind == Kind::Failed) == !dictionary);
-    check((signedReading.kind == Kind::Failed) == signedReading.error.has_value());
+    FUZZ_CHECK((signedReading.kind == Kind::Failed) == !dictionary);
+    FUZZ_CHECK((signedReading.kind == Kind::Failed) == signedReading.error.has_value());
     if (dictionary) {
-        check(signedReading.answer == *parsed);
+        FUZZ_CHECK(signedReading.answer == *parsed);
         const auto code = JSON::integer(*parsed, "code");
         const Kind expected = code && *code == 200 ? Kind::Success
             : code && (*code == 302 || *code == 401) ? Kind::SignInEnded
                                                      : Kind::Refused;
-        check(signedReading.kind == expected);
+        FUZZ_CHECK(signedReading.kind == expected);
         // What an error callback would show.
         const RZFailure failure = RZFailure::withAnswer(signedReading.answer);
-        check(failure.isAnswer());
-        check(failure.code() == JSON::integerOr(*parsed, "code", 0));
+        FUZZ_CHECK(failure.isAnswer());
+        FUZZ_CHECK(failure.code() == JSON::integerOr(*parsed, "code", 0));
         (void)failure.description();
     } else {
         const RZFailure failure = RZFailure::withError(*signedReading.error);
-        check(!failure.isAnswer() && failure.code() == signedReading.error->code);
+        FUZZ_CHECK(!failure.isAnswer() && failure.code() == signedReading.error->code);
         (void)failure.description();
     }
     return 0;

@@ -1,6 +1,8 @@
 // Arbitrary bytes as a gzip or zlib stream (a log upload's body, a compressed answer): decompression
 // must refuse corrupt or truncated streams without reading out of bounds, never give more than its
 // cap, and agree with itself whatever the cap; our own compression must read back byte for byte.
+#include "support/FuzzCheck.h"
+
 #include <Foundation/Gzip.h>
 
 #include <cstdint>
@@ -15,18 +17,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         // A cap taken from the first byte: 0 to 255 bytes, or from the second byte in kilobytes.
         const size_t cap = size > 1 && (data[0] & 1) ? size_t(data[1]) << 10 : data[0];
         const auto capped = Gzip::decompress(bytes, cap);
-        if (capped && capped->size() > cap)
-            std::abort(); // more than the cap came back
-        if (capped && (!whole || *capped != *whole))
-            std::abort(); // the cap changed what a stream reads as
-        if (whole && whole->size() <= cap && !capped)
-            std::abort(); // a stream within the cap was refused
+        FUZZ_CHECK(!capped || capped->size() <= cap); // never more than the cap
+        FUZZ_CHECK(!capped || (whole && *capped == *whole)); // the cap never changes what a stream reads as
+        FUZZ_CHECK(!whole || whole->size() > cap || capped); // a stream within the cap is read
     }
     const auto packed = Gzip::compress(bytes, int(size % 11) - 1);
-    if (!packed)
-        std::abort();
+    FUZZ_CHECK(packed);
     const auto unpacked = Gzip::decompress(*packed);
-    if (!unpacked || *unpacked != bytes)
-        std::abort(); // what we compress must read back exactly
+    FUZZ_CHECK(unpacked && *unpacked == bytes); // what we compress reads back exactly
     return 0;
 }

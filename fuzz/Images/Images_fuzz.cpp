@@ -2,6 +2,8 @@
 // the thumbnail size limit, every frame of a GIF and the hand-written EXIF orientation reader. A
 // decoder must refuse what it cannot read without a crash, and what it gives must be a picture of
 // the size asked for.
+#include "support/FuzzCheck.h"
+
 #include <CoreGraphics/CGImage.h>
 
 #include <algorithm>
@@ -11,20 +13,14 @@
 
 namespace {
 
-void check(bool condition)
-{
-    if (!condition)
-        std::abort();
-}
-
 void checkPicture(const CGImageRef& image, size_t maxPixelSize)
 {
     if (!image)
         return;
-    check(image->width() > 0 && image->height() > 0);
-    check(image->bytesPerRow() >= image->width() * 4);
+    FUZZ_CHECK(image->width() > 0 && image->height() > 0);
+    FUZZ_CHECK(image->bytesPerRow() >= image->width() * 4);
     if (maxPixelSize > 0)
-        check(std::max(image->width(), image->height()) <= maxPixelSize);
+        FUZZ_CHECK(std::max(image->width(), image->height()) <= maxPixelSize);
 }
 
 } // namespace
@@ -38,20 +34,20 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     const size_t maxPixelSize = size > 0 ? data[size - 1] % 48 : 0;
     const CGImageRef picture = CGImageCreateWithData(bytes, maxPixelSize);
     checkPicture(picture, maxPixelSize);
-    check(!picture || type != CGImageFileType::Unknown);
+    FUZZ_CHECK(!picture || type != CGImageFileType::Unknown);
 
     const int orientation = CGImageJPEGExifOrientation(bytes);
-    check(orientation >= 1 && orientation <= 8);
-    check(type == CGImageFileType::JPEG || orientation == 1);
+    FUZZ_CHECK(orientation >= 1 && orientation <= 8);
+    FUZZ_CHECK(type == CGImageFileType::JPEG || orientation == 1);
 
     const auto frames = CGImageCreateGIFFrames(bytes);
-    check(frames.empty() || type == CGImageFileType::GIF);
+    FUZZ_CHECK(frames.empty() || type == CGImageFileType::GIF);
     for (const auto& frame : frames) {
         checkPicture(frame.image, 0);
-        check(frame.image && frame.image->width() == frames.front().image->width() && frame.image->height() == frames.front().image->height());
-        check(frame.delay > 0);
+        FUZZ_CHECK(frame.image && frame.image->width() == frames.front().image->width() && frame.image->height() == frames.front().image->height());
+        FUZZ_CHECK(frame.delay > 0);
     }
     if (type == CGImageFileType::GIF && maxPixelSize == 0)
-        check(!picture == frames.empty()); // the picture of a GIF is its first frame
+        FUZZ_CHECK(!picture == frames.empty()); // the picture of a GIF is its first frame
     return 0;
 }

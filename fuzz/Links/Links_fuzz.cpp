@@ -2,6 +2,8 @@
 // items, path pieces), the query reader, the app's profile links, and the links the WeChat, QQ and
 // Weibo apps open to answer, with the Weibo web sign-in's redirect check. Nothing may crash, a link
 // that parses must keep its text, and each answer link reaches its delegate exactly when it is taken.
+#include "support/FuzzCheck.h"
+
 #include <Foundation/NSURL.h>
 #include <Main/Other/RZAppDelegate.h>
 #include <Main/Other/RZAppKeys.h>
@@ -9,6 +11,7 @@
 #include <SDK/WeChat/WXApi.h>
 #include <SDK/Weibo/WeiboSDK.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdlib>
 #include <string>
@@ -25,10 +28,22 @@ struct Answers : WXApiDelegate, QQApiInterfaceDelegate, WeiboSDKDelegate {
 
 std::shared_ptr<NSURL> g_bases[3];
 
-void check(bool condition)
+bool validUTF8(std::string_view s)
 {
-    if (!condition)
-        std::abort();
+    for (size_t i = 0; i < s.size();) {
+        const unsigned char c = static_cast<unsigned char>(s[i]);
+        const size_t n = c < 0x80 ? 1 : c >= 0xC2 && c <= 0xDF ? 2 : c >= 0xE0 && c <= 0xEF ? 3 : c >= 0xF0 && c <= 0xF4 ? 4 : 0;
+        if (n == 0 || i + n > s.size())
+            return false;
+        for (size_t k = 1; k < n; ++k)
+            if ((static_cast<unsigned char>(s[i + k]) & 0xC0) != 0x80)
+                return false;
+        const unsigned char d = n > 1 ? static_cast<unsigned char>(s[i + 1]) : 0;
+        if ((c == 0xE0 && d < 0xA0) || (c == 0xED && d > 0x9F) || (c == 0xF0 && d < 0x90) || (c == 0xF4 && d > 0x8F))
+            return false; // overlong, surrogate or past U+10FFFF
+        i += n;
+    }
+    return true;
 }
 
 void readURL(const std::shared_ptr<NSURL>& url)
@@ -39,10 +54,10 @@ void readURL(const std::shared_ptr<NSURL>& url)
     (void)url->pathComponents();
     (void)url->queryItems();
     if (auto longer = url->URLByAppendingPathComponent("a b/c?#"))
-        check(longer->query() == url->query() && longer->fragment() == url->fragment()); // the component is escaped
+        FUZZ_CHECK(longer->query() == url->query() && longer->fragment() == url->fragment()); // the component is escaped
     // What a link's text reads as must not change when it is read again.
     auto again = NSURL::URLWithString(url->absoluteString());
-    check(again && again->scheme() == url->scheme() && again->host() == url->host() && again->port() == url->port()
+    FUZZ_CHECK(again && again->scheme() == url->scheme() && again->host() == url->host() && again->port() == url->port()
         && again->percentEncodedPath() == url->percentEncodedPath() && again->query() == url->query() && again->fragment() == url->fragment());
 }
 
@@ -65,44 +80,46 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     const std::string text(reinterpret_cast<const char*>(data), size);
 
     if (auto url = NSURL::URLWithString(text)) {
-        check(url->absoluteString() == text);
+        FUZZ_CHECK(url->absoluteString() == text);
         readURL(url);
     }
     for (const auto& base : g_bases)
         if (auto resolved = NSURL::URLWithStringRelativeToURL(text, base)) {
             readURL(resolved);
             if (NSURL::URLWithString(text)->scheme().empty())
-                check(resolved->scheme() == base->scheme()); // a relative link keeps the page's scheme
+                FUZZ_CHECK(resolved->scheme() == base->scheme()); // a relative link keeps the page's scheme
         }
     if (size < 256)
         if (auto file = NSURL::fileURLWithPath(text))
-            check(file->isFileURL());
+            FUZZ_CHECK(file->isFileURL());
 
-    // The query reader: what it reads, written again, reads the same.
+    // The query reader: what it reads, written again, reads the same (an item that is not UTF-8
+    // once decoded keeps its raw text, so only decodable ones can come back as they were).
     const auto items = NSURLQuery::parse(text);
-    check(NSURLQuery::parse(NSURLQuery::build(items)) == items);
+    if (std::all_of(items.begin(), items.end(), [](const auto& item) { return validUTF8(item.first) && validUTF8(item.second); }))
+        FUZZ_CHECK(NSURLQuery::parse(NSURLQuery::build(items)) == items);
 
     // The app's profile links.
     if (auto id = RZAppDelegate::profileUserIDFromURL(text)) {
-        check(*id > 0);
+        FUZZ_CHECK(*id > 0);
         auto url = NSURL::URLWithString(text);
-        check(url && url->scheme() == "orchidfolio");
+        FUZZ_CHECK(url && url->scheme() == "orchidfolio");
     }
 
     // The social apps' answers: taken (true) exactly when the delegate heard once.
     Answers wx, qq, wb;
-    check(WXApi::handleOpenURL(text, &wx) == (wx.calls == 1) && wx.calls <= 1);
-    check(QQApiInterface::handleOpenURL(text, &qq) == (qq.calls == 1) && qq.calls <= 1);
-    check(WeiboSDK::handleOpenURL(text, &wb) == (wb.calls == 1) && wb.calls <= 1);
-    check(!WXApi::handleOpenURL(text, nullptr) || wx.calls == 1);
+    FUZZ_CHECK(WXApi::handleOpenURL(text, &wx) == (wx.calls == 1) && wx.calls <= 1);
+    FUZZ_CHECK(QQApiInterface::handleOpenURL(text, &qq) == (qq.calls == 1) && qq.calls <= 1);
+    FUZZ_CHECK(WeiboSDK::handleOpenURL(text, &wb) == (wb.calls == 1) && wb.calls <= 1);
+    FUZZ_CHECK(!WXApi::handleOpenURL(text, nullptr) || wx.calls == 1);
 
     // The web sign-in: a code only from the registered redirect address itself.
     const std::string redirect = RZAppKeys::weiboRedirectURI();
     if (auto code = WeiboSDK::authorizationCodeFromRedirect(text, redirect)) {
-        check(!code->empty());
+        FUZZ_CHECK(!code->empty());
         auto page = NSURL::URLWithString(text);
         auto expected = NSURL::URLWithString(redirect);
-        check(page && expected && page->scheme() == expected->scheme() && page->user().empty());
+        FUZZ_CHECK(page && expected && page->scheme() == expected->scheme() && page->user().empty());
     }
     return 0;
 }
