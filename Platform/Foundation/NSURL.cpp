@@ -249,15 +249,12 @@ std::vector<std::string> NSURL::pathComponents() const { return NSString::pathCo
 
 std::shared_ptr<NSURL> NSURL::URLByAppendingPathComponent(std::string_view component) const
 {
-    std::string prefix = m_text;
-    size_t cut = prefix.size();
-    if (m_fragment)
-        cut = std::min(cut, prefix.rfind('#'));
-    if (m_query) {
-        size_t q = prefix.substr(0, cut).find('?', prefix.find("//") == std::string::npos ? 0 : prefix.find("//") + 2);
-        if (q != std::string::npos)
-            cut = std::min(cut, q);
-    }
+    // The path ends where the parser found the query or the fragment: at the first '?' before
+    // the (only) '#'. A "//" inside the query is no authority to skip.
+    const std::string& prefix = m_text;
+    size_t cut = std::min(prefix.find('#'), prefix.size());
+    if (m_query)
+        cut = std::min(cut, prefix.find('?'));
     std::string head = prefix.substr(0, cut);
     std::string tail = prefix.substr(cut);
     if (head.empty() || head.back() != '/')

@@ -90,6 +90,10 @@ TEST_F(URLTest, FileUrlsAndRelativeResolution)
         { "http://a.com", "http://a.com/a%20b" },
         { "http://a.com/x#f", "http://a.com/x/a%20b#f" },
         { "http://a.com?q=1#f", "http://a.com/a%20b?q=1#f" },
+        // A "//" or a second '?' inside the query is part of the query.
+        { "works?next=http://a.com/x?y=1", "works/a%20b?next=http://a.com/x?y=1" },
+        { "http://a.com/p?u=//b.com/c?d#f?g", "http://a.com/p/a%20b?u=//b.com/c?d#f?g" },
+        { "mailto:x?to=//y?z", "mailto:x/a%20b?to=//y?z" },
     };
     for (const auto& [from, expected] : appends) {
         auto appended = NSURL::URLWithString(from)->URLByAppendingPathComponent("a b");
