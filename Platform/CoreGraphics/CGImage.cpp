@@ -7,7 +7,9 @@
 #include <cstring>
 
 namespace {
-constexpr size_t kMaxSide = 1 << 15;
+// Cairo's image surfaces hold at most 32767 pixels a side; a bigger bitmap could be made but never
+// drawn (its surface is an error object, and drawing from one leaks the context).
+constexpr size_t kMaxSide = 32767;
 }
 
 CGImage::CGImage(size_t w, size_t h, bool opaque)

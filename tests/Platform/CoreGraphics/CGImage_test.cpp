@@ -2,6 +2,8 @@
 
 #include <CoreGraphics/CGImage.h>
 
+#include <cairo.h>
+
 #include <gif_lib.h>
 
 #include <cmath>
@@ -180,6 +182,21 @@ TEST_F(CGImageTest, GIFFramesComposeWithTheirDelays)
     auto first = CGImageCreateWithData(bytes);
     ASSERT_TRUE(first);
     EXPECT_EQ(first->pixelAt(1, 0), 0xFFFF0000u);
+}
+
+TEST_F(CGImageTest, APictureIsAtMostWhatCairoCanDraw)
+{
+    EXPECT_FALSE(CGImage::create(32768, 1, true));
+    EXPECT_FALSE(CGImage::create(1, 32768, false));
+    auto tallest = CGImage::create(1, 32767, false);
+    ASSERT_TRUE(tallest);
+    EXPECT_EQ(cairo_surface_status(tallest->surface()), CAIRO_STATUS_SUCCESS);
+    // A 6 x 32768 GIF canvas: once frames whose pictures could not be drawn or resampled.
+    std::string gif("GIF87a\x06\x00\x00\x80\x81\x00\x00" "\x00\x00\x00\xff\x00\x00\x00\xff\x00\x00\x00\xff"
+                    "\x2c\x00\x00\x00\x00\x06\x00\x04\x00\x00" "\x02\x13\x0c\xc5\x31\x14\xc7\x50\x1c\x43\x71\x0c\xc5"
+                    "\x31\x14\xc7\x50\x1c\x43\x71\x05\x00\x3b", 58);
+    EXPECT_TRUE(CGImageCreateGIFFrames(gif).empty());
+    EXPECT_FALSE(CGImageCreateWithData(gif, 11));
 }
 
 TEST_F(CGImageTest, AGIFCanvasWiderThanAPictureGivesNoFrames)
