@@ -1022,10 +1022,10 @@ void OrchidLocal::failNext(const std::string& route, Fault fault, int times)
     m->faults.push_back({ route, fault, times, 0 });
 }
 
-void OrchidLocal::failOnCall(const std::string& route, int k, Fault fault)
+void OrchidLocal::failOnCall(const std::string& route, int k, Fault fault, int times)
 {
     std::lock_guard lock(m->mutex);
-    m->faults.push_back({ route, fault, 1, std::max(0, k - 1) });
+    m->faults.push_back({ route, fault, times, std::max(0, k - 1) });
 }
 
 void OrchidLocal::clearFaults()

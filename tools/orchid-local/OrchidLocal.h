@@ -110,8 +110,9 @@ public:
     // --- Faults ---
     // The next `times` calls whose route (or path) ends with `route` fail with `fault`.
     void failNext(const std::string& route, Fault fault, int times = 1);
-    // Only the `k`-th call (counted from now, 1 = the next) to `route` fails with `fault`.
-    void failOnCall(const std::string& route, int k, Fault fault);
+    // Only the `k`-th call (counted from now, 1 = the next) to `route` fails with `fault` (and the
+    // `times` - 1 calls after it).
+    void failOnCall(const std::string& route, int k, Fault fault, int times = 1);
     void clearFaults();
 
     // --- What it saw ---
