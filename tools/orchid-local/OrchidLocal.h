@@ -91,7 +91,7 @@ public:
 
     // True when the store held nothing when it was opened (a caller then seeds its demo data).
     bool storeWasEmpty() const;
-    // Why the store could not be opened or written last (empty when all is well).
+    // Why the store could not be opened (empty when it is open).
     std::string storeError() const;
     // The folder the state is kept in.
     const std::string& dataDirectory() const;

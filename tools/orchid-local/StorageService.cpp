@@ -29,10 +29,6 @@ Answer upYunUpload(Call& c)
     if (!file || file->content.empty())
         return providerRefusal(400, 400, "File required");
     std::string suffix = file->fileName.find('.') != std::string::npos ? file->fileName.substr(file->fileName.rfind('.')) : ".jpg";
-    // The key is the service's own (date and digest): nothing the client names reaches it but a
-    // suffix, kept only when it is a plain one.
-    if (suffix.size() > 8 || suffix.find_first_not_of(".abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789") != std::string::npos)
-        suffix = ".jpg";
     std::time_t tt = std::time(nullptr);
     std::tm tm {};
     gmtime_r(&tt, &tm);
