@@ -180,12 +180,13 @@ std::vector<std::string> pickedPhotos()
 namespace FirstLaunchPlay {
 
 int run(const HostLaunch& launch, const std::function<void()>& launchApp, const std::string& username, const std::string& password,
-    orchid::OrchidLocal* localService)
+    orchid::OrchidLocal* localService, bool pinNow)
 {
     std::error_code ec;
     std::filesystem::create_directories(launch.screenshotDir, ec);
     HeadlessHost host({ launch.screen, launch.scale, false });
-    if (localService) {
+    pinNow = pinNow && localService;
+    if (pinNow) {
         // "Now" moves with the manual clock from a fixed moment; the stand-in takes request dates
         // of that moment as current.
         NSDate::followClock(kPinnedNow);
@@ -278,7 +279,8 @@ int run(const HostLaunch& launch, const std::function<void()>& launchApp, const 
     play.settle(1);
     std::filesystem::path final = std::filesystem::path(launch.screenshotDir) / "screen-final.png";
     bool ok = host.screenshot(final.string()) && play.ok();
-    NSDate::useSystemNow();
+    if (pinNow)
+        NSDate::useSystemNow();
     return ok ? 0 : 1;
 }
 

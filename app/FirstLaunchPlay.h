@@ -4,8 +4,9 @@
 //
 // The play runs on the manual clock, so every picture is the same on every run: it waits (in real
 // time, the clock standing still) for every service answer, then moves the clock in fixed steps
-// until the screen's animations have finished, and shoots. Against the local stand-in "now" is
-// pinned as well, so the status bar's time and every date the app writes are fixed.
+// until the screen's animations have finished, and shoots. Against the local stand-in in a fresh
+// sandbox "now" is pinned as well, so the status bar's time and every date the app writes are
+// fixed; a kept home keeps real dates, so that what the play stores holds on the next launch.
 #include <Host/HostMain.h>
 
 #include <functional>
@@ -20,10 +21,10 @@ namespace FirstLaunchPlay {
 // The moment the play pins "now" to against the local stand-in: 2015-07-01 09:41:00 in Shanghai.
 inline constexpr double kPinnedNow = 1435714860;
 
-// `localService`, when the app talks to the in-process stand-in, lets the play pin "now" (the
-// stand-in then accepts request dates of that moment) and hold the work creation back while the
-// creating screen is shot. Returns the exit status.
+// `localService`, when the app talks to the in-process stand-in, lets the play hold the work
+// creation back while the creating screen is shot and, with `pinNow`, pin "now" (the stand-in then
+// accepts request dates of that moment). Returns the exit status.
 int run(const HostLaunch& launch, const std::function<void()>& launchApp, const std::string& username, const std::string& password,
-    orchid::OrchidLocal* localService = nullptr);
+    orchid::OrchidLocal* localService = nullptr, bool pinNow = false);
 
 } // namespace FirstLaunchPlay

@@ -104,7 +104,7 @@ int main(int argc, char** argv)
     int status = 0;
     if (launch.mode == HostLaunch::Headless || (launch.mode == HostLaunch::Auto && !DesktopHost::displayAvailable())) {
         status = FirstLaunchPlay::run(launch, launchApp, DemoService::demoAccount().username, DemoService::demoAccount().password,
-            serviceFile.empty() ? &demo : nullptr);
+            serviceFile.empty() ? &demo : nullptr, !keptHome);
     } else {
         launch.mode = HostLaunch::Desktop;
         status = HostRun(launch, launchApp);
