@@ -4,7 +4,10 @@
 #include "support/FolioTest.h"
 
 #include <CoreGraphics/CGImage.h>
+#include <Foundation/Json.h>
 #include <Foundation/NSData.h>
+
+#include <ctime>
 
 #include <cstdlib>
 #include <filesystem>
@@ -19,11 +22,15 @@ const std::vector<std::string> kShots = { "01-onboarding", "02-home", "03-sign-i
 
 class RepeatableScreenshotsTest : public FolioTest {
 protected:
-    // Plays the main job headless into `folder`; returns its exit status (its output goes to a log).
-    int play(const std::filesystem::path& folder)
+    // Plays the main job headless into `folder` (in `home` when given); returns its exit status
+    // (its output goes to a log).
+    int play(const std::filesystem::path& folder, const std::filesystem::path& home = {})
     {
         const std::string log = (folder.string() + ".log");
-        const std::string command = std::string("'") + FOLIO_EXECUTABLE + "' --headless --screenshots='" + folder.string() + "' > '" + log + "' 2>&1";
+        std::string command = std::string("'") + FOLIO_EXECUTABLE + "' --headless --screenshots='" + folder.string() + "'";
+        if (!home.empty())
+            command += " --home='" + home.string() + "'";
+        command += " > '" + log + "' 2>&1";
         int status = std::system(command.c_str());
         if (status != 0)
             if (auto text = NSData::dataWithContentsOfFile(log))
@@ -75,4 +82,21 @@ TEST_F(RepeatableScreenshotsTest, TwoRunsGiveTheSamePictures)
         EXPECT_EQ(CGImageGetHeight(a), 1334u);
         EXPECT_EQ(difference(a, b), "");
     }
+}
+
+TEST_F(RepeatableScreenshotsTest, AKeptHomeKeepsRealDates)
+{
+    // Only a fresh sandbox gets the pinned moment: what the play stores in a kept home (the
+    // sign-in date among it) must still hold when the app is started again with that home.
+    const auto home = tempDir / "kept";
+    ASSERT_EQ(play(tempDir / "shots", home), 0);
+    auto text = NSData::dataWithContentsOfFile((home / "Library" / "Preferences" / "com.orchid.folio.json").string());
+    ASSERT_TRUE(text);
+    auto defaults = JSON::parse(*text);
+    ASSERT_TRUE(defaults && defaults->is_object());
+    const Json* values = JSON::dictionary(*defaults, "values");
+    ASSERT_TRUE(values);
+    ASSERT_TRUE(values->contains("oldLoginDate"));
+    const double signedInAt = (*values)["oldLoginDate"].get<double>();
+    EXPECT_NEAR(signedInAt, double(std::time(nullptr)), 600);
 }
