@@ -241,8 +241,9 @@ TEST_F(UIKitSheetTest, RendersTheKitSheet)
     const std::string out = (docs / "ui-kit.png").string();
     auto existing = NSData::dataWithContentsOfFile(out);
     auto shown = existing ? CGImageCreateWithData(*existing) : nullptr;
-    if (!shown || !samePixels(shown, picture))
+    if (!shown || !samePixels(shown, picture)) {
         ASSERT_TRUE(NSData::writeToFile(png, out));
+    }
     auto written = NSData::dataWithContentsOfFile(out);
     ASSERT_TRUE(written);
     auto reread = CGImageCreateWithData(*written);
