@@ -88,8 +88,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         FUZZ_CHECK(7 + split->first.size() + 32 == bytes.size());
     }
 
-    // The HTTP date: a date it reads, written again, reads the same.
-    if (auto when = orchid::parseHTTPDate(bytes)) {
+    // The HTTP date: a date it reads, written again, reads the same (up to the last second of year
+    // 9999: the leap second "23:59:60" of its last day is year 10000, which has no 4-digit form).
+    constexpr int64_t kYear10000 = 253402300800;
+    if (auto when = orchid::parseHTTPDate(bytes); when && *when < kYear10000) {
         auto back = orchid::parseHTTPDate(httpDate(*when));
         FUZZ_CHECK(back && *back == *when);
     }
