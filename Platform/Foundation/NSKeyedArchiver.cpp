@@ -224,10 +224,12 @@ int64_t NSKeyedUnarchiver::decodeIntegerForKey(const std::string& key)
     const Json* v = value(key);
     if (!v)
         return 0;
-    if (v->is_number_integer())
-        return v->get<int64_t>();
+    // Unsigned first: the JSON type counts it among the integers too, and one past INT64_MAX would
+    // read as a negative number.
     if (v->is_number_unsigned() && v->get<uint64_t>() <= static_cast<uint64_t>(INT64_MAX))
         return static_cast<int64_t>(v->get<uint64_t>());
+    if (v->is_number_integer() && !v->is_number_unsigned())
+        return v->get<int64_t>();
     fail();
     return 0;
 }

@@ -146,6 +146,7 @@ TEST_F(ArchiveTest, MalformedArchivesUnknownClassesAndWrongTypesGiveNil)
         { "otherRootClass", withField("\"$class\":\"RZUserInfoModel\"", "\"$class\":\"WBAccent\"") },
         { "nestedWrongClass", withField("\"$class\":\"RZTotal\",\"$fields\":{\"works\":12", "\"$class\":\"RZFans\",\"$fields\":{\"works\":12") },
         { "textWhereNumber", withField("\"ID\":9007199254740993", "\"ID\":\"7\"") },
+        { "integerPastItsRange", withField("\"ID\":9007199254740993", "\"ID\":18446744073709551615") },
         { "numberWhereText", withField("\"usr_token\":\"tok\\/123\"", "\"usr_token\":5") },
         { "numberWhereFlag", withField("\"haveNewMessage\":true", "\"haveNewMessage\":1") },
         { "deepWrongType", withField("\"works\":2", "\"works\":[2]") },
