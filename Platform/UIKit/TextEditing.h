@@ -97,6 +97,7 @@ private:
 // deleteBackward too (the host's keys go there): owners join the two in their own overrides.
 class EditableTextInput : public UITextInput {
 public:
+    std::string text() const { return m_editor.text(); }
     UIKeyboardType keyboardType = UIKeyboardTypeDefault;
     UIReturnKeyType returnKeyType = UIReturnKeyDefault;
     UITextAutocorrectionType autocorrectionType = UITextAutocorrectionTypeDefault;

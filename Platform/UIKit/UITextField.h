@@ -39,7 +39,6 @@ class UITextField : public UIControl, private TextEditing::Owner, public Editabl
 public:
     static std::shared_ptr<UITextField> create(CGRect frame = CGRectZero);
 
-    std::string text() const { return m_editor.text(); }
     void setText(const std::optional<std::string>& text);
     std::shared_ptr<NSAttributedString> attributedText() const;
     void setAttributedText(const std::shared_ptr<NSAttributedString>& text);

@@ -32,7 +32,6 @@ class UITextView : public UIScrollView, private TextEditing::Owner, public Edita
 public:
     static std::shared_ptr<UITextView> create(CGRect frame = CGRectZero);
 
-    std::string text() const { return m_editor.text(); }
     void setText(const std::optional<std::string>& text);
     std::shared_ptr<NSAttributedString> attributedText() const;
     void setAttributedText(const std::shared_ptr<NSAttributedString>& text);
