@@ -220,6 +220,10 @@ def main():
         # A layout thumbnail's placeholder: a pale page with the app's mark.
         w, h = 150, 240
         jpeg(os.path.join(ROOT, "folio.jpg"), w, h, render(w, h, [(rect(0, 0, w, h), (244, 242, 238, 255)), (circle(75, 100, 30), orange), (rect(40, 160, 110, 168), (200, 200, 200, 255)), (rect(50, 180, 100, 186), (220, 220, 220, 255))]))
+        # The toast's "100" icon (the length-limit warning), in the HUD's own picture bundle.
+        os.makedirs(os.path.join(ROOT, "HUD.bundle"), exist_ok=True)
+        bang = any_of(rect(34, 16, 40, 46), circle(37, 55, 4))
+        png(os.path.join(ROOT, "HUD.bundle", "100@2x.png"), 74, 74, render(74, 74, [(ring(37, 37, 30, 35), W), (bang, W)]))
     jobs["editor tools"] = editor_tools
 
     for k, f in jobs.items():
