@@ -90,8 +90,9 @@ TEST_P(TextEditingPanelTest, StripIsLaidOutAgainstTheScreenWidth)
 
     open(20, "春天");
     auto screen = shoot(GetParam() == 320 ? "text-panel-320" : "text-panel-375");
-    // The box is white; the done button's orange disc sits in the top right corner.
-    EXPECT_EQ(at(screen, W / 2, H - 176 + 100), 0xffffffu);
+    // The box is white at 0.8 over the grey window; the done button's orange disc sits in the top
+    // right corner.
+    EXPECT_LE(colourDistance(at(screen, W / 2, H - 176 + 100), 0xe6e6e6), 1);
     EXPECT_LE(colourDistance(at(screen, W / 2, H - 176 - 2), 0x808080), 2); // the window above the strip
     EXPECT_LE(colourDistance(at(screen, W - 25, H - 176 + 10), 0xfa6143), 8);
 }
