@@ -213,10 +213,11 @@ def main():
         save("new page_btn", 80, 80, [(circle(40, 40, 38), (40, 170, 120, 255)), (page, W), (plus, (40, 170, 120, 255))])
         # The layout-switch strip's tab (52 x 91 points): white chevrons on transparent, the view is red.
         save("more_page", 104, 182, [(any_of(thick_line(40, 70, 60, 91, 8), thick_line(60, 91, 40, 112, 8)), W)])
-        # Order button of the navigation bar (22 x 22 points): three stacked lines.
-        lines = any_of(rect(6, 10, 38, 14), rect(6, 20, 38, 24), rect(6, 30, 38, 34))
-        save("order_btn_normal", 44, 44, [(lines, (61, 66, 69, 255))])
-        save("order_btn_highlighted", 44, 44, [(lines, orange)])
+        # Order button of the navigation bar: three stacked lines in the 15 x 9 points the bar's
+        # next button gives its picture.
+        lines = any_of(rect(0, 0, 30, 3), rect(0, 7.5, 30, 10.5), rect(0, 15, 30, 18))
+        save("order_btn_normal", 30, 18, [(lines, (61, 66, 69, 255))])
+        save("order_btn_highlighted", 30, 18, [(lines, orange)])
         # A layout thumbnail's placeholder: a pale page with the app's mark.
         w, h = 150, 240
         jpeg(os.path.join(ROOT, "folio.jpg"), w, h, render(w, h, [(rect(0, 0, w, h), (244, 242, 238, 255)), (circle(75, 100, 30), orange), (rect(40, 160, 110, 168), (200, 200, 200, 255)), (rect(50, 180, 100, 186), (220, 220, 220, 255))]))
