@@ -105,7 +105,7 @@ TEST_F(TabBarTest, RedDotFollowsTheUnreadState)
     tab->updateRedDot();
     EXPECT_TRUE(tab->isRedDotShown());
     NSUserDefaults::standardUserDefaults()->setString("0", "haveNewsystemMessage");
-    RZSqliteTool::saveMessage({ { "Comment", { { "Content", "x" }, { "CreateAt", "2015-07-01 10:00:00" } } }, { "readed", false } });
+    ASSERT_TRUE(RZSqliteTool::saveMessage({ { "Comment", { { "Content", "x" }, { "CreateAt", "2015-07-01 10:00:00" } } }, { "readed", false } }));
     tab->updateRedDot();
     EXPECT_TRUE(tab->isRedDotShown()) << "an unread stored message";
 

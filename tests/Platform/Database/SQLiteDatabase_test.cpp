@@ -76,9 +76,9 @@ TEST_F(SQLiteDatabaseTest, TransactionKeepsAllOrNothing)
     ASSERT_TRUE(db->executeUpdate("INSERT INTO t (id, name) VALUES (1, 'old');"));
     // A failing statement in the middle undoes the ones before it, even when the body says yes.
     EXPECT_FALSE(db->inTransaction([&] {
-        db->executeUpdate("UPDATE t SET name = 'new' WHERE id = 1;");
-        db->executeUpdate("INSERT INTO t (id, name) VALUES (2, 'b');");
-        db->executeUpdate("INSERT INTO t (id, name) VALUES (1, 'duplicate');");
+        EXPECT_TRUE(db->executeUpdate("UPDATE t SET name = 'new' WHERE id = 1;"));
+        EXPECT_TRUE(db->executeUpdate("INSERT INTO t (id, name) VALUES (2, 'b');"));
+        EXPECT_FALSE(db->executeUpdate("INSERT INTO t (id, name) VALUES (1, 'duplicate');"));
         return true;
     }));
     EXPECT_EQ(count(), 1);
@@ -97,7 +97,7 @@ TEST_F(SQLiteDatabaseTest, TransactionKeepsAllOrNothing)
 TEST_F(SQLiteDatabaseTest, FailedInnerTransactionFailsTheOuterOne)
 {
     EXPECT_FALSE(db->inTransaction([&] {
-        db->executeUpdate("INSERT INTO t (id, name) VALUES (1, 'a');");
+        EXPECT_TRUE(db->executeUpdate("INSERT INTO t (id, name) VALUES (1, 'a');"));
         const bool inner = db->inTransaction([&] { return db->executeUpdate("INSERT INTO t (id, name) VALUES (1, 'again');"); });
         EXPECT_FALSE(inner);
         return true;
