@@ -115,6 +115,78 @@ INSTANTIATE_TEST_SUITE_P(Answers, BadCatalogue, ::testing::Values(
     BadCatalogueCase { "NoMusic", "/Media/Musics", orchid::Fault::shortList(0) }),
     [](const auto& info) { return std::string(info.param.name); });
 
+TEST_F(CatalogueTest, AFailedStepFailsTheStartWhicheverStepItIs)
+{
+    int64_t version = 1;
+    for (const char* route : { "/Media/Musics", "/theme/themes", "/Layout/GetList" }) {
+        SCOPED_TRACE(route);
+        ++version; // every catalogue announced anew, so that every step runs
+        server.setCatalogueVersions(version, version, version);
+        server.failNext(route, orchid::Fault::code(500));
+        EXPECT_FALSE(boot()) << "the step failed, so the start did";
+        EXPECT_TRUE(boot()) << "and the next start fetches it again";
+        EXPECT_FALSE(RZSqliteTool::cacheBgmList().empty());
+    }
+}
+
+TEST_F(CatalogueTest, VersionsSentAsTextsAreReadLikeNumbers)
+{
+    const std::string announced = R"({"code":200,"data":{"LayoutVersion":"3","ThemeVersion":"4","MusicVersion":"5"}})";
+    server.failNext("/boot/start", orchid::Fault::body(announced));
+    ASSERT_TRUE(boot());
+    EXPECT_EQ(count("/Layout/GetList"), 1u);
+    EXPECT_EQ(count("/theme/themes"), 1u);
+    EXPECT_EQ(count("/Media/Musics"), 1u) << "a music version sent as a text starts the music step too";
+    EXPECT_EQ(storedVersion("LayoutVersion"), 3);
+    EXPECT_EQ(storedVersion("ThemeVersion"), 4);
+    EXPECT_EQ(storedVersion("MusicVersion"), 5);
+
+    // The same versions again, as texts and then as numbers: nothing is fetched.
+    server.failNext("/boot/start", orchid::Fault::body(announced));
+    ASSERT_TRUE(boot());
+    server.setCatalogueVersions(3, 4, 5);
+    ASSERT_TRUE(boot());
+    EXPECT_EQ(count("/Layout/GetList"), 1u);
+    EXPECT_EQ(count("/theme/themes"), 1u);
+    EXPECT_EQ(count("/Media/Musics"), 1u);
+
+    // A new music version as a text is fetched like the other two.
+    server.failNext("/boot/start", orchid::Fault::body(R"({"code":200,"data":{"LayoutVersion":3,"ThemeVersion":4,"MusicVersion":"6"}})"));
+    ASSERT_TRUE(boot());
+    EXPECT_EQ(count("/Media/Musics"), 2u);
+    EXPECT_EQ(storedVersion("MusicVersion"), 6);
+}
+
+TEST_F(CatalogueTest, UnreadableThemesAreAFailureOfTheirOwnNotAServiceAnswer)
+{
+    server.setCatalogueVersions(1, 1, 1);
+    ASSERT_TRUE(boot());
+    auto load = [&]() {
+        std::optional<RZFailure> failure;
+        bool succeeded = false;
+        RZNetWorkTool::loadThemesSuccess([&](const Json&) { succeeded = true; }, [&](const RZFailure& f) { failure = f; });
+        EXPECT_TRUE(runUntil([&] { return succeeded || failure.has_value(); }));
+        EXPECT_FALSE(succeeded);
+        return failure;
+    };
+    for (const char* body : { R"({"code":200,"data":{"a":1}})", R"({"code":200})", R"({"code":200,"data":[]})", R"({"code":200,"data":[1,"x"]})" }) {
+        SCOPED_TRACE(body);
+        server.failNext("/theme/themes", orchid::Fault::body(body));
+        auto failure = load();
+        ASSERT_TRUE(failure);
+        EXPECT_FALSE(failure->isAnswer()) << "the caller can tell it from a service answer";
+        EXPECT_NE(failure->code(), 200);
+        EXPECT_NE(failure->description().find("themes"), std::string::npos) << failure->description();
+        EXPECT_EQ(RZSqliteTool::cacheTopics().size(), 2u) << "the stored themes stay";
+    }
+    // A refusal of the service is its answer, as before.
+    server.failNext("/theme/themes", orchid::Fault::code(500));
+    auto refused = load();
+    ASSERT_TRUE(refused);
+    EXPECT_TRUE(refused->isAnswer());
+    EXPECT_EQ(refused->code(), 500);
+}
+
 TEST_F(CatalogueTest, MessageBoxAndForcedUpdateReachTheirHooks)
 {
     std::vector<Json> boxes, updates;
