@@ -1003,18 +1003,26 @@ void collectLocalFiles(const Json& medias, std::vector<std::string>& out)
 
 void collectFromDatabase(const std::shared_ptr<SQLiteDatabase>& db, std::vector<std::string>& out)
 {
-    auto rs = db ? db->executeQuery("SELECT pages FROM t_publish;") : std::nullopt;
+    auto rs = db ? db->executeQuery("SELECT pages, workid FROM t_publish;") : std::nullopt;
     if (!rs)
         return;
+    // The files of a work whose pages cannot be read cannot be named: that is reported, so that
+    // the loss of those pictures to the cache cleaner is seen rather than silent.
+    Unreadable unreadable("t_publish", "pages");
     while (rs->next()) {
         auto text = rs->stringForColumn(0);
         auto pages = text ? JSON::parse(*text) : std::nullopt;
-        if (!pages || !pages->is_array())
+        if (!pages || !pages->is_array()) {
+            unreadable.add(std::to_string(rs->intForColumn(1)));
             continue;
+        }
         for (const auto& page : *pages)
             if (const Json* medias = JSON::array(page, "Medias"))
                 collectLocalFiles(*medias, out);
     }
+    rs->close();
+    if (!unreadable.empty())
+        unreadable.report();
 }
 
 } // namespace
