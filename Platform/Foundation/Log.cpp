@@ -69,7 +69,8 @@ char escapedAt(std::string_view text, size_t i)
 }
 
 // The quote that starts at `i`, in the forms a JSON text takes inside other texts: a plain quote,
-// a quote escaped inside a JSON string (\") and a percent-encoded one (%22). Its length, 0 for none.
+// a quote escaped inside a JSON string (\", or \\\" inside one more) and a percent-encoded one
+// (%22). Its length, 0 for none.
 size_t quoteAt(std::string_view text, size_t i, char* quote = nullptr)
 {
     if (i >= text.size())
@@ -79,10 +80,16 @@ size_t quoteAt(std::string_view text, size_t i, char* quote = nullptr)
             *quote = text[i];
         return 1;
     }
-    if (text[i] == '\\' && i + 1 < text.size() && text[i + 1] == '"') {
-        if (quote)
-            *quote = '"';
-        return 2;
+    if (text[i] == '\\') { // escaped once or more (a JSON text inside a JSON text)
+        size_t end = i;
+        while (end < text.size() && text[end] == '\\')
+            ++end;
+        if (end < text.size() && text[end] == '"') {
+            if (quote)
+                *quote = '"';
+            return end - i + 1;
+        }
+        return 0;
     }
     if (escapedAt(text, i) == '"') {
         if (quote)

@@ -192,7 +192,7 @@ void sendSigned(const std::string& method, const std::string& urlSent, std::stri
                 const Json* written = JSON::find(answer, "code");
                 recorded = !written ? std::string() : written->is_string() ? written->get<std::string>() : JSON::write(*written);
             }
-            RZNetWorkTool::logFailure(method, urlSent, "Info", recorded, JSON::write(Log::redacted(answer)), std::nullopt, logHeaders.json(), std::nullopt);
+            RZNetWorkTool::logFailure(method, urlSent, "Info", recorded, JSON::write(answer), std::nullopt, logHeaders.json(), std::nullopt);
             if (error)
                 error(RZFailure::withAnswer(answer));
         });

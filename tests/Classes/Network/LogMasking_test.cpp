@@ -24,6 +24,7 @@ std::vector<MaskCase> cases()
     return {
         { "PlainJSON", R"({"code":500,"token":"S3cretPlain","Id":7})", nullptr, "S3cretPlain", { "Id" } },
         { "EscapedJSONInAText", R"({"message":"{\"token\":\"S3cretEscaped\",\"Id\":8}"})", nullptr, "S3cretEscaped", { "Id" } },
+        { "JSONEscapedTwice", R"({"message":"{\"inner\":\"{\\\"token\\\":\\\"S3cretTwice\\\"}\"}"})", nullptr, "S3cretTwice", { "inner" } },
         { "PercentEncodedJSON", "http://h/p?data=%7B%22token%22%3A%22S3cretPercent%22%2C%22Id%22%3A9%7D", nullptr, "S3cretPercent", { "%22Id%22%3A9" } },
         { "PercentEncodedForm", "http://h/p?next=a%3Fpassword%3DS3cretForm%26x%3D1", nullptr, "S3cretForm", { "x%3D1" } },
         { "BareSchemeToken", "sent _token S3cretBare0123456789abcdef0123456789abcdef then", nullptr, "S3cretBare", { "then" } },
