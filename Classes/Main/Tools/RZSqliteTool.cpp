@@ -968,8 +968,13 @@ bool RZSqliteTool::deletePublishWithID(int64_t workID)
 bool RZSqliteTool::saveCreatedWork(const RZMainSettingModel& setting, const Json& draftEntry, const RZPublishModel& work)
 {
     auto db = user();
-    if (!db || setting.ID <= 0 || work.ID != setting.ID || JSON::integer(draftEntry, "ID") != setting.ID)
+    if (!db)
         return noted(db, false);
+    if (setting.ID <= 0 || work.ID != setting.ID || JSON::integer(draftEntry, "ID") != setting.ID) {
+        state().lastError = "the settings, draft entry and work of a created work name different works";
+        state().lastErrorIsDamage = false;
+        return false;
+    }
     // Each of the three is a store call of its own; inside this transaction each becomes a part of
     // it, and any part failing undoes the others.
     return transaction(db, [&] { return saveMainSetting(setting) && saveTrashList(draftEntry) && savePublish(work); });
