@@ -46,6 +46,8 @@ RZBgmModel music(int64_t id)
     return b;
 }
 
+void PrintTo(const DamageCase& c, std::ostream* os) { *os << c.name; }
+
 std::vector<DamageCase> cases()
 {
     using T = RZSqliteTool;

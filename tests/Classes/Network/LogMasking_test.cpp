@@ -19,6 +19,8 @@ struct MaskCase {
     std::vector<std::string> kept; // the parts around it that must stay readable
 };
 
+void PrintTo(const MaskCase& c, std::ostream* os) { *os << c.name; }
+
 std::vector<MaskCase> cases()
 {
     return {
