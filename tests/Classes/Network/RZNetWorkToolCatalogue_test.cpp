@@ -2,6 +2,7 @@
 // notices, the account sign-in and the client log upload.
 #include "ServiceTest.h"
 
+#include <Database/SQLiteDatabase.h>
 #include <Foundation/Gzip.h>
 #include <Foundation/NSUserDefaults.h>
 
@@ -332,6 +333,29 @@ TEST_F(CatalogueTest, ClientLogIsUploadedGzippedAndDeletedAfterSuccess)
     EXPECT_EQ(plain->find("_token secret"), std::string::npos);
     EXPECT_EQ(plain->find("token=abc"), std::string::npos);
     EXPECT_EQ(server.state()["logs"].size(), 12u);
+}
+
+TEST_F(CatalogueTest, AnUnreadableStoredTextIsReportedWithTheClientLog)
+{
+    signIn();
+    RZSqliteTool::setSignedInUserID(userId);
+    RZPublishModel work;
+    work.ID = 3;
+    ASSERT_TRUE(RZSqliteTool::savePublish(work));
+    ASSERT_TRUE(RZSqliteTool::userDatabase()->executeUpdate("UPDATE t_publish SET work = '{bad' WHERE workid = 3;"));
+    EXPECT_FALSE(RZSqliteTool::searchPublishWithID(3));
+    ASSERT_EQ(RZSqliteTool::logRecordCount(), 1);
+
+    std::optional<bool> uploaded;
+    RZNetWorkTool::uploadClientLog([&](bool ok) { uploaded = ok; }, 1);
+    ASSERT_TRUE(runUntil([&] { return uploaded.has_value(); }));
+    EXPECT_TRUE(*uploaded);
+    const Json logs = server.state()["logs"];
+    ASSERT_EQ(logs.size(), 1u);
+    EXPECT_EQ(logs[0]["Method"], "STORE");
+    EXPECT_EQ(logs[0]["URL"], "t_publish.work");
+    EXPECT_EQ(logs[0]["UserId"], userId);
+    EXPECT_EQ(RZSqliteTool::logRecordCount(), 0);
 }
 
 TEST_F(CatalogueTest, ClientLogStaysWhenTooFewOrTheUploadFails)
