@@ -690,11 +690,17 @@ void RZNetWorkTool::loadThemesSuccess(Success success, Error error)
     rzGetWithURL(RZServiceConfig::mainBase() + "/theme/themes", Json(nullptr),
         [success = std::move(success), error](const Json& answer) {
             const Json* data = JSON::array(answer, "data");
+            const bool anyTheme = data && std::any_of(data->begin(), data->end(), [](const Json& t) { return JSON::integer(t, "SerialNumber").has_value(); });
             // A bad answer leaves the stored themes as they are. The service said 200, so the
             // caller gets an error of its own, not that answer as if the service had refused.
-            if (!data || !RZSqliteTool::saveTopics(*data)) {
+            if (!anyTheme) {
                 if (error)
-                    error(RZFailure::withError(data ? catalogueNotStoredError("themes") : unreadableCatalogueError("themes")));
+                    error(RZFailure::withError(unreadableCatalogueError("themes")));
+                return;
+            }
+            if (!RZSqliteTool::saveTopics(*data)) {
+                if (error)
+                    error(RZFailure::withError(catalogueNotStoredError("themes")));
                 return;
             }
             if (success)

@@ -170,16 +170,30 @@ TEST_F(CatalogueTest, UnreadableThemesAreAFailureOfTheirOwnNotAServiceAnswer)
         EXPECT_FALSE(succeeded);
         return failure;
     };
-    for (const char* body : { R"({"code":200,"data":{"a":1}})", R"({"code":200})", R"({"code":200,"data":[]})", R"({"code":200,"data":[1,"x"]})" }) {
+    for (const char* body : { R"({"code":200,"data":{"a":1}})", R"({"code":200})", R"({"code":200,"data":[]})", R"({"code":200,"data":[1,"x"]})",
+             R"({"code":200,"data":[{"Name":"no serial number"}]})" }) {
         SCOPED_TRACE(body);
         server.failNext("/theme/themes", orchid::Fault::body(body));
         auto failure = load();
         ASSERT_TRUE(failure);
         EXPECT_FALSE(failure->isAnswer()) << "the caller can tell it from a service answer";
         EXPECT_NE(failure->code(), 200);
+        EXPECT_EQ(failure->code(), NSPropertyListReadCorruptError) << failure->description();
         EXPECT_NE(failure->description().find("themes"), std::string::npos) << failure->description();
         EXPECT_EQ(RZSqliteTool::cacheTopics().size(), 2u) << "the stored themes stay";
     }
+    // A good answer the store refuses (a full disk) is a failure of its own too.
+    ASSERT_TRUE(RZSqliteTool::catalogueDatabase()->executeStatements(
+        "CREATE TRIGGER refuse_theme BEFORE INSERT ON t_topics BEGIN SELECT RAISE(ABORT, 'disk full'); END;"));
+    auto notStored = load();
+    ASSERT_TRUE(notStored);
+    EXPECT_FALSE(notStored->isAnswer());
+    EXPECT_NE(notStored->code(), 200);
+    EXPECT_NE(notStored->code(), NSPropertyListReadCorruptError) << "told apart from an unreadable answer";
+    EXPECT_NE(notStored->description().find("disk full"), std::string::npos) << notStored->description();
+    EXPECT_EQ(RZSqliteTool::cacheTopics().size(), 2u);
+    ASSERT_TRUE(RZSqliteTool::catalogueDatabase()->executeStatements("DROP TRIGGER refuse_theme;"));
+
     // A refusal of the service is its answer, as before.
     server.failNext("/theme/themes", orchid::Fault::code(500));
     auto refused = load();
