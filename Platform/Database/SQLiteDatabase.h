@@ -52,7 +52,7 @@ public:
 
     // Steps to the next row; false at the end or on an error (then failed() is true).
     [[nodiscard]] bool next();
-    bool failed() const { return m_failed; }
+    [[nodiscard]] bool failed() const { return m_failed; }
     void close();
 
     int columnCount() const;
@@ -60,18 +60,18 @@ public:
     // Index of a column by name (case-insensitive, as SQLite compares names); -1 when absent.
     int columnIndex(std::string_view name) const;
 
-    bool columnIsNull(int index) const;
-    bool columnIsNull(std::string_view name) const;
+    [[nodiscard]] bool columnIsNull(int index) const;
+    [[nodiscard]] bool columnIsNull(std::string_view name) const;
     // Typed reads. A NULL or missing column reads as 0 / 0.0 / nullopt; SQLite converts other types.
     int64_t intForColumn(int index) const;
     int64_t intForColumn(std::string_view name) const;
     double doubleForColumn(int index) const;
     double doubleForColumn(std::string_view name) const;
-    bool boolForColumn(int index) const { return intForColumn(index) != 0; }
-    bool boolForColumn(std::string_view name) const { return intForColumn(name) != 0; }
-    std::optional<std::string> stringForColumn(int index) const;
-    std::optional<std::string> stringForColumn(std::string_view name) const;
-    std::optional<std::string> blobForColumn(int index) const;
+    [[nodiscard]] bool boolForColumn(int index) const { return intForColumn(index) != 0; }
+    [[nodiscard]] bool boolForColumn(std::string_view name) const { return intForColumn(name) != 0; }
+    [[nodiscard]] std::optional<std::string> stringForColumn(int index) const;
+    [[nodiscard]] std::optional<std::string> stringForColumn(std::string_view name) const;
+    [[nodiscard]] std::optional<std::string> blobForColumn(int index) const;
     SQLValue valueForColumn(int index) const;
 
 private:
@@ -92,7 +92,7 @@ public:
     ~SQLiteDatabase() override;
 
     void close();
-    bool isOpen() const { return m_db != nullptr; }
+    [[nodiscard]] bool isOpen() const { return m_db != nullptr; }
     const std::string& path() const { return m_path; }
 
     // Runs one statement that returns no rows, with its parameters bound in order.
@@ -107,7 +107,7 @@ public:
     // Runs `body` inside a transaction (a savepoint when one is already open). The changes are kept
     // when `body` returns true and every statement succeeded; otherwise all of them are undone.
     [[nodiscard]] bool inTransaction(const std::function<bool()>& body);
-    bool isInTransaction() const { return m_depth > 0; }
+    [[nodiscard]] bool isInTransaction() const { return m_depth > 0; }
 
     // Checks the file's structure ("PRAGMA quick_check"); false for a damaged or foreign file.
     [[nodiscard]] bool checkIntegrity();
@@ -116,10 +116,10 @@ public:
     int changes() const;
     int lastErrorCode() const { return m_lastErrorCode; }
     const std::string& lastErrorMessage() const { return m_lastErrorMessage; }
-    bool hadError() const { return m_lastErrorCode != 0; }
+    [[nodiscard]] bool hadError() const { return m_lastErrorCode != 0; }
     // The last error says the file is damaged or is not a database (SQLite's CORRUPT or NOTADB):
     // the one question app code asks about an error, so it never reads raw SQLite codes.
-    bool lastErrorIsDamage() const;
+    [[nodiscard]] bool lastErrorIsDamage() const;
 
 protected:
     SQLiteDatabase() = default;

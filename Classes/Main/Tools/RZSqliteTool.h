@@ -72,7 +72,7 @@ public:
     // read ("" after a call that succeeded, reads included).
     static std::string lastError();
     // The last failure came from a damaged database file (not from a refused row or a bad value).
-    static bool lastErrorIsDamage();
+    [[nodiscard]] static bool lastErrorIsDamage();
     // The open connections (tests and diagnostics); nullptr when they cannot be opened.
     static std::shared_ptr<SQLiteDatabase> catalogueDatabase();
     static std::shared_ptr<SQLiteDatabase> userDatabase();
