@@ -15,6 +15,8 @@
 #include <UIKit/UIImage.h>
 #include <UIKit/UIImageView.h>
 #include <UIKit/UILabel.h>
+#include <UIKit/UIWindow.h>
+#include <Host/HeadlessHost.h>
 
 #include "../UIKit/UIKitTestSupport.h"
 
@@ -173,12 +175,27 @@ TEST_F(ElementUploadTest, AFailureShowsTheErrorViewAndLeavesTheMedia)
     EXPECT_NEAR(label->frame().origin.y, 24, 1e-9);
     EXPECT_NEAR(label->frame().size.height, 24, 1e-9);
 
-    e->hideErrorView();
+    // A tap on the error view hides and drops it.
+    HeadlessHost host(HostOptions { CGSizeMake(375, 667), 2, false });
+    auto window = UIWindow::create(CGRectMake(0, 0, 375, 667));
+    window->addSubview(e);
+    window->makeKeyAndVisible();
+    host.tap(host.screenPointOf(view));
+    host.advance(0.5);
     EXPECT_FALSE(e->hasErrorView());
     EXPECT_EQ(view->superview(), nullptr);
     e->setImage(solidImage(10, 10, argb(255, 0, 255, 0)));
     ASSERT_TRUE(waitFor([&] { return e->hasErrorView() && !e->errorView()->isHidden(); }));
     EXPECT_NE(e->errorView(), view) << "a new error view";
+
+    // A new upload started while the error shows leaves it in place, through its commit.
+    auto shown = e->errorView();
+    recorder->committed = nullptr;
+    e->setImage(solidImage(10, 10, argb(255, 0, 0, 255)));
+    ASSERT_TRUE(waitFor([&] { return recorder->committed != nullptr; }));
+    EXPECT_EQ(e->errorView(), shown);
+    EXPECT_FALSE(shown->isHidden());
+    EXPECT_EQ(e->subviews().back(), shown);
 }
 
 class LateUploadTest : public ElementUploadTest {};

@@ -438,8 +438,6 @@ std::shared_ptr<RZEditBasicView> RZEditMainView::makeElement(const RZElementKind
     case 2:
         imageItems.push_back(element);
         element->setBorderRadius(slot->BorderRadius);
-        if (nonEmpty(element->media()->OriginalImage) == false && nonEmpty(slot->OriginalImage))
-            element->media()->OriginalImage = slot->OriginalImage;
         if (nonEmpty(slot->originalImagePath)) {
             // A chosen picture whose upload had not finished: upload it again as it is, keeping the
             // framing the page stored.
