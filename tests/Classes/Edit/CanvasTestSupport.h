@@ -32,7 +32,7 @@ protected:
         FolioTest::TearDown();
     }
 
-    // The editor's canvas frame for this screen (Part of the editor's carousel).
+    // The canvas frame the editor gives on this screen.
     static CGRect canvasFrame()
     {
         const CGSize s = UIScreen::mainScreen()->bounds().size;

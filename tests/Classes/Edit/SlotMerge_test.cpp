@@ -217,6 +217,10 @@ TEST(ElementFactory, OneRowPerKnownCategory)
         ASSERT_TRUE(k) << r.category;
         EXPECT_STREQ(k->className, r.className);
         EXPECT_STREQ(k->creator, r.creator);
+        ASSERT_TRUE(k->make);
+        auto made = k->make();
+        ASSERT_TRUE(made);
+        EXPECT_TRUE(made->subviews().empty());
     }
     for (int64_t none : { 0, 4, 10, 59, 12, 99, 101, -1 })
         EXPECT_EQ(RZElementKindFor(none), nullptr) << none;

@@ -17,23 +17,28 @@
 
 // --- The factory table ----------------------------------------------------------------------------
 
+namespace {
+// The element of a category whose class is not in the tree yet.
+std::shared_ptr<RZEditBasicView> plainElement() { return RZEditBasicView::initWithFrame(CGRectZero); }
+} // namespace
+
 const std::vector<RZElementKind>& RZElementKinds()
 {
     static const std::vector<RZElementKind> kinds = {
-        { 1, "RZEditSingleTextView", "stupTextViewWith" },
-        { 2, "RZEditImageView", "stupImageViewWith" },
-        { 3, "RZEditMapView", "stupMapViewWith" },
-        { 5, "RZEditVideoView", "stupMediaViewWith" },
-        { 6, "RZEditSignUpView", "stupSignUpViewWith" },
-        { 7, "RZEditTextView", "stupTextToImageViewWith" },
-        { 58, "RZEditTextView", "stupTextToImageViewWith" },
-        { 8, "RZEditRichImageView", "stupRichImageViewWith" },
-        { 9, "RZEditApplyImageView", "stupApplyImageViewWith" },
-        { 11, "RZEditSignupAdvancedView", "stupSignupAdvancedViewWith" },
-        { 56, "RZEditMoreTextView", "stupMoreLineTextViewWith" },
-        { 57, "RZEditMaskView", "stupMaskViewWith" },
-        { 60, "RZEditMaskView", "stupMaskViewWith" },
-        { 100, "RZEditGravityView", "stupGravityViewWith" },
+        { 1, "RZEditSingleTextView", "stupTextViewWith", plainElement },
+        { 2, "RZEditImageView", "stupImageViewWith", plainElement },
+        { 3, "RZEditMapView", "stupMapViewWith", plainElement },
+        { 5, "RZEditVideoView", "stupMediaViewWith", plainElement },
+        { 6, "RZEditSignUpView", "stupSignUpViewWith", plainElement },
+        { 7, "RZEditTextView", "stupTextToImageViewWith", plainElement },
+        { 58, "RZEditTextView", "stupTextToImageViewWith", plainElement },
+        { 8, "RZEditRichImageView", "stupRichImageViewWith", plainElement },
+        { 9, "RZEditApplyImageView", "stupApplyImageViewWith", plainElement },
+        { 11, "RZEditSignupAdvancedView", "stupSignupAdvancedViewWith", plainElement },
+        { 56, "RZEditMoreTextView", "stupMoreLineTextViewWith", plainElement },
+        { 57, "RZEditMaskView", "stupMaskViewWith", plainElement },
+        { 60, "RZEditMaskView", "stupMaskViewWith", plainElement },
+        { 100, "RZEditGravityView", "stupGravityViewWith", plainElement },
     };
     return kinds;
 }
@@ -413,8 +418,7 @@ std::shared_ptr<RZEditBasicView> RZEditMainView::makeElement(const RZElementKind
 {
     auto self = this->self<RZEditMainView>();
     const int64_t category = kind.category;
-    // Every element class not yet in the tree is a plain base bound to its media (see the table).
-    auto element = RZEditBasicView::initWithFrame(CGRectZero);
+    auto element = kind.make();
     if (category == 2 || category == 7 || category == 58 || category == 8)
         element->workID = workID;
     element->setModelMedia(slot);

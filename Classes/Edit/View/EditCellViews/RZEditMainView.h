@@ -29,11 +29,13 @@ struct RZTopic;
 // The element factory's table: every category it knows, the element class that shows it and the
 // creator that makes it. Until an element class is in the tree its category is built as a plain
 // RZEditBasicView bound to its media, so the page's list, indexes, saves and commits are already
-// right; each element class then only takes its row's place.
+// right; each element class then only takes its row's place (its class name and its `make`).
 struct RZElementKind {
     int64_t category;
     const char* className;
     const char* creator;
+    // Makes the element view (a plain initialisation; the creator binds and configures it).
+    std::shared_ptr<RZEditBasicView> (*make)();
 };
 const std::vector<RZElementKind>& RZElementKinds();
 // The row of a category; nullptr for one that makes no element.
