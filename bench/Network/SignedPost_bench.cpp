@@ -1,9 +1,9 @@
-// The signed POST path (parameters -> JSON text -> signature -> transfer on the worker thread ->
-// answer read and the envelope applied on the main queue) against a plain libcurl POST of the same
-// body and headers to the same local server, on the calling thread. Reported: the time per call of
-// each and, for the signed path, the ratio to the plain one in the same run (BM_SignedVersusPlain:
-// the two run in alternating rounds, so that a machine whose load changes during the run slows both
-// alike rather than whichever happened to run at the time).
+// The signed POST path (parameters -> JSON text -> signature -> transfer on the HTTP worker ->
+// answer read and the envelope applied on the main queue) against its reference: the same body and
+// headers (Date, Authorization, Content-Type) POSTed to the same local stand-in over a kept-alive
+// loopback connection by one libcurl easy handle on the calling thread — the same exchange, so the
+// ratio is what signing, the two hand-offs and the envelope add. BM_SignedVersusPlain runs the two
+// in alternating rounds and reports the ratio ("ratio"); the others are single-side diagnostics.
 #include <Foundation/NSString.h>
 #include <Foundation/RunLoop.h>
 #include <Foundation/Sandbox.h>
@@ -22,10 +22,13 @@
 
 #include <chrono>
 #include <filesystem>
+#include <unistd.h>
 
 namespace {
 
 struct Fixture {
+    // A home of its own for the sign-in file and the store, removed at exit.
+    std::filesystem::path home = std::filesystem::temp_directory_path() / ("folio-network-bench-" + std::to_string(::getpid()));
     orchid::OrchidLocal server;
     std::string token;
     std::string url;
@@ -33,7 +36,6 @@ struct Fixture {
 
     Fixture()
     {
-        auto home = std::filesystem::temp_directory_path() / "folio-network-bench";
         std::filesystem::create_directories(home);
         Sandbox::setHomeDirectory(home.string());
         RZSqliteTool::setDatabaseDirectory((home / "db").string());
@@ -50,6 +52,15 @@ struct Fixture {
         params["Content"] = "这个作品的第3页图片加载不出来 / the third page shows no picture";
         params["Device"] = "iPhone7,2";
     }
+    ~Fixture()
+    {
+        server.stop();
+        RZSqliteTool::closeDatabases();
+        std::error_code ignored;
+        std::filesystem::remove_all(home, ignored);
+    }
+    Fixture(const Fixture&) = delete;
+    Fixture& operator=(const Fixture&) = delete;
 };
 
 Fixture& fixture()
