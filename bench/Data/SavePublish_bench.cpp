@@ -4,8 +4,9 @@
 // SQLite work without the model-to-text step, so the ratio is what the text costs on top.
 //
 // Two cases, each run as alternating rounds of the two sides in one loop (counter "x_raw"):
-// - warm: an edit of one element (of the same length, as most edits are) between saves, so the text
-//   of the other elements comes from the element cache and SQLite rewrites the one page that changed;
+// - warm: the work edited in place, one element (to a text of the same length, as most edits are)
+//   between saves, so the text of the other elements comes from the element cache and SQLite
+//   rewrites the one page that changed;
 // - cold: every element changed between saves, so every element is written anew and SQLite rewrites
 //   every page of the row.
 #include <Database/SQLiteDatabase.h>
@@ -201,6 +202,18 @@ void savePublishAgainstRaw(benchmark::State& state, bool everyElement)
         }
     }
 
+    // Warm: the work being edited is one object, edited in place between saves as the editor does
+    // (one text assignment, a few nanoseconds of the round); cold: the two versions in turn.
+    RZPublishModel edited = makeWork(1, everyElement);
+    auto& editedText = *edited.Pages[7]->Medias[3]->Text;
+    const std::string versionText[2] = { *works[0].Pages[7]->Medias[3]->Text, *works[1].Pages[7]->Medias[3]->Text };
+    auto save = [&](size_t k) {
+        if (everyElement)
+            return RZSqliteTool::savePublish(works[k]);
+        editedText = versionText[k];
+        return RZSqliteTool::savePublish(edited);
+    };
+
     Clock::duration saveTime {}, rawTime {};
     size_t n = 0;
     int64_t failures = 0;
@@ -208,7 +221,7 @@ void savePublishAgainstRaw(benchmark::State& state, bool everyElement)
         const size_t first = n;
         auto t0 = Clock::now();
         for (int i = 0; i < kRound; ++i, ++n)
-            failures += RZSqliteTool::savePublish(works[n & 1]) ? 0 : 1;
+            failures += save(n & 1) ? 0 : 1;
         auto t1 = Clock::now();
         n = first;
         for (int i = 0; i < kRound; ++i, ++n)
