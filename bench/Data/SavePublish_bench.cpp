@@ -136,6 +136,16 @@ std::optional<Texts> storedTexts(const std::filesystem::path& file, int64_t work
     return found;
 }
 
+// A checkpoint of the store's log from a connection of its own (the store's holds no transaction
+// between calls).
+void checkpoint(const std::filesystem::path& file)
+{
+    sqlite3* db = nullptr;
+    if (sqlite3_open_v2(file.c_str(), &db, SQLITE_OPEN_READWRITE, nullptr) == SQLITE_OK)
+        sqlite3_exec(db, "PRAGMA wal_checkpoint(TRUNCATE);", nullptr, nullptr, nullptr);
+    sqlite3_close(db);
+}
+
 // The reference: the store's table and upsert on a connection with the store's settings.
 class RawStore {
 public:
@@ -160,6 +170,8 @@ public:
     }
     RawStore(const RawStore&) = delete;
     RawStore& operator=(const RawStore&) = delete;
+
+    void checkpoint() { sqlite3_exec(m_db, "PRAGMA wal_checkpoint(TRUNCATE);", nullptr, nullptr, nullptr); }
 
     bool insert(const RZPublishModel& work, const Texts& texts)
     {
@@ -188,6 +200,7 @@ void savePublishAgainstRaw(benchmark::State& state, bool everyElement)
     RZSqliteTool::setDatabaseDirectory((dir.path() / "store").string());
     RZSqliteTool::setSignedInUserID(kUser);
     RawStore raw(dir.path() / "raw.sqlite");
+    const std::filesystem::path storeFile = dir.path() / "store" / ("user_" + std::to_string(kUser) + ".sqlite");
 
     // Both sides must write the same bytes: checked once per version before timing.
     for (int k = 0; k < 2; ++k) {
@@ -195,7 +208,7 @@ void savePublishAgainstRaw(benchmark::State& state, bool everyElement)
             state.SkipWithError("a save failed");
             return;
         }
-        auto stored = storedTexts(dir.path() / "store" / ("user_" + std::to_string(kUser) + ".sqlite"), works[k].ID);
+        auto stored = storedTexts(storeFile, works[k].ID);
         if (!stored || stored->pages != texts[k].pages || stored->work != texts[k].work) {
             state.SkipWithError("savePublish stored other bytes than the reference inserts");
             return;
@@ -218,6 +231,10 @@ void savePublishAgainstRaw(benchmark::State& state, bool everyElement)
     size_t n = 0;
     int64_t failures = 0;
     for (auto _ : state) {
+        // Both write-ahead logs are moved into their files between rounds, untimed, so that no
+        // round holds a checkpoint (and its flush to disk) that the other side's round does not.
+        checkpoint(storeFile);
+        raw.checkpoint();
         const size_t first = n;
         auto t0 = Clock::now();
         for (int i = 0; i < kRound; ++i, ++n)
