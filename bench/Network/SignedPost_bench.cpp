@@ -20,9 +20,14 @@
 #include <benchmark/benchmark.h>
 #include <curl/curl.h>
 
+#include <algorithm>
 #include <chrono>
+#include <condition_variable>
 #include <filesystem>
+#include <mutex>
+#include <thread>
 #include <unistd.h>
+#include <vector>
 
 namespace {
 
@@ -202,8 +207,54 @@ void BM_SignOnly(benchmark::State& state)
     }
 }
 
+// What one hand-off costs by itself: a thread that has waited `range(0)` µs on a condition variable
+// is woken, and the time from the notify to its running again is reported ("wake_us", the median;
+// diagnostic). The client's path has two such wake-ups per call that the plain call does not.
+void BM_WakeAfterIdle(benchmark::State& state)
+{
+    using Clock = std::chrono::steady_clock;
+    const auto idle = std::chrono::microseconds(state.range(0));
+    std::mutex m;
+    std::condition_variable cv;
+    bool ready = false, stop = false;
+    Clock::time_point sent;
+    std::vector<double> wakes;
+    std::thread waiter([&] {
+        std::unique_lock lock(m);
+        for (;;) {
+            cv.wait(lock, [&] { return ready || stop; });
+            if (stop)
+                return;
+            wakes.push_back(std::chrono::duration<double, std::micro>(Clock::now() - sent).count());
+            ready = false;
+            cv.notify_all();
+        }
+    });
+    for (auto _ : state) {
+        std::this_thread::sleep_for(idle);
+        {
+            std::lock_guard lock(m);
+            sent = Clock::now();
+            ready = true;
+        }
+        cv.notify_all();
+        std::unique_lock lock(m);
+        cv.wait(lock, [&] { return !ready; });
+    }
+    {
+        std::lock_guard lock(m);
+        stop = true;
+    }
+    cv.notify_all();
+    waiter.join();
+    std::sort(wakes.begin(), wakes.end());
+    if (!wakes.empty())
+        state.counters["wake_us"] = wakes[wakes.size() / 2];
+}
+
 } // namespace
 
+BENCHMARK(BM_WakeAfterIdle)->Arg(5)->Arg(150)->Arg(400)->UseRealTime()->MinTime(0.5);
 BENCHMARK(BM_ClientPost)->UseRealTime()->MinTime(1.0);
 BENCHMARK(BM_SignOnly)->UseRealTime()->MinTime(1.0);
 BENCHMARK(BM_PlainCurlPost)->UseRealTime()->MinTime(2.0);
