@@ -136,15 +136,19 @@ std::optional<Texts> storedTexts(const std::filesystem::path& file, int64_t work
     return found;
 }
 
-// A checkpoint of the store's log from a connection of its own (the store's holds no transaction
-// between calls).
-void checkpoint(const std::filesystem::path& file)
-{
-    sqlite3* db = nullptr;
-    if (sqlite3_open_v2(file.c_str(), &db, SQLITE_OPEN_READWRITE, nullptr) == SQLITE_OK)
-        sqlite3_exec(db, "PRAGMA wal_checkpoint(TRUNCATE);", nullptr, nullptr, nullptr);
-    sqlite3_close(db);
-}
+// Checkpoints of one database's log from a connection of its own (the writer holds no
+// transaction between calls), the same way for both sides.
+class Checkpointer {
+public:
+    explicit Checkpointer(const std::filesystem::path& file) { sqlite3_open_v2(file.c_str(), &m_db, SQLITE_OPEN_READWRITE, nullptr); }
+    ~Checkpointer() { sqlite3_close(m_db); }
+    Checkpointer(const Checkpointer&) = delete;
+    Checkpointer& operator=(const Checkpointer&) = delete;
+    bool run() { return sqlite3_exec(m_db, "PRAGMA wal_checkpoint(PASSIVE);", nullptr, nullptr, nullptr) == SQLITE_OK; }
+
+private:
+    sqlite3* m_db = nullptr;
+};
 
 // The reference: the store's table and upsert on a connection with the store's settings.
 class RawStore {
@@ -170,8 +174,6 @@ public:
     }
     RawStore(const RawStore&) = delete;
     RawStore& operator=(const RawStore&) = delete;
-
-    void checkpoint() { sqlite3_exec(m_db, "PRAGMA wal_checkpoint(TRUNCATE);", nullptr, nullptr, nullptr); }
 
     bool insert(const RZPublishModel& work, const Texts& texts)
     {
@@ -227,22 +229,33 @@ void savePublishAgainstRaw(benchmark::State& state, bool everyElement)
         return RZSqliteTool::savePublish(edited);
     };
 
+    // Each side's log is checkpointed by a connection of its own, at SQLite's own pace (it
+    // checkpoints at 1,000 pages), the same for both sides, so that no round carries a flush to disk
+    // that the other side's round does not. A cold round writes about 800 pages: each ends with its
+    // side's checkpoint, timed. A warm round writes a few dozen: every 25th round (about 500 saves)
+    // is preceded by both checkpoints, untimed.
+    Checkpointer storeLog(storeFile), rawLog(dir.path() / "raw.sqlite");
+    const bool timedCheckpoint = everyElement;
     Clock::duration saveTime {}, rawTime {};
-    size_t n = 0;
+    size_t n = 0, rounds = 0;
     int64_t failures = 0;
     for (auto _ : state) {
-        // Both write-ahead logs are moved into their files between rounds, untimed, so that no
-        // round holds a checkpoint (and its flush to disk) that the other side's round does not.
-        checkpoint(storeFile);
-        raw.checkpoint();
+        if (!timedCheckpoint && rounds++ % 25 == 0) {
+            failures += storeLog.run() ? 0 : 1;
+            failures += rawLog.run() ? 0 : 1;
+        }
         const size_t first = n;
         auto t0 = Clock::now();
         for (int i = 0; i < kRound; ++i, ++n)
             failures += save(n & 1) ? 0 : 1;
+        if (timedCheckpoint)
+            failures += storeLog.run() ? 0 : 1;
         auto t1 = Clock::now();
         n = first;
         for (int i = 0; i < kRound; ++i, ++n)
             failures += raw.insert(works[n & 1], texts[n & 1]) ? 0 : 1;
+        if (timedCheckpoint)
+            failures += rawLog.run() ? 0 : 1;
         auto t2 = Clock::now();
         saveTime += t1 - t0;
         rawTime += t2 - t1;
