@@ -3,7 +3,8 @@
 // through one prepared statement of the same SQL on a connection with the same settings — the same
 // SQLite work without the model-to-text step, so the ratio is what the text costs on top.
 //
-// Two cases, each run as alternating rounds of the two sides in one loop (counter "x_raw"):
+// Two cases, each run as alternating rounds of the two sides in one loop (counter "x_raw"; "cpu_x_raw"
+// is the same ratio of the time each side spent on the processor, without waits for the disk):
 // - warm: the work edited in place, one element (to a text of the same length, as most edits are)
 //   between saves, so the text of the other elements comes from the element cache and SQLite
 //   rewrites the one page that changed;
@@ -20,6 +21,7 @@
 #include <optional>
 #include <random>
 #include <string>
+#include <time.h>
 
 using namespace NSObjectDictAndModel;
 
@@ -136,6 +138,13 @@ std::optional<Texts> storedTexts(const std::filesystem::path& file, int64_t work
     return found;
 }
 
+double threadCPU()
+{
+    timespec t {};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return double(t.tv_sec) + double(t.tv_nsec) * 1e-9;
+}
+
 // Checkpoints of one database's log from a connection of its own (the writer holds no
 // transaction between calls), the same way for both sides.
 class Checkpointer {
@@ -239,26 +248,32 @@ void savePublishAgainstRaw(benchmark::State& state, bool everyElement)
     Clock::duration saveTime {}, rawTime {};
     size_t n = 0, rounds = 0;
     int64_t failures = 0;
+    double saveCPU = 0, rawCPU = 0; // on-CPU seconds of each side (diagnostic: no waits for the disk)
     for (auto _ : state) {
         if (!timedCheckpoint && rounds++ % 25 == 0) {
             failures += storeLog.run() ? 0 : 1;
             failures += rawLog.run() ? 0 : 1;
         }
         const size_t first = n;
+        const double c0 = threadCPU();
         auto t0 = Clock::now();
         for (int i = 0; i < kRound; ++i, ++n)
             failures += save(n & 1) ? 0 : 1;
         if (timedCheckpoint)
             failures += storeLog.run() ? 0 : 1;
         auto t1 = Clock::now();
+        const double c1 = threadCPU();
         n = first;
         for (int i = 0; i < kRound; ++i, ++n)
             failures += raw.insert(works[n & 1], texts[n & 1]) ? 0 : 1;
         if (timedCheckpoint)
             failures += rawLog.run() ? 0 : 1;
         auto t2 = Clock::now();
+        const double c2 = threadCPU();
         saveTime += t1 - t0;
         rawTime += t2 - t1;
+        saveCPU += c1 - c0;
+        rawCPU += c2 - c1;
     }
     RZSqliteTool::closeDatabases();
     if (failures) {
@@ -268,6 +283,7 @@ void savePublishAgainstRaw(benchmark::State& state, bool everyElement)
     const double calls = static_cast<double>(state.iterations()) * kRound;
     state.counters["save_us"] = std::chrono::duration<double, std::micro>(saveTime).count() / calls;
     state.counters["raw_us"] = std::chrono::duration<double, std::micro>(rawTime).count() / calls;
+    state.counters["cpu_x_raw"] = saveCPU / rawCPU;
     state.counters["x_raw"] = std::chrono::duration<double>(saveTime).count() / std::chrono::duration<double>(rawTime).count();
     state.SetBytesProcessed(static_cast<int64_t>(calls) * static_cast<int64_t>(texts[0].pages.size() + texts[0].work.size()));
 }
