@@ -57,7 +57,7 @@ TEST_P(ChooserTest, ModelCellShowsTheThumbnailOrThePlaceholder)
 
     auto placeholder = UIImage::imageNamed("folio.jpg");
     ASSERT_TRUE(placeholder);
-    const uint32_t paper = rgbOf(placeholder->CGImage()->pixelAt(5, 5));
+    const uint32_t middle = rgbOf(placeholder->CGImage()->pixelAt(CGImageGetWidth(placeholder->CGImage()) / 2, CGImageGetHeight(placeholder->CGImage()) / 2));
 
     auto cell = RZEditModelcell::create(CGRectMake(20, 80, 90, 144));
     window->addSubview(cell);
@@ -84,11 +84,10 @@ TEST_P(ChooserTest, ModelCellShowsTheThumbnailOrThePlaceholder)
             EXPECT_LE(colourDistance(middleOf(*host, cell), 0x28b43c), 3) << *c.url;
         } else {
             EXPECT_EQ(cell->coruntImageView->image(), placeholder) << c.url.value_or("none");
-            EXPECT_LE(colourDistance(middleOf(*host, cell), rgbOf(placeholder->CGImage()->pixelAt(75, 120))), 12);
+            EXPECT_LE(colourDistance(middleOf(*host, cell), middle), 12);
         }
     }
     EXPECT_EQ(cell->Name(), std::optional<std::string>("单图"));
-    (void)paper;
     shoot(std::string("model-cell-") + (W == 320 ? "320" : "375"));
     ImageManager::setImageCache(nullptr);
     server.stop();
