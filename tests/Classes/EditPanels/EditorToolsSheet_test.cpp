@@ -44,8 +44,8 @@ class EditorToolsSheetTest : public PanelTest {};
 TEST_F(EditorToolsSheetTest, RendersTheEditorToolsSheet)
 {
     startHost(320);
-    const double column = 340;
-    auto sheet = UIView::create(CGRectMake(0, 0, column + 200, 420));
+    const double column = 360;
+    auto sheet = UIView::create(CGRectMake(0, 0, column + 200, 480));
     sheet->setBackgroundColor(UIColor::colorWithRed(236 / 255.0, 236 / 255.0, 236 / 255.0, 1));
 
     double y = 10;
@@ -73,7 +73,9 @@ TEST_F(EditorToolsSheetTest, RendersTheEditorToolsSheet)
     nav->setFrame(CGRectMake(10, y + 20, 320, 64));
     sheet->addSubview(nav);
 
-    sheet->addSubview(caption("Header / RZTipChooseView / RZEditModelcell", CGRectMake(column, 10, 200, 16)));
+    sheet->addSubview(caption("Header", CGRectMake(column, 10, 60, 16)));
+    sheet->addSubview(caption("Strip", CGRectMake(column + 62, 10, 40, 16)));
+    sheet->addSubview(caption("RZEditModelcell", CGRectMake(column + 105, 10, 95, 16)));
     auto header = RZCollectionReusableHeaderView::create(CGRectZero);
     header->setFrame(CGRectMake(column, 30, 52, 121));
     sheet->addSubview(header);
