@@ -88,7 +88,7 @@ TEST_P(ChooserTest, ModelCellShowsTheThumbnailOrThePlaceholder)
         }
     }
     EXPECT_EQ(cell->Name(), std::optional<std::string>("单图"));
-    shoot(std::string("model-cell-") + (W == 320 ? "320" : "375"));
+    shoot(std::string("model-cell-") + std::to_string(int(W)));
     ImageManager::setImageCache(nullptr);
     server.stop();
 }
@@ -123,7 +123,7 @@ TEST_P(ChooserTest, SectionStripMarksTheTappedButton)
     EXPECT_EQ(chosen.size(), 3u);
     EXPECT_TRUE(buttons[0]->titleColorForState(UIControlStateNormal)->isEqual(red));
 
-    auto screen = shoot(std::string("section-strip-") + (W == 320 ? "320" : "375"));
+    auto screen = shoot(std::string("section-strip-") + std::to_string(int(W)));
     // Black at 0.6 over the grey window.
     EXPECT_LE(colourDistance(at(screen, W - 10, 100 + 67 + 5), 0x333333), 2);
 }
@@ -149,7 +149,7 @@ TEST_P(ChooserTest, NavigationBarButtonsAndCallbacks)
     host->tap(CGPointMake(20, 40));
     EXPECT_EQ(orders, 1);
     EXPECT_EQ(backs, 1);
-    shoot(std::string("nav-bar-") + (W == 320 ? "320" : "375"));
+    shoot(std::string("nav-bar-") + std::to_string(int(W)));
 
     bar->setRightBtnHidden(true);
     EXPECT_TRUE(bar->rightBtnHidden());
@@ -160,6 +160,6 @@ TEST_P(ChooserTest, NavigationBarButtonsAndCallbacks)
     EXPECT_EQ(orders, 2);
 }
 
-INSTANTIATE_TEST_SUITE_P(Widths, ChooserTest, ::testing::Values(320.0, 375.0));
+INSTANTIATE_TEST_SUITE_P(Widths, ChooserTest, ::testing::Values(320.0, 375.0, 414.0));
 
 } // namespace

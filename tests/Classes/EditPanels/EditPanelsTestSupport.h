@@ -31,12 +31,23 @@ inline int colourDistance(uint32_t a, uint32_t b)
     return d;
 }
 
+// Frames computed from thirds of the screen width may differ from the test's arithmetic in the
+// last bit.
+inline ::testing::AssertionResult rectNear(CGRect a, CGRect b)
+{
+    const double e = 1e-9;
+    if (std::abs(a.origin.x - b.origin.x) < e && std::abs(a.origin.y - b.origin.y) < e && std::abs(a.size.width - b.size.width) < e
+        && std::abs(a.size.height - b.size.height) < e)
+        return ::testing::AssertionSuccess();
+    return ::testing::AssertionFailure() << NSStringFromCGRect(a) << " vs " << NSStringFromCGRect(b);
+}
+
 class PanelTest : public FolioTest {
 protected:
     void startHost(double width)
     {
         W = width;
-        H = width == 320 ? 568 : 667;
+        H = width == 320 ? 568 : width == 375 ? 667 : 736;
         host = std::make_unique<HeadlessHost>(HostOptions { CGSizeMake(W, H), 2, false, false });
         UIKeyboard::reset();
         window = UIWindow::create(CGRectMake(0, 0, W, H));

@@ -59,7 +59,7 @@ TEST_P(InputBarTest, PiecesAndColours)
     EXPECT_EQ(bar->inputTextFiled->clearButtonMode, UITextFieldViewModeAlways);
     EXPECT_EQ(counter(), "2/20");
 
-    auto screen = shoot(W == 320 ? "input-bar-320" : "input-bar-375");
+    auto screen = shoot("input-bar-" + std::to_string(int(W)));
     const double top = H - UIKeyboard::configuration().height - 50;
     EXPECT_EQ(at(screen, 3, top + 3), 0x000000u);          // the black bar, on the keyboard
     EXPECT_EQ(at(screen, W - 3, top + 47), 0x000000u);
@@ -170,6 +170,6 @@ TEST_P(InputBarTest, DoneHandsTheTextToTheOwnerAndCloses)
     EXPECT_EQ(element->texts.size(), 2u);
 }
 
-INSTANTIATE_TEST_SUITE_P(Widths, InputBarTest, ::testing::Values(320.0, 375.0));
+INSTANTIATE_TEST_SUITE_P(Widths, InputBarTest, ::testing::Values(320.0, 375.0, 414.0));
 
 } // namespace

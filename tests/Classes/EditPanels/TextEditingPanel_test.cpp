@@ -89,7 +89,7 @@ TEST_P(TextEditingPanelTest, StripIsLaidOutAgainstTheScreenWidth)
     EXPECT_EQ(counter(), "0/0");
 
     open(20, "春天");
-    auto screen = shoot(GetParam() == 320 ? "text-panel-320" : "text-panel-375");
+    auto screen = shoot("text-panel-" + std::to_string(int(W)));
     // The box is white at 0.8 over the grey window; the done button's orange disc sits in the top
     // right corner.
     EXPECT_LE(colourDistance(at(screen, W / 2, H - 176 + 100), 0xe6e6e6), 1);
@@ -227,6 +227,6 @@ TEST_P(TextEditingPanelTest, DoneHandsBackTheTextAndTheValuesAsGiven)
     EXPECT_EQ(order.size(), 2u);
 }
 
-INSTANTIATE_TEST_SUITE_P(Widths, TextEditingPanelTest, ::testing::Values(320.0, 375.0));
+INSTANTIATE_TEST_SUITE_P(Widths, TextEditingPanelTest, ::testing::Values(320.0, 375.0, 414.0));
 
 } // namespace

@@ -80,7 +80,7 @@ TEST_P(TextStylePanelTest, SizesFollowTheScreenWidth)
         int64_t n;
         double g, height;
     };
-    const Row rows[] = { { 320, 30, 30, 20, 148 }, { 375, 35.15625, 35, 23.4375, 158.3125 } };
+    const Row rows[] = { { 320, 30, 30, 20, 148 }, { 375, 35.15625, 35, 23.4375, 158.3125 }, { 414, 38.8125, 38, 25.875, 165.625 } };
     for (const Row& r : rows) {
         if (r.W != W)
             continue;
@@ -207,7 +207,7 @@ TEST_P(TextStylePanelTest, SwatchesOnThePicture)
 {
     const double top = H - (2 * s + 88);
     panel->setFontName("FZJDJW");
-    auto screen = shoot(W == 320 ? "style-fonts-320" : "style-fonts-375");
+    auto screen = shoot("style-fonts-" + std::to_string(int(W)));
     // A marked font swatch: a grey disc with a white glyph; an unmarked one: a grey ring on white.
     const CGRect marked = swatch(panel->fontsCollectionView, 1)->frame();
     const double cx = CGRectGetMidX(marked), cy = top + CGRectGetMidY(marked);
@@ -223,7 +223,7 @@ TEST_P(TextStylePanelTest, SwatchesOnThePicture)
 
     showPage(2);
     panel->setColorString("#1F43C9");
-    screen = shoot(W == 320 ? "style-colours-320" : "style-colours-375");
+    screen = shoot("style-colours-" + std::to_string(int(W)));
     const double r = s / 2;
     // The marked blue disc sits at 0.7 inside its ring: white between them.
     const CGRect blue = swatch(panel->colorsCollectionView, 2)->frame();
@@ -242,13 +242,13 @@ TEST_P(TextStylePanelTest, SwatchesOnThePicture)
 
     showPage(1);
     panel->setTextAlignment(1);
-    screen = shoot(W == 320 ? "style-buttons-320" : "style-buttons-375");
+    screen = shoot("style-buttons-" + std::to_string(int(W)));
     const CGRect centre = panel->textCenterBtn->frame();
     EXPECT_LE(colourDistance(at(screen, CGRectGetMinX(centre) + 3, top + CGRectGetMidY(centre)), kGrey), 6);
     const CGRect left = panel->textLeftBtn->frame();
     EXPECT_EQ(at(screen, CGRectGetMinX(left) + 3, top + CGRectGetMidY(left)), 0xffffffu);
 }
 
-INSTANTIATE_TEST_SUITE_P(Widths, TextStylePanelTest, ::testing::Values(320.0, 375.0));
+INSTANTIATE_TEST_SUITE_P(Widths, TextStylePanelTest, ::testing::Values(320.0, 375.0, 414.0));
 
 } // namespace

@@ -84,7 +84,7 @@ TEST_P(ToolBarTest, HintBouncesAboveTheLastSlotAtEveryOpening)
         EXPECT_DOUBLE_EQ(f.origin.y, -30 + (65 - add->size().height) / 2 - 5);
 
         host->advance(0.6); // faded in
-        auto screen = shoot(std::string("tool-bar-hint-") + (W == 320 ? "320" : "375"));
+        auto screen = shoot(std::string("tool-bar-hint-") + std::to_string(int(W)));
         EXPECT_LE(colourDistance(at(screen, 4.5 * u - 30, H - 65 + f.origin.y + 6), 0xfa6143), 8);
         host->advance(6); // six bounces and the fade out
         EXPECT_FALSE(bar->tipImageView->superview());
@@ -108,9 +108,9 @@ TEST_P(ToolBarTest, AddMenuReportsTagsAndSwitchesTheTextButton)
     const double g = (W - 80) / 3;
     ASSERT_EQ(menu->items().size(), 2u);
     for (size_t i = 0; i < 2; ++i) {
-        EXPECT_EQ(menu->items()[i]->frame(), CGRectMake(g + (g + 40) * double(i), 25, 40, 40));
+        EXPECT_TRUE(rectNear(menu->items()[i]->frame(), CGRectMake(g + (g + 40) * double(i), 25, 40, 40)));
         EXPECT_EQ(menu->items()[i]->tag(), long(i) + 1);
-        EXPECT_EQ(menu->labels()[i]->frame(), CGRectMake(g + (g + 40) * double(i), 71, 40, 10));
+        EXPECT_TRUE(rectNear(menu->labels()[i]->frame(), CGRectMake(g + (g + 40) * double(i), 71, 40, 10)));
     }
     if (W == 320) {
         EXPECT_EQ(menu->items()[0]->frame().origin.x, 80);
@@ -129,7 +129,7 @@ TEST_P(ToolBarTest, AddMenuReportsTagsAndSwitchesTheTextButton)
     EXPECT_EQ(editor->tags, (std::vector<int64_t> { 1, 2 }));
     EXPECT_EQ(menu->index(), 3);
 
-    auto screen = shoot(std::string("add-menu-") + (W == 320 ? "320" : "375"));
+    auto screen = shoot(std::string("add-menu-") + std::to_string(int(W)));
     const double textX = CGRectGetMidX(menu->items()[0]->frame()), y = H - 100 + 45;
     EXPECT_LE(colourDistance(at(screen, textX, y - 12), 0x508cd2), 8); // the blue text picture
     EXPECT_EQ(at(screen, 4, H - 100 + 40), 0xf6f5fau);                 // the menu's background
@@ -140,7 +140,7 @@ TEST_P(ToolBarTest, AddMenuReportsTagsAndSwitchesTheTextButton)
     ASSERT_TRUE(host->tap(menu->items()[1]));
     EXPECT_EQ(editor->tags, (std::vector<int64_t> { 1, 2, 2 }));
     EXPECT_EQ(menu->items()[0]->backgroundImageForState(UIControlStateDisabled), UIImage::imageNamed("text_disable_btn"));
-    screen = shoot(std::string("add-menu-off-") + (W == 320 ? "320" : "375"));
+    screen = shoot(std::string("add-menu-off-") + std::to_string(int(W)));
     EXPECT_LE(colourDistance(at(screen, textX, y - 12), 0xd5d5d5), 8);
     EXPECT_TRUE(menu->labels()[0]->textColor()->isEqual(UIColor::colorWithRed(213 / 255.0, 213 / 255.0, 213 / 255.0, 1)));
 
@@ -192,6 +192,6 @@ TEST_P(ToolBarTest, HeaderTabOfTheLayoutStrip)
     EXPECT_EQ(rgbOf(picture->pixelAt(59, size_t((top + 45.5) * 2))), 0xffffffu); // the white chevron
 }
 
-INSTANTIATE_TEST_SUITE_P(Widths, ToolBarTest, ::testing::Values(320.0, 375.0));
+INSTANTIATE_TEST_SUITE_P(Widths, ToolBarTest, ::testing::Values(320.0, 375.0, 414.0));
 
 } // namespace
