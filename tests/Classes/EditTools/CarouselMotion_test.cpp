@@ -271,6 +271,16 @@ TEST_F(CarouselMotionTest, RemovingTheLastPageMakesTheNewLastPageCurrent)
     EXPECT_EQ(tags, (std::vector<long> { 101, 102 }));
     EXPECT_EQ(carousel->contentView->subviews().size(), 2u);
     EXPECT_EQ(carousel->currentItemIndex(), 1);
+
+    // Removing from an empty strip leaves the count at zero.
+    pages->pages.clear();
+    carousel->removeItemAtIndex(1, false);
+    carousel->removeItemAtIndex(0, true);
+    EXPECT_EQ(carousel->numberOfItems, 0);
+    carousel->removeItemAtIndex(0, false);
+    EXPECT_EQ(carousel->numberOfItems, 0);
+    EXPECT_TRUE(carousel->visibleItemViews().empty());
+    advance(0.5);
 }
 
 TEST_F(CarouselMotionTest, VerticalSwipesAndTouchesOnSlidersDoNotPan)

@@ -833,6 +833,8 @@ void RZCarousel::fadeInItemView(const std::shared_ptr<UIView>& view)
 
 void RZCarousel::removeItemAtIndex(int64_t index, bool animated)
 {
+    if (numberOfItems <= 0)
+        return; // nothing left to remove: the count never goes below zero
     index = clampedIndex(index);
     auto view = itemViewAtIndex(index);
     auto container = view ? view->superview() : nullptr;
