@@ -5,7 +5,9 @@
 #include <CoreGraphics/CGImage.h>
 #include <UIKit/UIImage.h>
 #include <UIKit/UISlider.h>
+#include <UIKit/UITextField.h>
 
+#include <algorithm>
 #include <cmath>
 
 using namespace carousel_test;
@@ -221,6 +223,41 @@ TEST_F(CarouselTest, TapsSelectOtherPagesAndControlsInTheCurrentPageKeepTheirTap
     host->tap(screenCentreOf(2));
     host->tap(screenCentreOf(3));
     EXPECT_EQ(refusing->notifications(), (std::vector<std::string> { "select 3" }));
+}
+
+// A delegate may set the tilt and the spacing (options 4 and 5); a touch on the strip ends editing.
+TEST_F(CarouselTest, TransformOptionsFromTheDelegateAndTouchesEndEditing)
+{
+    struct Flat : Pages {
+        std::optional<double> carouselValueForTransformOption(RZCarousel&, int32_t option, double withDefault) override
+        {
+            asked.push_back(option);
+            if (option == 4)
+                return 0.0;
+            if (option == 5)
+                return 1.0;
+            return std::nullopt;
+        }
+        std::vector<int32_t> asked;
+    };
+    auto flat = std::make_shared<Flat>();
+    pages = flat;
+    show(3);
+    carousel->scrollToItemAtIndex(1, false);
+    ASSERT_FALSE(flat->asked.empty());
+    EXPECT_TRUE(std::all_of(flat->asked.begin(), flat->asked.end(), [](int32_t o) { return o == 4 || o == 5; }));
+    // No tilt and a full item of spacing: the neighbours stand upright one item width aside.
+    const CATransform3D t = containerOf(2)->layer()->transform();
+    EXPECT_NEAR(t.m41, kPageW, 1e-9);
+    EXPECT_NEAR(t.m11, 1, 1e-12);
+    EXPECT_NEAR(t.m13, 0, 1e-12);
+
+    auto field = UITextField::create(CGRectMake(20, 100, 200, 30));
+    carousel->currentItemView()->addSubview(field);
+    ASSERT_TRUE(field->becomeFirstResponder());
+    host->tap(CGPointMake(350, 340)); // the visible edge of the next page
+    EXPECT_FALSE(field->isFirstResponder());
+    EXPECT_EQ(flat->notifications().back(), "select 2");
 }
 
 // At rest the middle page shows exactly as it does flat; the neighbours' ink lies where their
