@@ -1,16 +1,28 @@
 #include <UIKit/UIImageWriteToSavedPhotosAlbum.h>
 
 #include <Foundation/RunLoop.h>
-#include <Foundation/Sandbox.h>
 #include <UIKit/UIImage.h>
+#include <UIKit/UIImagePickerController.h>
 
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <mutex>
+
+namespace {
+std::mutex gObserverMutex;
+UIImageSavedPhotosAlbumObserver gObserver;
+}
+
+void UIImageSetSavedPhotosAlbumObserver(UIImageSavedPhotosAlbumObserver observer)
+{
+    std::lock_guard<std::mutex> lock(gObserverMutex);
+    gObserver = std::move(observer);
+}
 
 std::string UIImageSavedPhotosAlbumDirectory()
 {
-    return (std::filesystem::path(Sandbox::homeDirectory()) / "Media" / "DCIM").string();
+    return UIImagePickerController::photoLibraryPath();
 }
 
 void UIImageWriteToSavedPhotosAlbum(const std::shared_ptr<UIImage>& image, UIImageSavedCompletion completion)
@@ -40,8 +52,17 @@ void UIImageWriteToSavedPhotosAlbum(const std::shared_ptr<UIImage>& image, UIIma
             error = NSError::errorWithDomain("ALAssetsLibraryErrorDomain", -3310, "the photo album could not be written");
         } else {
             std::filesystem::rename(temp, target, ec);
-            if (ec)
+            if (ec) {
                 error = NSError::errorWithDomain("ALAssetsLibraryErrorDomain", -3310, "the photo album could not be written");
+            } else {
+                UIImageSavedPhotosAlbumObserver observer;
+                {
+                    std::lock_guard<std::mutex> lock(gObserverMutex);
+                    observer = gObserver;
+                }
+                if (observer)
+                    observer(target.string());
+            }
         }
     }
     if (!completion)
