@@ -182,7 +182,11 @@ bool isQuarterTurn(ALAssetOrientation o)
     return o == UIImageOrientationLeft || o == UIImageOrientationRight || o == UIImageOrientationLeftMirrored || o == UIImageOrientationRightMirrored;
 }
 
-std::shared_ptr<const ALLibraryEntry> readEntry(const fs::path& file, const std::string& relative)
+// Entries of the previous scan by path, reused while a file's size and time stay the same, so a
+// rescan costs one look at each file's facts.
+using EntryIndex = std::unordered_map<std::string, std::shared_ptr<const ALLibraryEntry>>;
+
+std::shared_ptr<const ALLibraryEntry> readEntry(const fs::path& file, const std::string& relative, const EntryIndex& previous)
 {
     std::error_code ec;
     auto entry = std::make_shared<ALLibraryEntry>();
@@ -195,11 +199,22 @@ std::shared_ptr<const ALLibraryEntry> readEntry(const fs::path& file, const std:
     if (ec)
         return nullptr;
     entry->modifiedNanoseconds = std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::file_clock::to_sys(mtime).time_since_epoch()).count();
+    if (auto it = previous.find(entry->path); it != previous.end() && it->second->version() == entry->version())
+        return it->second;
 
-    constexpr size_t kHead = 256 * 1024, kTail = 4096;
+    // The frame header usually sits in the first 64 KB; large metadata segments can push it further.
+    constexpr size_t kHead = 64 * 1024, kLongHead = 1024 * 1024, kTail = 4096;
     auto head = readRange(entry->path, 0, kHead);
     if (!head)
         return nullptr;
+    if (entry->size > head->size() && CGImageDetectType(*head) == CGImageFileType::JPEG) {
+        ALPictureFacts first = ALReadPictureFacts(*head, {}, size_t(entry->size));
+        if (!first.width || !first.height) {
+            head = readRange(entry->path, 0, kLongHead);
+            if (!head)
+                return nullptr;
+        }
+    }
     std::string tail;
     if (entry->size > head->size()) {
         auto t = readRange(entry->path, entry->size - std::min<uintmax_t>(kTail, entry->size), kTail);
@@ -233,7 +248,7 @@ std::shared_ptr<const ALLibraryEntry> readEntry(const fs::path& file, const std:
     return entry;
 }
 
-ALLibraryGroupState scanGroup(const fs::path& dir, const std::string& albumName, ALAssetsGroupType type)
+ALLibraryGroupState scanGroup(const fs::path& dir, const std::string& albumName, ALAssetsGroupType type, const EntryIndex& previous)
 {
     ALLibraryGroupState group;
     group.name = type == ALAssetsGroupSavedPhotos ? "Camera Roll" : albumName;
@@ -245,7 +260,7 @@ ALLibraryGroupState scanGroup(const fs::path& dir, const std::string& albumName,
         if (isIgnoredName(name) || !it->is_regular_file(ec))
             continue;
         const std::string relative = albumName.empty() ? name : albumName + "/" + name;
-        if (auto e = readEntry(it->path(), relative))
+        if (auto e = readEntry(it->path(), relative, previous))
             group.entries.push_back(std::move(e));
     }
     std::sort(group.entries.begin(), group.entries.end(), [](const auto& a, const auto& b) {
@@ -256,8 +271,13 @@ ALLibraryGroupState scanGroup(const fs::path& dir, const std::string& albumName,
     return group;
 }
 
-std::shared_ptr<const ALLibraryState> scanFolder(const std::string& folder)
+std::shared_ptr<const ALLibraryState> scanFolder(const std::string& folder, const std::shared_ptr<const ALLibraryState>& before = nullptr)
 {
+    EntryIndex previous;
+    if (before && before->folder == folder)
+        for (const auto& g : before->groups)
+            for (const auto& e : g.entries)
+                previous[e->path] = e;
     auto state = std::make_shared<ALLibraryState>();
     state->folder = folder;
     std::error_code ec;
@@ -266,7 +286,7 @@ std::shared_ptr<const ALLibraryState> scanFolder(const std::string& folder)
         state->groups.push_back(ALLibraryGroupState { groupURLFor({}), "Camera Roll", ALAssetsGroupSavedPhotos, {} });
         return state;
     }
-    state->groups.push_back(scanGroup(folder, {}, ALAssetsGroupSavedPhotos));
+    state->groups.push_back(scanGroup(folder, {}, ALAssetsGroupSavedPhotos, previous));
     std::vector<std::string> albums;
     for (fs::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
         const std::string name = it->path().filename().string();
@@ -275,7 +295,7 @@ std::shared_ptr<const ALLibraryState> scanFolder(const std::string& folder)
     }
     std::sort(albums.begin(), albums.end());
     for (const auto& name : albums)
-        state->groups.push_back(scanGroup(fs::path(folder) / name, name, ALAssetsGroupAlbum));
+        state->groups.push_back(scanGroup(fs::path(folder) / name, name, ALAssetsGroupAlbum, previous));
     return state;
 }
 
@@ -802,7 +822,7 @@ bool ALAssetsLibrary::rescan()
     {
         std::lock_guard<std::recursive_mutex> lock(m_mutex);
         before = m_state;
-        after = scanFolder(folder());
+        after = scanFolder(folder(), before);
         m_state = after;
     }
     if (!before)
@@ -887,7 +907,7 @@ std::optional<std::string> ALAssetsLibrary::addAsset(std::string_view data, cons
     const std::string base = fs::path(fileName).filename().string();
     if (isIgnoredName(base) || base != fileName || (!album.empty() && (isIgnoredName(album) || album.find('/') != std::string::npos || album == "..")))
         return std::nullopt;
-    ALPictureFacts facts = ALReadPictureFacts(data.substr(0, 256 * 1024), data.substr(data.size() - std::min<size_t>(4096, data.size())), data.size());
+    ALPictureFacts facts = ALReadPictureFacts(data.substr(0, 1024 * 1024), data.substr(data.size() - std::min<size_t>(4096, data.size())), data.size());
     const bool picture = facts.type != CGImageFileType::Unknown && facts.width && facts.height && facts.complete;
     if (!picture && !(isVideoName(base) && !data.empty()))
         return std::nullopt;

@@ -17,6 +17,7 @@
 #include <atomic>
 #include <filesystem>
 #include <functional>
+#include <future>
 #include <thread>
 
 namespace fs = std::filesystem;
@@ -115,7 +116,6 @@ protected:
     Listing listGroups(ALAssetsGroupType types = ALAssetsGroupAll)
     {
         auto listing = std::make_shared<Listing>();
-        std::mutex mutex;
         library->enumerateGroupsWithTypes(types, [listing](const std::shared_ptr<ALAssetsGroup>& g, bool*) {
             if (g)
                 listing->groups.push_back(g);
@@ -313,6 +313,21 @@ TEST_F(AssetsLibraryTest, PictureFactsComeFromTheHeaderAlone)
     EXPECT_FALSE(f.complete);
 }
 
+TEST_F(AssetsLibraryTest, FrameHeaderBehindLargeMetadataIsStillFound)
+{
+    // Two 60 KB application segments (as colour profiles make) push the frame header past 64 KB.
+    auto data = jpeg(plain(321, 123, kGreen));
+    std::string segment = std::string("\xFF\xE2", 2) + char(0xEA) + char(0x60) + std::string(60000 - 2, 'p');
+    data = data.substr(0, 2) + segment + segment + data.substr(2);
+    put("profiled.jpg", data, 1);
+    auto assets = assetsOf(group("Camera Roll"));
+    ASSERT_EQ(assets.size(), 1u);
+    EXPECT_EQ(assets[0]->defaultRepresentation()->dimensions(), CGSizeMake(321, 123));
+    auto full = assets[0]->defaultRepresentation()->fullScreenImage();
+    ASSERT_TRUE(full);
+    EXPECT_TRUE(near(full->pixelAt(160, 60), kGreen));
+}
+
 // --- Pictures ---
 
 TEST_F(AssetsLibraryTest, FullScreenImageFitsTheScreenTurnedToThePictureAndNeverEnlarges)
@@ -496,28 +511,37 @@ TEST_F(AssetsLibraryTest, URLsAreStableAcrossScansAndLibraries)
 TEST_F(AssetsLibraryTest, AnswersComeLaterOffTheMainThread)
 {
     put("a.jpg", jpeg(plain(40, 30, kRed)), 1);
+    const std::string url = assetsOf(group("Camera Roll"))[0]->url();
     const auto mainThread = std::this_thread::get_id();
-    std::atomic<int> groupsSeen { 0 }, assetsSeen { 0 }, looked { 0 };
-    std::atomic<bool> offMain { true };
-    library->enumerateGroupsWithTypes(ALAssetsGroupAll, [&](const std::shared_ptr<ALAssetsGroup>&, bool*) {
-        offMain = offMain && std::this_thread::get_id() != mainThread;
-        ++groupsSeen;
-    }, {});
-    EXPECT_EQ(groupsSeen, 0);
-    dispatch_wait_idle_workers();
-    EXPECT_EQ(groupsSeen, 2); // the camera roll, then the end
-
+    // Each answer waits for the call to have returned; a call that ran its answer inside itself
+    // (or waited for it) would leave the answer waiting in vain.
+    struct Probe {
+        std::promise<void> returned;
+        std::shared_future<void> future = returned.get_future().share();
+        std::atomic<int> calls { 0 }, waitedInVain { 0 }, onMain { 0 };
+        void answer(std::thread::id mainThread)
+        {
+            if (future.wait_for(std::chrono::seconds(3)) != std::future_status::ready)
+                ++waitedInVain;
+            if (std::this_thread::get_id() == mainThread)
+                ++onMain;
+            ++calls;
+        }
+    };
+    Probe groups, assets, lookup;
+    library->enumerateGroupsWithTypes(ALAssetsGroupAll, [&](const std::shared_ptr<ALAssetsGroup>&, bool*) { groups.answer(mainThread); }, {});
+    groups.returned.set_value();
     auto roll = group("Camera Roll");
-    roll->enumerateAssetsUsingBlock([&](const std::shared_ptr<ALAsset>&, size_t, bool*) {
-        offMain = offMain && std::this_thread::get_id() != mainThread;
-        ++assetsSeen;
-    });
-    library->assetForURL(assetsOf(roll)[0]->url(), [&](const std::shared_ptr<ALAsset>&) { ++looked; }, {});
-    EXPECT_EQ(looked, 0);
+    roll->enumerateAssetsUsingBlock([&](const std::shared_ptr<ALAsset>&, size_t, bool*) { assets.answer(mainThread); });
+    assets.returned.set_value();
+    library->assetForURL(url, [&](const std::shared_ptr<ALAsset>& a) { EXPECT_TRUE(a); lookup.answer(mainThread); }, {});
+    lookup.returned.set_value();
     dispatch_wait_idle_workers();
-    EXPECT_EQ(assetsSeen, 2);
-    EXPECT_EQ(looked, 1);
-    EXPECT_TRUE(offMain);
+    for (Probe* p : { &groups, &assets, &lookup }) {
+        EXPECT_EQ(p->calls, 2 - int(p == &lookup));  // an item and the end; one answer for a look-up
+        EXPECT_EQ(p->waitedInVain, 0);
+        EXPECT_EQ(p->onMain, 0);
+    }
 }
 
 TEST_F(AssetsLibraryTest, StoppingEndsTheEnumeration)
@@ -693,6 +717,18 @@ TEST_F(AssetsLibraryNoticesTest, RescanAnnouncesWhatChangedInTheFolder)
     got = collect(1);
     ASSERT_EQ(got.size(), 1u);
     EXPECT_EQ(set(got[0], ALAssetLibraryDeletedAssetGroupsKey).size(), 1u);
+
+    // A photo rewritten in place keeps its URL and is read again.
+    const std::string aURL = assetsOf(group("Camera Roll"))[0]->url();
+    put("a.jpg", jpeg(plain(80, 60, kGreen)), 6);
+    EXPECT_TRUE(library->rescan());
+    got = collect(2);
+    ASSERT_GE(got.size(), 1u);
+    EXPECT_EQ(set(got[0], ALAssetLibraryUpdatedAssetsKey), std::vector<std::string> { aURL });
+    auto rewritten = assetsOf(group("Camera Roll"), NSEnumerationReverse)[0];
+    EXPECT_EQ(rewritten->url(), aURL);
+    EXPECT_EQ(rewritten->defaultRepresentation()->dimensions(), CGSizeMake(80, 60));
+    EXPECT_TRUE(near(rewritten->thumbnail()->pixelAt(20, 20), kGreen));
 
     // The whole folder gone: a notice without information.
     fs::remove_all(dcim);
