@@ -671,6 +671,28 @@ TEST_F(AssetsLibraryNoticesTest, SavedPictureIsAnnouncedThroughTheSharedLibrary)
     EXPECT_TRUE(near(found->defaultRepresentation()->fullScreenImage()->pixelAt(30, 20), kGreen));
 }
 
+TEST_F(AssetsLibraryNoticesTest, SavedPhotoNeverTakesADeletedPhotosURL)
+{
+    auto shared = ALAssetsLibrary::shared();
+    shared->currentState();
+    auto save = [&](uint32_t colour) {
+        UIImageWriteToSavedPhotosAlbum(UIImage::imageWithCGImage(plain(32, 32, colour)), {});
+        auto got = collect(2);
+        EXPECT_EQ(got.size(), 2u);
+        return got.empty() ? std::string() : set(got.back(), ALAssetLibraryUpdatedAssetsKey).at(0);
+    };
+    const std::string first = save(kRed);
+    const std::string second = save(kBlue);
+    EXPECT_NE(first, second);
+    ASSERT_TRUE(shared->removeAsset(first));
+    collect(1);
+    const std::string third = save(kGreen);
+    EXPECT_NE(third, first);
+    EXPECT_NE(third, second);
+    EXPECT_FALSE(fs::exists(dcim / "IMG_0001.JPG"));
+    EXPECT_TRUE(fs::exists(dcim / "IMG_0003.JPG"));
+}
+
 TEST_F(AssetsLibraryNoticesTest, RescanAnnouncesWhatChangedInTheFolder)
 {
     put("a.jpg", jpeg(plain(40, 30, kRed)), 1);
