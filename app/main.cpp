@@ -270,6 +270,10 @@ int run(const Options& options, Steady::time_point began)
     orchid::OrchidLocal demo;
     const bool standIn = options.serviceConfig.empty();
     if (standIn) {
+        // An idle connection of the app's is let go at once: stopping the stand-in at exit waits
+        // for each one (a second at the stand-in's default), and a new loopback connection costs
+        // far less than that wait.
+        demo.setKeepAliveTimeout(0);
         if (!DemoService::start(demo)) {
             std::fprintf(stderr, "folio: cannot start the local Orchid stand-in\n");
             return 1;
