@@ -248,6 +248,11 @@ int run(const Options& options, Steady::time_point began)
             std::fprintf(stderr, "folio: cannot use the home folder %s: %s\n", home.c_str(), why.c_str());
             return 1;
         }
+        // The app keeps paths under its home: one that does not move with the working folder.
+        std::error_code ec;
+        home = fs::absolute(home, ec).lexically_normal().string();
+        while (home.size() > 1 && home.back() == '/')
+            home.pop_back();
     }
     if (headless && !options.firstFrame) {
         if (auto why = folders.prepare(launch.screenshotDir); !why.empty()) {
