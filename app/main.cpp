@@ -271,26 +271,28 @@ int run(const Options& options, Steady::time_point began)
     }
     Sandbox::setHomeDirectory(home);
 
-    // The service: the file's, or the demo stand-in in-process.
-    orchid::OrchidLocal demo;
-    const bool standIn = options.serviceConfig.empty();
-    if (standIn) {
+    // The service: the file's, or the stand-in in-process, which keeps its state in the home (so a
+    // kept home finds its user signed in and its works again) and gets demo data when that is empty.
+    std::optional<orchid::OrchidLocal> demo;
+    if (options.serviceConfig.empty()) {
+        demo.emplace((fs::path(home) / "orchid-local").string());
         // An idle connection of the app's is let go at once: stopping the stand-in at exit waits
         // for each one (a second at the stand-in's default), and a new loopback connection costs
         // far less than that wait.
-        demo.setKeepAliveTimeout(0);
-        if (!DemoService::start(demo)) {
-            std::fprintf(stderr, "folio: cannot start the local Orchid stand-in\n");
+        demo->setKeepAliveTimeout(0);
+        if (!DemoService::start(*demo)) {
+            const std::string why = demo->storeError();
+            std::fprintf(stderr, "folio: cannot start the local Orchid stand-in%s%s\n", why.empty() ? "" : ": ", why.c_str());
             return 1;
         }
-        RZServiceConfig::overrideConfiguration(demo.serviceConfiguration());
+        RZServiceConfig::overrideConfiguration(demo->serviceConfiguration());
     } else {
         RZServiceConfig::overrideConfiguration(serviceConfig);
     }
     const double standInReady = millisecondsSince(began);
     if (!options.firstFrame) {
-        if (standIn)
-            std::printf("folio: local Orchid stand-in at %s (demo account %s / %s)\n", demo.baseURL().c_str(),
+        if (demo)
+            std::printf("folio: local Orchid stand-in at %s (demo account %s / %s)\n", demo->baseURL().c_str(),
                 DemoService::demoAccount().username.c_str(), DemoService::demoAccount().password.c_str());
         std::printf("folio: sandbox %s%s\n", home.c_str(), keptHome ? "" : " (fresh: first launch)");
     }
@@ -314,16 +316,15 @@ int run(const Options& options, Steady::time_point began)
         std::fflush(stdout);
     } else if (headless) {
         launch.mode = HostLaunch::Headless;
-        std::function<void()> holdCreation;
-        if (standIn)
-            holdCreation = [&demo] { demo.failNext("/WorkV2/Create", orchid::Fault::delay(1500)); };
-        status = FirstLaunchPlay::run(launch, launchApp, DemoService::demoAccount().username, DemoService::demoAccount().password, holdCreation);
+        status = FirstLaunchPlay::run(launch, launchApp, DemoService::demoAccount().username, DemoService::demoAccount().password,
+            demo ? &*demo : nullptr, !keptHome);
     } else {
         launch.mode = HostLaunch::Desktop;
         status = HostRun(launch, launchApp);
     }
     UIApplication::sharedApplication()->hostTerminate();
-    demo.stop();
+    if (demo)
+        demo->stop();
     return status;
 }
 

@@ -1,4 +1,4 @@
-#include "app/ProgramRun.h"
+#include "app/program/ProgramRun.h"
 
 #include <chrono>
 #include <csignal>

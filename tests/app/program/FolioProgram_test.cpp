@@ -3,7 +3,7 @@
 // sandbox goes) and a working folder of its own (where the default ./screenshots would go); both
 // are checked afterwards.
 #include "support/FolioTest.h"
-#include "app/ProgramRun.h"
+#include "app/program/ProgramRun.h"
 
 #include <gtest/gtest.h>
 
