@@ -339,7 +339,7 @@ int main(int argc, char** argv)
         "folio");
     cli.formatter(std::make_shared<HelpFormatter>());
     HostAddOptions(cli, options.launch);
-    cli.add_option("--home", options.home, "Keep the app's sandbox (documents, settings, databases) in DIR between runs")
+    cli.add_option("--home", options.home, "Keep the app's sandbox (documents, settings, databases) and the stand-in's store in DIR between runs")
         ->type_name("DIR")
         ->default_str("a fresh folder, removed at exit");
     cli.add_option("--service-config", options.serviceConfig,
