@@ -5,11 +5,13 @@
 // same way: the same executable, its libraries loaded and its static set-up run, nothing launched,
 // so the ratio is what launching and drawing cost on top of starting the program at all.
 // The two run in alternating rounds in one loop, so a change of load on the machine hits both.
-// Counters (milliseconds, means over the rounds): first_frame (spawn to the frame), exit (spawn to
-// the process's end), help (the reference), ratio (first_frame / help), and folio's own report of
-// its time after main(): standin_ready, app_launched, frame_after_main.
+// Counters (milliseconds, medians over the rounds): first_frame (spawn to the frame; also its
+// minimum), exit (spawn to the process's end), help (the reference), ratio (first_frame / help),
+// and folio's own report of its time after main(): standin_ready, app_launched, frame_after_main.
+// The aim is a first frame within 100 ms of the spawn.
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -170,11 +172,19 @@ void BM_Help(benchmark::State& state)
 }
 BENCHMARK(BM_Help)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(10);
 
-// Both in alternating rounds; the ratio is first frame over help.
+double median(std::vector<double> v)
+{
+    if (v.empty())
+        return 0;
+    std::sort(v.begin(), v.end());
+    return v.size() % 2 ? v[v.size() / 2] : (v[v.size() / 2 - 1] + v[v.size() / 2]) / 2;
+}
+
+// Both in alternating rounds; the ratio is first frame over help. Medians, since a round that meets
+// a slow disk sync or a busy core is an outlier of seconds' weight that a mean would carry.
 void BM_FirstFrameVersusHelp(benchmark::State& state)
 {
-    double frame = 0, exit = 0, reference = 0, ready = 0, launched = 0, afterMain = 0;
-    int rounds = 0;
+    std::vector<double> frame, exit, reference, ready, launched, afterMain;
     for (auto _ : state) {
         Launch l = firstFrame();
         double h = help();
@@ -182,24 +192,24 @@ void BM_FirstFrameVersusHelp(benchmark::State& state)
             state.SkipWithError("folio failed");
             return;
         }
-        frame += l.firstFrame;
-        exit += l.exit;
-        reference += h;
-        ready += l.standInReady;
-        launched += l.appLaunched;
-        afterMain += l.frameAfterMain;
-        ++rounds;
+        frame.push_back(l.firstFrame);
+        exit.push_back(l.exit);
+        reference.push_back(h);
+        ready.push_back(l.standInReady);
+        launched.push_back(l.appLaunched);
+        afterMain.push_back(l.frameAfterMain);
         state.SetIterationTime((l.firstFrame + h) / 1000);
     }
-    if (rounds == 0)
+    if (frame.empty())
         return;
-    state.counters["first_frame_ms"] = frame / rounds;
-    state.counters["exit_ms"] = exit / rounds;
-    state.counters["help_ms"] = reference / rounds;
-    state.counters["ratio"] = frame / reference;
-    state.counters["standin_ready_ms"] = ready / rounds;
-    state.counters["app_launched_ms"] = launched / rounds;
-    state.counters["frame_after_main_ms"] = afterMain / rounds;
+    state.counters["first_frame_ms"] = median(frame);
+    state.counters["first_frame_min_ms"] = *std::min_element(frame.begin(), frame.end());
+    state.counters["exit_ms"] = median(exit);
+    state.counters["help_ms"] = median(reference);
+    state.counters["ratio"] = median(frame) / median(reference);
+    state.counters["standin_ready_ms"] = median(ready);
+    state.counters["app_launched_ms"] = median(launched);
+    state.counters["frame_after_main_ms"] = median(afterMain);
 }
 BENCHMARK(BM_FirstFrameVersusHelp)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(20);
 
