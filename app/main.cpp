@@ -24,6 +24,7 @@
 #include <UIKit/UIApplication.h>
 
 #include <CLI/CLI.hpp>
+#include <fontconfig/fontconfig.h>
 
 #include <chrono>
 #include <csignal>
@@ -270,6 +271,17 @@ int run(const Options& options, Steady::time_point began)
         }
     }
     Sandbox::setHomeDirectory(home);
+    // The font configuration (some milliseconds of reading the system's font lists) loads on a
+    // thread of its own while the stand-in starts; the app's first text waits for it.
+    std::thread fonts([] { FcInit(); });
+    struct Join {
+        std::thread& thread;
+        ~Join()
+        {
+            if (thread.joinable())
+                thread.join();
+        }
+    } joinFonts { fonts };
 
     // The service: the file's, or the stand-in in-process, which keeps its state in the home (so a
     // kept home finds its user signed in and its works again) and gets demo data when that is empty.
@@ -302,6 +314,7 @@ int run(const Options& options, Steady::time_point began)
     QQApiInterface::setInstalled(RZAppKeys::installed("QQ"));
     WeiboSDK::setInstalled(RZAppKeys::installed("Weibo"));
 
+    fonts.join();
     folders.started();
     int status = 0;
     if (options.firstFrame) {
