@@ -181,6 +181,60 @@ def main():
         jpeg(os.path.join(ROOT, "work_pic.jpg"), w, h, render(w, h, [(rect(0, 0, w, h), (250, 230, 200, 255)), (ellipse(40, 10, 30, 6), (250, 97, 67, 255))]))
     jobs["tips"] = tips
 
+    # The page canvas and its tiles.
+    pink = (254, 36, 84, 255)
+
+    def folio_placeholder():
+        # The page surface shown while a layout's picture loads or when it has none.
+        w, h = 320, 568
+        layers = [(rect(0, 0, w, h), (240, 238, 234, 255)), (ring(160, 250, 38, 44), (205, 202, 196, 255)),
+                  (rect(150, 226, 158, 276), (205, 202, 196, 255)), (rect(150, 226, 176, 234), (205, 202, 196, 255)),
+                  (rect(150, 246, 172, 253), (205, 202, 196, 255)), (rect(110, 330, 210, 336), (220, 217, 212, 255))]
+        jpeg(os.path.join(ROOT, "folio.jpg"), w, h, render(w, h, layers))
+    jobs["folio"] = folio_placeholder
+
+    def layout_icon():
+        n = 44
+        cells = [rect(8, 8, 20, 20), rect(24, 8, 36, 20), rect(8, 24, 20, 36), rect(24, 24, 36, 36)]
+        png(os.path.join(ROOT, "change format_nor_btn@2x.png"), n, n, render(n, n, [(c, pink) for c in cells]))
+    jobs["change format_nor_btn"] = layout_icon
+
+    def add_icon():
+        n = 44
+        png(os.path.join(ROOT, "edit add_nor_btn@2x.png"), n, n, render(n, n, [(rect(19, 8, 25, 36), pink), (rect(8, 19, 36, 25), pink)]))
+    jobs["edit add_nor_btn"] = add_icon
+
+    def press_mask():
+        w, h = 40, 40
+        png(os.path.join(ROOT, "btn_mask@2x.png"), w, h, render(w, h, [(rect(0, 0, w, h), (0, 0, 0, 70))]))
+    jobs["btn_mask"] = press_mask
+
+    def arrows():
+        w, h = 52, 76
+        for side in ("left", "right"):
+            for suffix, colour in (("", (255, 255, 255, 255)), ("_highlight", (254, 36, 84, 255))):
+                if side == "left":
+                    g = any_of(thick_line(34, 18, 18, 38, 7), thick_line(18, 38, 34, 58, 7))
+                else:
+                    g = any_of(thick_line(18, 18, 34, 38, 7), thick_line(34, 38, 18, 58, 7))
+                layers = [(rect(0, 0, w, h), (0, 0, 0, 90)), (g, colour)]
+                png(os.path.join(ROOT, side + "Direction" + suffix + "@2x.png"), w, h, render(w, h, layers))
+    jobs["directions"] = arrows
+
+    def change_picture():
+        n = 68
+        layers = [(circle(34, 34, 33), pink), (rect(18, 26, 50, 48), W), (circle(34, 37, 8), pink), (circle(34, 37, 5), W), (rect(27, 21, 41, 27), W)]
+        png(os.path.join(ROOT, "changepic_btn@2x.png"), n, n, render(n, n, layers))
+    jobs["changepic_btn"] = change_picture
+
+    def more_pages():
+        w, h = 184, 200
+        grey = (190, 188, 200, 255)
+        layers = [(ring(92, 88, 52, 60), grey), (rect(88, 60, 96, 116), grey), (rect(64, 84, 120, 92), grey),
+                  (rect(52, 168, 132, 174), grey)]
+        png(os.path.join(ROOT, "more pic_btn@2x.png"), w, h, render(w, h, layers))
+    jobs["more pic_btn"] = more_pages
+
     for k, f in jobs.items():
         if not only or k in only:
             f()
