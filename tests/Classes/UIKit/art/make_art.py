@@ -235,6 +235,24 @@ def main():
         png(os.path.join(ROOT, "more pic_btn@2x.png"), w, h, render(w, h, layers))
     jobs["more pic_btn"] = more_pages
 
+    # The editor's layout and filter strips: the selection pictures laid over a chosen cell.
+    def layout_selected():
+        # A pink frame, clear inside, with a tick badge in the bottom right corner.
+        w, h = 120, 180
+        inner = rect(6, 6, w - 6, h - 6)
+        frame = lambda x, y: not inner(x, y)
+        tick = any_of(thick_line(w - 30, h - 22, w - 22, h - 14, 4), thick_line(w - 22, h - 14, w - 10, h - 30, 4))
+        layers = [(frame, pink), (circle(w - 20, h - 22, 16), pink), (tick, W)]
+        png(os.path.join(ROOT, "selected_bg@2x.png"), w, h, render(w, h, layers))
+    jobs["selected_bg"] = layout_selected
+
+    def filter_chosen():
+        # A translucent pink wash with a white tick in the middle.
+        n = 91
+        tick = any_of(thick_line(28, 46, 40, 58, 6), thick_line(40, 58, 64, 32, 6))
+        png(os.path.join(ROOT, "filterChose@2x.png"), n, n, render(n, n, [(tick, W)], bg=(254, 36, 84, 150)))
+    jobs["filterChose"] = filter_chosen
+
     for k, f in jobs.items():
         if not only or k in only:
             f()
