@@ -11,6 +11,7 @@
 #include <UIKit/UIAlertView.h>
 #include <UIKit/UIButton.h>
 #include <UIKit/UIColor.h>
+#include <UIKit/UIImageView.h>
 #include <UIKit/UIScreen.h>
 #include <UIKit/UIWindow.h>
 
@@ -348,6 +349,50 @@ TEST_F(StickerFrameTest, TheHighlightFlashesAndClears)
     sticker->setShowTipColor(true);
     sticker->setShowTipColor(false);
     EXPECT_EQ(colour->alpha(), 0);
+}
+
+
+TEST_F(StickerFrameTest, TheSmallViewsDrawInTheFrameRed)
+{
+    // The picture border: 2 points along its bounds, clear inside.
+    auto border = RZBorderViewNew::initWithFrame(CGRectMake(20, 20, 80, 40));
+    page->addSubview(border);
+    // The highlight alone, at full strength: red at 0.4 with a 4-on 3-off dashed outline.
+    auto tip = RZTextColorView::initWithFrame(CGRectMake(20, 100, 70, 30));
+    tip->setBackgroundColor(MVStickerRed(0.4));
+    page->addSubview(tip);
+    // The guide over a page: hidden until shown.
+    auto assist = RZTextAssistView::initWithFrame(CGRectMake(0, 400, 320, 200));
+    page->addSubview(assist);
+    host->advance(0.05);
+    EXPECT_EQ(assist->imageView->alpha(), 0);
+    assist->setShowLine(true);
+    host->advance(0.6);
+    EXPECT_EQ(assist->imageView->alpha(), 1);
+    EXPECT_EQ(assist->imageView->frame().size.width, 320);
+
+    auto picture = host->renderView(window);
+    ASSERT_TRUE(picture);
+    keep(picture, "sticker-small-views.png");
+    auto at = [&](double x, double y) { return picture->pixelAt(size_t(x * 2), size_t(y * 2)); };
+    EXPECT_TRUE(near(at(20.25, 40), 254, 36, 84)) << std::hex << at(20.25, 40);
+    EXPECT_TRUE(near(at(60, 20.25), 254, 36, 84));
+    EXPECT_TRUE(near(at(22, 40), 255, 255, 255)) << "the line lies on the edge, half of it inside";
+    EXPECT_TRUE(near(at(60, 40), 255, 255, 255));
+    const auto washRed = [](double under, double red) { return int(under + (red - under) * 0.4 + 0.5); };
+    EXPECT_TRUE(near(at(20 + 2, 100.25), 254, 36, 84, 8)) << std::hex << at(22, 100.25) << " a dash";
+    EXPECT_TRUE(near(at(20 + 5.5, 100.25), washRed(255, 254), washRed(255, 36), washRed(255, 84), 8)) << std::hex << at(25.5, 100.25) << " a gap";
+    EXPECT_TRUE(near(at(55, 115), washRed(255, 254), washRed(255, 36), washRed(255, 84), 8)) << std::hex << at(55, 115);
+
+    // The selection border's width can be changed.
+    EXPECT_EQ(sticker->borderView->borderWidth, 2);
+    sticker->borderView->setBorderWidth(4);
+    host->advance(0.05);
+    auto wide = host->renderView(window);
+    EXPECT_TRUE(near(wide->pixelAt(size_t(96.5 * 2), size_t(230 * 2)), 254, 36, 84)) << std::hex << wide->pixelAt(193, 460);
+    assist->setShowLine(false);
+    host->advance(0.6);
+    EXPECT_EQ(assist->imageView->alpha(), 0);
 }
 
 } // namespace
