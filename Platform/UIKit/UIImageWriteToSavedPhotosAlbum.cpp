@@ -1,16 +1,29 @@
 #include <UIKit/UIImageWriteToSavedPhotosAlbum.h>
 
 #include <Foundation/RunLoop.h>
-#include <Foundation/Sandbox.h>
 #include <UIKit/UIImage.h>
+#include <UIKit/UIImagePickerController.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <mutex>
+
+namespace {
+std::mutex gObserverMutex;
+UIImageSavedPhotosAlbumObserver gObserver;
+}
+
+void UIImageSetSavedPhotosAlbumObserver(UIImageSavedPhotosAlbumObserver observer)
+{
+    std::lock_guard<std::mutex> lock(gObserverMutex);
+    gObserver = std::move(observer);
+}
 
 std::string UIImageSavedPhotosAlbumDirectory()
 {
-    return (std::filesystem::path(Sandbox::homeDirectory()) / "Media" / "DCIM").string();
+    return UIImagePickerController::photoLibraryPath();
 }
 
 void UIImageWriteToSavedPhotosAlbum(const std::shared_ptr<UIImage>& image, UIImageSavedCompletion completion)
@@ -23,9 +36,21 @@ void UIImageWriteToSavedPhotosAlbum(const std::shared_ptr<UIImage>& image, UIIma
         std::error_code ec;
         std::filesystem::path dir = UIImageSavedPhotosAlbumDirectory();
         std::filesystem::create_directories(dir, ec);
-        // The next free IMG_nnnn.JPG, written through a temporary file so no half picture is seen.
+        // The number after the highest IMG_nnnn.JPG, written through a temporary file so no half
+        // picture is seen. A deleted photo's name is never taken again: the photo library derives
+        // an asset's URL from its file name, and a new photo must not inherit an old one's URL.
+        int highest = 0;
+        for (std::filesystem::directory_iterator it(dir, ec), end; !ec && it != end; it.increment(ec)) {
+            const std::string name = it->path().filename().string();
+            if (name.size() >= 12 && name.compare(0, 4, "IMG_") == 0 && name.compare(name.size() - 4, 4, ".JPG") == 0) {
+                const std::string digits = name.substr(4, name.size() - 8);
+                if (!digits.empty() && digits.size() < 9 && std::all_of(digits.begin(), digits.end(), [](char c) { return c >= '0' && c <= '9'; }))
+                    highest = std::max(highest, std::stoi(digits));
+            }
+        }
+        ec.clear();
         std::filesystem::path target;
-        for (int n = 1; n < 100000 && target.empty(); ++n) {
+        for (int n = highest + 1; n < 100000000 && target.empty(); ++n) {
             char name[32];
             std::snprintf(name, sizeof name, "IMG_%04d.JPG", n);
             if (!std::filesystem::exists(dir / name, ec))
@@ -40,8 +65,17 @@ void UIImageWriteToSavedPhotosAlbum(const std::shared_ptr<UIImage>& image, UIIma
             error = NSError::errorWithDomain("ALAssetsLibraryErrorDomain", -3310, "the photo album could not be written");
         } else {
             std::filesystem::rename(temp, target, ec);
-            if (ec)
+            if (ec) {
                 error = NSError::errorWithDomain("ALAssetsLibraryErrorDomain", -3310, "the photo album could not be written");
+            } else {
+                UIImageSavedPhotosAlbumObserver observer;
+                {
+                    std::lock_guard<std::mutex> lock(gObserverMutex);
+                    observer = gObserver;
+                }
+                if (observer)
+                    observer(target.string());
+            }
         }
     }
     if (!completion)
