@@ -22,6 +22,8 @@ pkg_check_modules(HTTPLIB REQUIRED IMPORTED_TARGET cpp-httplib)
 if(FOLIO_TESTS)
   find_package(GTest REQUIRED)
   include(GoogleTest)
+  # the build checks in tests/CMakeLists.txt are Python scripts
+  find_package(Python3 REQUIRED COMPONENTS Interpreter)
 endif()
 if(FOLIO_BENCH)
   find_package(benchmark REQUIRED)
