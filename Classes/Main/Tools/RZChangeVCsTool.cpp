@@ -13,6 +13,7 @@
 #include <Main/Tools/RZUserInfoModel.h>
 #include <SDK/Umeng/UMPush.h>
 #include <UIKit/UIApplication.h>
+#include <UIKit/UIViewController.h>
 #include <UIKit/UIWindow.h>
 
 #include <cctype>
