@@ -48,6 +48,9 @@ bool start(orchid::OrchidLocal& server)
 {
     if (server.start(0) < 0)
         return false;
+    // A kept store already holds what its users made; demo data goes into an empty one only.
+    if (!server.storeWasEmpty())
+        return true;
     DemoUser users[] = {
         { demoAccount().username.c_str(), demoAccount().password.c_str(), "Folio" },
         { "xiaoming", "xiaoming123", "小明" },

@@ -14,7 +14,8 @@ struct Account {
 };
 const Account& demoAccount();
 
-// Starts `server` on a free loopback port and fills it; false when it cannot listen.
+// Starts `server` on a loopback port (the one it used last when its store is kept and that port is
+// free) and fills it when its store was empty; false when it cannot listen.
 bool start(orchid::OrchidLocal& server);
 
 } // namespace DemoService

@@ -1,7 +1,10 @@
 #include "FirstLaunchPlay.h"
 
+#include <OrchidLocal.h>
+
 #include <Foundation/NSBundle.h>
 #include <Foundation/NSData.h>
+#include <Foundation/NSDate.h>
 #include <Foundation/RunLoop.h>
 #include <Foundation/Sandbox.h>
 #include <Host/HeadlessHost.h>
@@ -11,41 +14,126 @@
 #include <Main/Other/RZQuickCreate.h>
 #include <Main/Tools/RZNetWorkTool.h>
 #include <Main/Tools/RZUserInfoModel.h>
+#include <Network/HTTPClient.h>
+#include <QuartzCore/CAAnimation.h>
+#include <QuartzCore/CALayer.h>
 #include <UIKit/UIApplication.h>
+#include <UIKit/UIButton.h>
 #include <UIKit/UINavigationController.h>
 #include <UIKit/UITabBarController.h>
 #include <UIKit/UIViewController.h>
 #include <UIKit/UIWindow.h>
 
+#include <chrono>
+#include <climits>
+#include <cmath>
 #include <cstdio>
 #include <filesystem>
+#include <thread>
 
 namespace {
+
+// Clock steps while screens settle; a second of answers at most per wait.
+constexpr double kStep = 0.05;
+constexpr double kAnswerWait = 20;
+// How long the stand-in holds the work creation back (real milliseconds) while "creating" is shot.
+constexpr int kCreationHold = 3000;
+
+bool animating(const CALayer& layer, double now)
+{
+    for (const auto& key : layer.animationKeys())
+        if (auto a = layer.animationForKey(key); a && std::isfinite(a->endTime()) && a->endTime() > now)
+            return true;
+    for (const auto& sub : layer.sublayers())
+        if (sub && animating(*sub, now))
+            return true;
+    return false;
+}
 
 class Player {
 public:
     Player(HeadlessHost& host, std::string folder) : m_host(host), m_folder(std::move(folder)) { }
 
-    // Lets animations and answers land (for `settle` seconds), then writes the screen.
-    bool shoot(const std::string& name, double settle = 0.8)
+    // Lets every service answer and what it posts land, the clock standing still.
+    void quiet()
     {
-        m_host.advance(settle);
+        auto& loop = RunLoop::main();
+        bool busy = HTTPClient::activeTransfers() > 0;
+        for (int round = 0; round < 200; ++round) {
+            if (!loop.runUntil([] { return HTTPClient::activeTransfers() == 0; }, kAnswerWait))
+                std::fprintf(stderr, "folio: a service call is still under way after %g s\n", kAnswerWait);
+            // A finished transfer posts its completion just after it stops counting as active.
+            std::this_thread::sleep_for(std::chrono::milliseconds(busy ? 15 : 1));
+            size_t ran = loop.drain();
+            if (ran == 0 && HTTPClient::activeTransfers() == 0)
+                return;
+            busy = true;
+        }
+    }
+    // Whether a finite animation is still running in a visible window.
+    bool animationsRunning() const
+    {
+        const double now = currentClock().now();
+        for (auto& w : UIWindow::visibleWindows())
+            if (animating(*w->layer(), now))
+                return true;
+        return false;
+    }
+    // Moves the clock by `seconds` in fixed steps, letting answers land after each step (unless
+    // `waitForAnswers` is off: a held answer must not land), then on until animations are done.
+    void settle(double seconds, bool waitForAnswers = true)
+    {
+        auto step = [&] {
+            m_host.advance(kStep);
+            if (waitForAnswers)
+                quiet();
+        };
+        if (waitForAnswers)
+            quiet();
+        for (double t = 0; t < seconds - 1e-9; t += kStep)
+            step();
+        for (int i = 0; i < 200 && animationsRunning(); ++i)
+            step();
+    }
+    // Settles, then writes the screen.
+    bool shoot(const std::string& name, double seconds = 1.0, bool waitForAnswers = true)
+    {
+        settle(seconds, waitForAnswers);
         char file[160];
         std::snprintf(file, sizeof file, "%02d-%s.png", ++m_count, name.c_str());
         const std::string path = (std::filesystem::path(m_folder) / file).string();
         bool ok = m_host.screenshot(path);
+        if (ok && animationsRunning()) {
+            std::fprintf(stderr, "folio: %s was shot while animations still ran\n", file);
+            ok = false;
+        }
         std::printf("folio: %s %s\n", ok ? "screenshot" : "cannot write", path.c_str());
         m_ok = m_ok && ok;
         return ok;
     }
+    // A condition of the screens: the clock moves in fixed steps until it holds.
     bool waitFor(const std::function<bool()>& done, double seconds = 10)
     {
-        for (double t = 0; t < seconds; t += 0.1) {
-            if (done())
-                return true;
-            m_host.advance(0.1);
+        quiet();
+        for (double t = 0; t < seconds && !done(); t += kStep) {
+            m_host.advance(kStep);
+            quiet();
         }
         return done();
+    }
+    // A service answer: waits in real time, the clock standing still; then the others land too
+    // (unless `thenQuiet` is off: an answer held back must not).
+    bool waitForAnswer(const std::function<bool()>& done, bool thenQuiet = true)
+    {
+        bool ok = RunLoop::main().runUntil(done, kAnswerWait);
+        if (thenQuiet)
+            quiet();
+        return ok;
+    }
+    void fail(const std::string& why)
+    {
+        std::fprintf(stderr, "folio: %s\n", why.c_str());
+        m_ok = false;
     }
     // The frontmost screen: the presented one, else the top of the stacks.
     std::shared_ptr<RZPlaceholderController> front() const
@@ -92,19 +180,26 @@ std::vector<std::string> pickedPhotos()
 namespace FirstLaunchPlay {
 
 int run(const HostLaunch& launch, const std::function<void()>& launchApp, const std::string& username, const std::string& password,
-    const std::function<void()>& holdCreation)
+    orchid::OrchidLocal* localService, bool pinNow)
 {
     std::error_code ec;
     std::filesystem::create_directories(launch.screenshotDir, ec);
-    HeadlessHost host({ launch.screen, launch.scale, true });
+    HeadlessHost host({ launch.screen, launch.scale, false });
+    pinNow = pinNow && localService;
+    if (pinNow) {
+        // "Now" moves with the manual clock from a fixed moment; the stand-in takes request dates
+        // of that moment as current.
+        NSDate::followClock(kPinnedNow);
+        localService->setDateTolerance(INT_MAX);
+    }
     launchApp();
     Player play(host, launch.screenshotDir);
 
     // First launch: the onboarding pages, then their start button.
     if (auto onboarding = play.front(); onboarding && onboarding->screenName() == "RZNewfeatureController") {
         play.shoot("onboarding");
-        if (onboarding->finishBlock)
-            onboarding->finishBlock();
+        if (!host.tap(onboarding->startButton()))
+            play.fail("the onboarding has no start button to tap");
     }
     auto tabBar = RZTabBarController::current();
     if (!tabBar) {
@@ -125,7 +220,7 @@ int run(const HostLaunch& launch, const std::function<void()>& launchApp, const 
             code = c;
             answered = true;
         });
-        play.waitFor([&] { return answered; });
+        play.waitForAnswer([&] { return answered; });
         std::printf("folio: signed in as %s: code %lld\n", username.c_str(), (long long)code);
         if (code == 200) {
             bool summary = false;
@@ -141,11 +236,11 @@ int run(const HostLaunch& launch, const std::function<void()>& launchApp, const 
                     summary = true;
                 },
                 [&](const RZFailure&) { summary = true; });
-            play.waitFor([&] { return summary; });
+            play.waitForAnswer([&] { return summary; });
             // The new session's messages, as every sign-in fetches them.
             bool fetched = false;
             RZNetWorkTool::getMessages([&](int64_t) { fetched = true; });
-            play.waitFor([&] { return fetched; });
+            play.waitForAnswer([&] { return fetched; });
         }
         // Finishing a sign-in dismisses the presented stack; its success selects the Profile tab.
         auto success = login->finishBlock;
@@ -162,16 +257,30 @@ int run(const HostLaunch& launch, const std::function<void()>& launchApp, const 
     if (auto picker = tabBar->presentedPicker()) {
         play.shoot("photo-picker");
         auto photos = pickedPhotos();
-        if (holdCreation)
-            holdCreation();
+        if (localService)
+            localService->failNext("/WorkV2/Create", orchid::Fault::delay(kCreationHold));
         tabBar->PicaAssetsPickerController(picker, photos, std::nullopt, 1, Json { { "goToEdit", true } });
-        play.shoot("creating", 0.6);
-        play.waitFor([&] { return !tabBar->quickCreate()->isRunning() && !tabBar->presentedViewController(); }, 15);
+        // The upload box once every photo is up and the creation is asked for (and held back).
+        auto quickCreate = tabBar->quickCreate();
+        bool uploaded = !quickCreate->isRunning();
+        if (auto shown = quickCreate->onProgress)
+            quickCreate->onProgress = [&uploaded, shown](double fraction, size_t done, size_t pictures) {
+                shown(fraction, done, pictures);
+                uploaded = uploaded || done == pictures;
+            };
+        play.waitForAnswer([&] { return uploaded; }, false);
+        play.shoot("creating", 1.0, false);
+        if (localService && !quickCreate->isRunning())
+            play.fail("the work was created before the creating screen was shot");
+        play.waitForAnswer([&] { return !quickCreate->isRunning(); });
+        play.waitFor([&] { return !quickCreate->isRunning() && !tabBar->presentedViewController(); }, 15);
         play.shoot("editor");
     }
-    play.host().advance(1);
+    play.settle(1);
     std::filesystem::path final = std::filesystem::path(launch.screenshotDir) / "screen-final.png";
     bool ok = host.screenshot(final.string()) && play.ok();
+    if (pinNow)
+        NSDate::useSystemNow();
     return ok ? 0 : 1;
 }
 

@@ -103,10 +103,8 @@ int main(int argc, char** argv)
 
     int status = 0;
     if (launch.mode == HostLaunch::Headless || (launch.mode == HostLaunch::Auto && !DesktopHost::displayAvailable())) {
-        std::function<void()> holdCreation;
-        if (serviceFile.empty())
-            holdCreation = [&demo] { demo.failNext("/WorkV2/Create", orchid::Fault::delay(1500)); };
-        status = FirstLaunchPlay::run(launch, launchApp, DemoService::demoAccount().username, DemoService::demoAccount().password, holdCreation);
+        status = FirstLaunchPlay::run(launch, launchApp, DemoService::demoAccount().username, DemoService::demoAccount().password,
+            serviceFile.empty() ? &demo : nullptr, !keptHome);
     } else {
         launch.mode = HostLaunch::Desktop;
         status = HostRun(launch, launchApp);

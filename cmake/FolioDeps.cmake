@@ -9,6 +9,8 @@ find_package(JPEG REQUIRED)
 find_package(GIF REQUIRED)
 find_package(SQLite3 REQUIRED)
 find_package(ICU REQUIRED COMPONENTS uc i18n data)
+# Command lines of the programs (the stand-in alone).
+find_package(CLI11 REQUIRED)
 
 pkg_check_modules(CAIRO REQUIRED IMPORTED_TARGET cairo)
 pkg_check_modules(PANGO REQUIRED IMPORTED_TARGET pango pangocairo pangoft2 fontconfig freetype2 harfbuzz)

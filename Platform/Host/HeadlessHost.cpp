@@ -1,5 +1,7 @@
 #include <Host/HeadlessHost.h>
 
+#include <Host/StatusBar.h>
+
 #include <Foundation/Clock.h>
 #include <Foundation/RunLoop.h>
 #include <QuartzCore/CARenderer.h>
@@ -72,6 +74,12 @@ CGImageRef HeadlessHost::renderScreen()
         cairo_paint(cr);
         cairo_restore(cr);
     }
+    // The status bar is the top layer, above every window (alerts included), as on the phone.
+    if (m_options.statusBar)
+        if (auto bar = StatusBar::render(StatusBar::current(), size.width, scale)) {
+            cairo_set_source_surface(cr, bar->surface(), 0, 0);
+            cairo_paint(cr);
+        }
     cairo_destroy(cr);
     cairo_surface_flush(surface);
     cairo_surface_destroy(surface);

@@ -17,6 +17,8 @@ struct HostOptions {
     CGFloat scale = 2;
     // False: a manual clock that only moves when told to (tests). True: real time.
     bool realClock = false;
+    // Draws the status bar (Host/StatusBar.h) over the windows in every screen picture.
+    bool statusBar = true;
 };
 
 class HeadlessHost {
@@ -35,8 +37,8 @@ public:
     void drain();
 
     // --- pictures ---
-    // The screen as the visible windows show it now (black where none draws), at the screen's
-    // scale. Each window's picture is kept as its last rendering, from which transitions blend.
+    // The screen as the visible windows show it now (black where none draws) with the status bar
+    // on top, at the screen's scale. Each window's picture is kept as its last rendering, from which transitions blend.
     CGImageRef renderScreen();
     // renderScreen as a PNG file; false when it cannot be written.
     bool screenshot(const std::string& path);

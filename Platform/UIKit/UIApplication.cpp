@@ -104,7 +104,9 @@ bool UIApplication::isStatusBarHidden() const
 
 void UIApplication::setStatusBarHidden(bool hidden, UIStatusBarAnimation)
 {
+    m_statusBarHidden = hidden;
     UIScreen::mainScreen()->setStatusBarHidden(hidden);
+    updateStatusBarAppearance();
 }
 
 UIStatusBarStyle UIApplication::statusBarStyle() const
@@ -114,7 +116,9 @@ UIStatusBarStyle UIApplication::statusBarStyle() const
 
 void UIApplication::setStatusBarStyle(UIStatusBarStyle style, bool)
 {
+    m_statusBarStyle = style;
     UIScreen::mainScreen()->setStatusBarStyle(style);
+    updateStatusBarAppearance();
 }
 
 CGRect UIApplication::statusBarFrame() const

@@ -102,15 +102,21 @@ public:
     void setNetworkActivityIndicatorVisible(bool v) { m_networkIndicator = v; }
     bool idleTimerDisabled = false;
 
-    // --- Status bar (kept on the screen) ---
+    // --- Status bar ---
+    // What the bar shows now (the screen keeps it; hosts draw it): with controller-based appearance
+    // the front screen's preferences, which default to the application-wide values below.
     bool isStatusBarHidden() const;
-    void setStatusBarHidden(bool hidden, UIStatusBarAnimation animation = UIStatusBarAnimationNone);
     UIStatusBarStyle statusBarStyle() const;
-    void setStatusBarStyle(UIStatusBarStyle style, bool animated = false);
     CGRect statusBarFrame() const;
+    // The application-wide values. A screen that names no preference of its own shows these.
+    void setStatusBarHidden(bool hidden, UIStatusBarAnimation animation = UIStatusBarAnimationNone);
+    void setStatusBarStyle(UIStatusBarStyle style, bool animated = false);
+    bool applicationStatusBarHidden() const { return m_statusBarHidden; }
+    UIStatusBarStyle applicationStatusBarStyle() const { return m_statusBarStyle; }
     // Controllers decide the status bar (the platform's default); off: only the calls above do.
     bool viewControllerBasedStatusBarAppearance = true;
-    // Reads the front screen's preferences (hidden, style) into the status bar.
+    // Reads the front screen's preferences (hidden, style) into the status bar. Hosts call it before
+    // every frame, so a push, a pop or a tab change shows on the next frame.
     void updateStatusBarAppearance();
     // The screen at the front of the key window: the root's front presented screen, down through
     // navigation stacks and tabs.
@@ -171,4 +177,6 @@ private:
     unsigned m_allowedTypes = 0;
     bool m_registeredForRemote = false;
     std::vector<std::shared_ptr<UILocalNotification>> m_scheduled;
+    bool m_statusBarHidden = false;
+    UIStatusBarStyle m_statusBarStyle = UIStatusBarStyleDefault;
 };

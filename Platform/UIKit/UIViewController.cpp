@@ -359,6 +359,18 @@ void UIViewController::dismissViewControllerAnimated(bool animated, std::functio
     }, [finish](bool) { finish(); });
 }
 
+bool UIViewController::prefersStatusBarHidden()
+{
+    auto app = UIApplication::sharedApplication();
+    return app && app->applicationStatusBarHidden();
+}
+
+UIStatusBarStyle UIViewController::preferredStatusBarStyle()
+{
+    auto app = UIApplication::sharedApplication();
+    return app ? app->applicationStatusBarStyle() : UIStatusBarStyleDefault;
+}
+
 void UIViewController::setNeedsStatusBarAppearanceUpdate()
 {
     if (auto app = UIApplication::sharedApplication())

@@ -119,8 +119,10 @@ public:
     bool extendedLayoutIncludesOpaqueBars = false;
     void setHidesBottomBarWhenPushed(bool v) { hidesBottomBarWhenPushed = v; }
     void setAutomaticallyAdjustsScrollViewInsets(bool v) { automaticallyAdjustsScrollViewInsets = v; }
-    virtual bool prefersStatusBarHidden() { return false; }
-    virtual UIStatusBarStyle preferredStatusBarStyle() { return UIStatusBarStyleDefault; }
+    // A screen that does not override these shows what the application set (setStatusBarHidden,
+    // setStatusBarStyle), so the app-wide calls and the screens' own preferences work together.
+    virtual bool prefersStatusBarHidden();
+    virtual UIStatusBarStyle preferredStatusBarStyle();
     // The child whose preferences decide the status bar (containers: the visible child).
     virtual std::shared_ptr<UIViewController> childViewControllerForStatusBarStyle() { return nullptr; }
     virtual std::shared_ptr<UIViewController> childViewControllerForStatusBarHidden() { return nullptr; }

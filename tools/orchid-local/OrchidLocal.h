@@ -1,8 +1,11 @@
 #pragma once
 // A local stand-in for the Orchid service: a real HTTP server on 127.0.0.1 that answers every
-// endpoint the app uses, checks signed requests as the service does, keeps what the app sends in
-// memory, plays the three upload providers and serves the pictures it stored. Tests start it
-// in-process on a free port, tell it to fail calls and read back every request it saw.
+// endpoint the app uses, checks signed requests as the service does, keeps what the app sends in a
+// store of its own (an SQLite database and picture files in its data folder), plays the three
+// upload providers and serves the pictures it stored. Tests start it in-process on a free port,
+// tell it to fail calls and read back every request it saw.
+#include "RequestParsing.h"
+
 #include <Foundation/Json.h>
 
 #include <cstdint>
@@ -27,6 +30,12 @@ struct Fault {
         Truncated,    // HTTP 200 with the normal answer cut in half
         ShortList,    // the normal answer with its "data" list cut to `value` items
         Body,         // HTTP 200 with `text` as the whole answer (an answer without "code", a list, ...)
+        Redirect,     // HTTP `value` (302) with `Location: text` and no body
+        Unauthorized, // HTTP 401 with a WWW-Authenticate challenge, outside the envelope
+        Drip,         // the normal answer sent 16 bytes at a time, `value` milliseconds apart
+        Stall,        // the headers and a third of the answer, then silence for `value` milliseconds
+                      // (or until the server stops), then the connection closes
+        Reset,        // the connection is reset before any byte of the answer is sent
     };
     Kind kind = Kind::AnswerCode;
     int value = 0;
@@ -40,6 +49,11 @@ struct Fault {
     static Fault truncated() { return { Kind::Truncated, 0, {} }; }
     static Fault shortList(int n) { return { Kind::ShortList, n, {} }; }
     static Fault body(std::string text) { return { Kind::Body, 0, std::move(text) }; }
+    static Fault redirect(std::string location, int status = 302) { return { Kind::Redirect, status, std::move(location) }; }
+    static Fault unauthorized() { return { Kind::Unauthorized, 401, {} }; }
+    static Fault drip(int msBetweenPieces) { return { Kind::Drip, msBetweenPieces, {} }; }
+    static Fault stall(int ms) { return { Kind::Stall, ms, {} }; }
+    static Fault reset() { return { Kind::Reset, 0, {} }; }
 };
 
 // One request as the server saw it.
@@ -52,10 +66,8 @@ struct SeenRequest {
     std::string url;      // "http://127.0.0.1:<port>" + target: what a signature covers
     std::vector<std::pair<std::string, std::string>> query; // decoded, in order
     std::map<std::string, std::string> headers;             // names in lower case
-    std::string body;     // as received (a multipart body is split into `parts` instead)
-    struct Part {
-        std::string name, fileName, contentType, content;
-    };
+    std::string body;     // as received (a multipart body is also split into `parts`)
+    using Part = BodyPart;
     std::vector<Part> parts;
     Json json;            // the body parsed as JSON (null when it is not JSON)
     bool signedRequest = false;   // carried Date and Authorization
@@ -70,12 +82,23 @@ struct SeenRequest {
 
 class OrchidLocal {
 public:
-    OrchidLocal();
+    // `dataDir`: the folder the stand-in keeps its state in (made when missing). Empty: a fresh
+    // temporary folder, removed when the object goes.
+    explicit OrchidLocal(std::string dataDir = {});
     ~OrchidLocal();
     OrchidLocal(const OrchidLocal&) = delete;
     OrchidLocal& operator=(const OrchidLocal&) = delete;
 
-    // Listens on 127.0.0.1:`port` (0 = a free port) on a thread of its own. Returns the port, or -1.
+    // True when the store held nothing when it was opened (a caller then seeds its demo data).
+    bool storeWasEmpty() const;
+    // Why the store could not be opened (empty when it is open).
+    std::string storeError() const;
+    // The folder the state is kept in.
+    const std::string& dataDirectory() const;
+
+    // Listens on 127.0.0.1:`port` on a thread of its own. 0: a free port (with a kept data folder,
+    // the port it listened on last when that is free, so the addresses it handed out still reach
+    // it). Returns the port, or -1 (also when the store could not be opened).
     int start(int port = 0);
     void stop();
     int port() const;
@@ -87,6 +110,9 @@ public:
     // --- Faults ---
     // The next `times` calls whose route (or path) ends with `route` fail with `fault`.
     void failNext(const std::string& route, Fault fault, int times = 1);
+    // Only the `k`-th call (counted from now, 1 = the next) to `route` fails with `fault` (and the
+    // `times` - 1 calls after it).
+    void failOnCall(const std::string& route, int k, Fault fault, int times = 1);
     void clearFaults();
 
     // --- What it saw ---
@@ -98,7 +124,8 @@ public:
     bool waitForRequests(const std::string& route, size_t count, double seconds = 5.0) const;
 
     // --- State, seeded by tests ---
-    // An account for "/api/User/Login?v=2"; returns the user's ID.
+    // Each change below is committed to the store before the call returns.
+    // An account for "/api/User/Login?v=2"; returns the user's ID (0 when it cannot be stored).
     int64_t addUser(const std::string& username, const std::string& password, const std::string& nickname = {});
     // Signs a user in directly: a fresh token for that ID.
     std::string issueToken(int64_t userId);
@@ -133,11 +160,9 @@ private:
     std::unique_ptr<Impl> m;
 };
 
-// The service's signature check, shared by the server and tests: the text a signature covers and
-// whether an Authorization value signs it.
+// The service's signature check, shared by the server and tests: the text a signature covers (the
+// Authorization value is split by `splitAuthorization`, RequestParsing.h).
 std::string signatureText(const std::string& method, const std::string& url, const std::string& date,
     const std::string& token, const std::string& body);
-// Splits "_token <token><32 hex digits>"; nullopt when malformed.
-std::optional<std::pair<std::string, std::string>> splitAuthorization(const std::string& authorization);
 
 } // namespace orchid

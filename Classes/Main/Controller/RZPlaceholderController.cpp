@@ -1,10 +1,13 @@
 #include <Main/Controller/RZPlaceholderController.h>
 
 #include <SDK/Umeng/UMAnalytics.h>
+#include <UIKit/UIBarButtonItem.h>
+#include <UIKit/UIButton.h>
 #include <UIKit/UIColor.h>
 #include <UIKit/UIFont.h>
 #include <UIKit/UILabel.h>
 #include <UIKit/UINavigationController.h>
+#include <UIKit/UINavigationItem.h>
 #include <UIKit/UIScreen.h>
 #include <UIKit/UIView.h>
 
@@ -45,7 +48,50 @@ void RZPlaceholderController::viewWillAppear(bool animated)
     // Pushed on the root stack (whose bar the tab bar hides), the screen brings its bar back.
     if (auto nav = navigationController(); nav && nav->isNavigationBarHidden())
         nav->setNavigationBarHidden(false, animated);
+    showWayOut();
     UMAnalytics::beginLogPageView(title().value_or(m_screenName));
+}
+
+bool RZPlaceholderController::prefersStatusBarHidden()
+{
+    return m_screenName == "RZNewfeatureController" || m_screenName == "RZLoginController" || m_screenName == "RZFolioEditController";
+}
+
+void RZPlaceholderController::showWayOut()
+{
+    auto nav = navigationController();
+    const bool rootOfStack = nav && !nav->viewControllers().empty() && nav->viewControllers().front().get() == this;
+    if (rootOfStack && presentingViewController()) {
+        if (!m_closeItem) {
+            std::weak_ptr<RZPlaceholderController> weak = self<RZPlaceholderController>();
+            m_closeItem = UIBarButtonItem::initWithTitle(std::string("取消"), UIBarButtonItemStylePlain, [weak] {
+                if (auto me = weak.lock())
+                    me->dismissViewControllerAnimated(true);
+            });
+        }
+        if (navigationItem()->rightBarButtonItem() != m_closeItem)
+            navigationItem()->setRightBarButtonItem(m_closeItem);
+        return;
+    }
+    // Its window's own root (the onboarding): the start button hands over as the real screen's does.
+    if (!nav && !presentingViewController() && finishBlock && !m_startButton) {
+        CGRect b = view()->bounds();
+        auto button = UIButton::buttonWithType(UIButtonTypeCustom);
+        button->setFrame(CGRectMake((b.size.width - 129) / 2, std::round(b.size.height * 0.86 - 17), 129, 34));
+        button->setTitle(std::string("立即开始"), UIControlStateNormal);
+        button->setTitleColor(UIColor::whiteColor(), UIControlStateNormal);
+        button->titleLabel()->setFont(UIFont::fontWithName("FZLanTingHei-L-GBK", 15));
+        button->setBackgroundColor(UIColor::colorWithRed(254 / 255.0, 36 / 255.0, 84 / 255.0, 1));
+        button->layer()->setCornerRadius(4);
+        button->setAutoresizingMask(UIViewAutoresizing(UIViewAutoresizingFlexibleLeftMargin | UIViewAutoresizingFlexibleRightMargin | UIViewAutoresizingFlexibleTopMargin));
+        std::weak_ptr<RZPlaceholderController> weak = self<RZPlaceholderController>();
+        button->addAction([weak](UIControl&) {
+            if (auto me = weak.lock(); me && me->finishBlock)
+                me->finishBlock();
+        }, UIControlEventTouchUpInside);
+        view()->addSubview(button);
+        m_startButton = button;
+    }
 }
 
 void RZPlaceholderController::viewWillDisappear(bool animated)

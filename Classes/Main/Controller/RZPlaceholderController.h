@@ -3,8 +3,16 @@
 // the editor, the preview, the home feed, the profile): a plain page with the screen's title, so the
 // tab bar and the root screen rule can open something in its place. `screenName` names the screen it
 // stands for and `arguments` keeps what its opener handed over.
+//
+// A person can always leave it: pushed, the navigation bar's back button; at the root of a stack
+// presented modally, a "取消" button on the bar that dismisses the stack; as the window's own root
+// with a `finishBlock` (the onboarding), a "立即开始" button that runs it. The status bar shows dark
+// ink over the light page and is hidden where the real screen hides it (onboarding, sign-in, editor).
 #include <Foundation/Json.h>
 #include <UIKit/UIViewController.h>
+
+class UIBarButtonItem;
+class UIButton;
 
 #include <functional>
 #include <memory>
@@ -22,10 +30,19 @@ public:
     void loadView() override;
     void viewWillAppear(bool animated) override;
     void viewWillDisappear(bool animated) override;
+    bool prefersStatusBarHidden() override;
+    UIStatusBarStyle preferredStatusBarStyle() override { return UIStatusBarStyleDefault; }
+
+    // The visible ways out it shows now (nullptr when it has none of that kind).
+    std::shared_ptr<UIBarButtonItem> closeItem() const { return m_closeItem; }
+    std::shared_ptr<UIButton> startButton() const { return m_startButton; }
 
 protected:
     RZPlaceholderController() = default;
 
 private:
+    void showWayOut();
     std::string m_screenName;
+    std::shared_ptr<UIBarButtonItem> m_closeItem;
+    std::shared_ptr<UIButton> m_startButton;
 };

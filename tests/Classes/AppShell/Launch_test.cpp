@@ -27,7 +27,8 @@ TEST_F(LaunchTest, LaunchRunsItsStepsInOrder)
     EXPECT_FALSE(UMPush::badgeClear());
     EXPECT_FALSE(UMPush::autoAlert());
     EXPECT_TRUE(app->isRegisteredForRemoteNotifications());
-    EXPECT_EQ(app->statusBarStyle(), UIStatusBarStyleLightContent);
+    EXPECT_EQ(app->applicationStatusBarStyle(), UIStatusBarStyleLightContent);
+    EXPECT_EQ(app->statusBarStyle(), UIStatusBarStyleDefault) << "the light placeholder screens ask for dark ink";
     ASSERT_TRUE(delegate->window);
     EXPECT_TRUE(delegate->window->isKeyWindow());
     EXPECT_FALSE(delegate->window->isHidden());

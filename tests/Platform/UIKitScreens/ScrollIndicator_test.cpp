@@ -56,6 +56,8 @@ protected:
     void SetUp() override
     {
         ScreensTest::SetUp();
+        // The bars are measured from the top of the screen, where the status bar would be drawn.
+        UIApplication::sharedApplication()->setStatusBarHidden(true);
         scroll = UIScrollView::create(CGRectMake(0, 0, 320, 400));
         scroll->setBackgroundColor(UIColor::whiteColor());
         scroll->setContentSize(CGSizeMake(320, 1600));

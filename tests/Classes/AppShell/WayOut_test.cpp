@@ -1,0 +1,118 @@
+// Every screen a person can reach through the tab bar can also be left through a control they see:
+// each is opened the way the tab bar opens it, then left with a tap on that control.
+#include "AppFixture.h"
+
+#include <Foundation/NSData.h>
+#include <Main/Other/RZQuickCreate.h>
+#include <UIKit/UIBarButtonItem.h>
+#include <UIKit/UIButton.h>
+#include <UIKit/UINavigationBar.h>
+
+namespace {
+
+class WayOutTest : public AppFixture {
+protected:
+    // Taps the visible control showing `text`; false when none is on screen.
+    bool tapControl(const std::string& text)
+    {
+        auto view = host->findByText(text);
+        if (!view || !view->window())
+            return false;
+        for (auto v = view; v; v = v->superview())
+            if (v->isHidden() || v->alpha() < 0.01)
+                return false;
+        host->tap(view);
+        advance(1);
+        return true;
+    }
+    std::string photo()
+    {
+        auto path = Sandbox::cachesDirectory() + "/picked.jpg";
+        EXPECT_TRUE(NSData::writeToFile(std::string("\xff\xd8 picked"), path));
+        return path;
+    }
+};
+
+// The navigation bar's back button, as it reads under a screen without a short title.
+const std::string kBack = "\u2039 返回";
+
+struct Step {
+    std::string tap;       // the control's text
+    std::string thenFront; // the screen in front afterwards
+};
+
+struct Case {
+    const char* name;
+    bool signedIn;
+    std::function<void(RZTabBarController&)> open;
+    std::string opened;
+    std::vector<Step> out;
+};
+
+} // namespace
+
+TEST_F(WayOutTest, EveryPlaceholderOpenedByTheTabBarIsLeftWithATapOnItsControl)
+{
+    const std::vector<Case> cases = {
+        { "sign-in from the Profile tab", false, [](RZTabBarController& t) { t.tabButtonTapped(1); },
+            "RZLoginController", { { "取消", "RZHomePageController" } } },
+        { "sign-in from the create button", false, [](RZTabBarController& t) { t.createButtonTapped(); },
+            "RZLoginController", { { "取消", "RZHomePageController" } } },
+        { "photo picker", true, [](RZTabBarController& t) { t.createButtonTapped(); },
+            "PicaAssetsPickerController", { { "取消", "RZHomePageController" } } },
+        { "someone's profile from a link", true, [](RZTabBarController& t) { t.followProfileLink(7); },
+            "RZProfileController", { { kBack, "RZHomePageController" } } },
+        { "messages", true, [](RZTabBarController&) { RZChangeVCsTool::gotoMessageVc(); },
+            "RZMessageController", { { "\u2039 我的", "RZProfileController" } } },
+        { "the new work's editor", true,
+            [this](RZTabBarController& t) {
+                t.createButtonTapped();
+                advance(1);
+                t.PicaAssetsPickerController(t.presentedPicker(), { photo() }, std::nullopt, 1, Json { { "goToEdit", true } });
+                settle([&] { return !t.quickCreate()->isRunning(); }, 10);
+            },
+            "RZFolioEditController", { { kBack, "RZHomePageController" } } },
+        { "the preview and its share page", true,
+            [this](RZTabBarController& t) {
+                t.createButtonTapped();
+                advance(1);
+                t.PicaAssetsPickerController(t.presentedPicker(), { photo() }, std::nullopt, 1, Json::object());
+                settle([&] { return !t.quickCreate()->isRunning(); }, 10);
+            },
+            "RZShareMessageEditController", { { "取消", "RZPreviewController" }, { kBack, "RZHomePageController" } } },
+    };
+    // The signed-out cases come first; one sign-in serves the others.
+    bool signedIn = false;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_TRUE(c.signedIn || !signedIn);
+        if (c.signedIn && !signedIn) {
+            signIn();
+            signedIn = true;
+        }
+        launchToTabBar();
+        auto tab = tabBar();
+        ASSERT_TRUE(tab);
+        c.open(*tab);
+        advance(1);
+        ASSERT_EQ(frontName(), c.opened);
+        for (const auto& step : c.out) {
+            ASSERT_TRUE(tapControl(step.tap)) << "no visible " << step.tap << " on " << frontName();
+            EXPECT_EQ(frontName(), step.thenFront) << "after " << step.tap;
+        }
+        EXPECT_FALSE(tab->presentedViewController());
+        EXPECT_EQ(tab->navigationController()->viewControllers().size(), 1u);
+    }
+}
+
+TEST_F(WayOutTest, TheOnboardingsStartButtonOpensTheTabBar)
+{
+    launch();
+    auto onboarding = std::dynamic_pointer_cast<RZPlaceholderController>(front());
+    ASSERT_TRUE(onboarding);
+    ASSERT_EQ(onboarding->screenName(), "RZNewfeatureController");
+    ASSERT_TRUE(tapControl("立即开始"));
+    ASSERT_TRUE(tabBar());
+    EXPECT_EQ(frontName(), "RZHomePageController");
+    EXPECT_FALSE(host->findByText("立即开始")) << "the onboarding is gone for good";
+}

@@ -1,0 +1,102 @@
+// The main job's pictures are the same on every run: `folio --headless` is played twice, each time
+// in a fresh sandbox, and every screenshot of the first run is compared pixel for pixel with the
+// second's.
+#include "support/FolioTest.h"
+
+#include <CoreGraphics/CGImage.h>
+#include <Foundation/Json.h>
+#include <Foundation/NSData.h>
+
+#include <ctime>
+
+#include <cstdlib>
+#include <filesystem>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace {
+
+const std::vector<std::string> kShots = { "01-onboarding", "02-home", "03-sign-in", "04-profile", "05-photo-picker", "06-creating", "07-editor",
+    "screen-final" };
+
+class RepeatableScreenshotsTest : public FolioTest {
+protected:
+    // Plays the main job headless into `folder` (in `home` when given); returns its exit status
+    // (its output goes to a log).
+    int play(const std::filesystem::path& folder, const std::filesystem::path& home = {})
+    {
+        const std::string log = (folder.string() + ".log");
+        std::string command = std::string("'") + FOLIO_EXECUTABLE + "' --headless --screenshots='" + folder.string() + "'";
+        if (!home.empty())
+            command += " --home='" + home.string() + "'";
+        command += " > '" + log + "' 2>&1";
+        int status = std::system(command.c_str());
+        if (status != 0)
+            if (auto text = NSData::dataWithContentsOfFile(log))
+                ADD_FAILURE() << *text;
+        return status;
+    }
+    static CGImageRef load(const std::filesystem::path& file)
+    {
+        auto bytes = NSData::dataWithContentsOfFile(file.string());
+        return bytes ? CGImageCreateWithData(*bytes) : nullptr;
+    }
+};
+
+// Where two pictures differ: the number of pixels and the box around them ("" when equal).
+std::string difference(const CGImageRef& a, const CGImageRef& b)
+{
+    if (CGImageGetWidth(a) != CGImageGetWidth(b) || CGImageGetHeight(a) != CGImageGetHeight(b))
+        return "different sizes";
+    size_t count = 0, x0 = SIZE_MAX, y0 = SIZE_MAX, x1 = 0, y1 = 0;
+    for (size_t y = 0; y < CGImageGetHeight(a); ++y)
+        for (size_t x = 0; x < CGImageGetWidth(a); ++x)
+            if (a->pixelAt(x, y) != b->pixelAt(x, y)) {
+                ++count;
+                x0 = std::min(x0, x);
+                y0 = std::min(y0, y);
+                x1 = std::max(x1, x);
+                y1 = std::max(y1, y);
+            }
+    if (count == 0)
+        return {};
+    std::ostringstream out;
+    out << count << " pixels differ between (" << x0 << ", " << y0 << ") and (" << x1 << ", " << y1 << ")";
+    return out.str();
+}
+
+} // namespace
+
+TEST_F(RepeatableScreenshotsTest, TwoRunsGiveTheSamePictures)
+{
+    const auto first = tempDir / "first", second = tempDir / "second";
+    ASSERT_EQ(play(first), 0);
+    ASSERT_EQ(play(second), 0);
+    for (const auto& name : kShots) {
+        SCOPED_TRACE(name);
+        auto a = load(first / (name + ".png"));
+        auto b = load(second / (name + ".png"));
+        ASSERT_TRUE(a && b) << "not written by both runs";
+        EXPECT_EQ(CGImageGetWidth(a), 750u);
+        EXPECT_EQ(CGImageGetHeight(a), 1334u);
+        EXPECT_EQ(difference(a, b), "");
+    }
+}
+
+TEST_F(RepeatableScreenshotsTest, AKeptHomeKeepsRealDates)
+{
+    // Only a fresh sandbox gets the pinned moment: what the play stores in a kept home (the
+    // sign-in date among it) must still hold when the app is started again with that home.
+    const auto home = tempDir / "kept";
+    ASSERT_EQ(play(tempDir / "shots", home), 0);
+    auto text = NSData::dataWithContentsOfFile((home / "Library" / "Preferences" / "com.orchid.folio.json").string());
+    ASSERT_TRUE(text);
+    auto defaults = JSON::parse(*text);
+    ASSERT_TRUE(defaults && defaults->is_object());
+    const Json* values = JSON::dictionary(*defaults, "values");
+    ASSERT_TRUE(values);
+    ASSERT_TRUE(values->contains("oldLoginDate"));
+    const double signedInAt = (*values)["oldLoginDate"].get<double>();
+    EXPECT_NEAR(signedInAt, double(std::time(nullptr)), 600);
+}

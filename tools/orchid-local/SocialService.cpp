@@ -1,0 +1,197 @@
+// The social service: the feed of followed users, comments and likes, follows, user summaries.
+#include "Service.h"
+
+#include <algorithm>
+
+namespace orchid {
+
+namespace {
+
+using T = Store::Table;
+
+Answer latestFeed(Call& c)
+{
+    int64_t last = intParam(c.p, "lastId");
+    std::vector<const Json*> found;
+    for (const auto& w : c.s.works) {
+        int64_t author = w["UserId"].get<int64_t>();
+        if (w.value("Status", "") == "Published" && (c.s.follows.count({ c.me, author }) || author == c.me) && (last <= 0 || w.value("FeedId", int64_t(0)) < last))
+            found.push_back(&w);
+    }
+    std::sort(found.begin(), found.end(), [](const Json* x, const Json* y) { return x->value("FeedId", int64_t(0)) > y->value("FeedId", int64_t(0)); });
+    Json list = Json::array();
+    for (size_t i = 0; i < found.size() && i < 10; ++i) {
+        Json item = c.s.feedItem(*found[i]);
+        item["Total"] = c.s.totals(item["RelateId"].get<int64_t>(), c.me);
+        list.push_back(item);
+    }
+    return answer(list);
+}
+
+// A like (type 1), a comment (2) or a reply (3) on a work.
+Answer addComment(Call& c)
+{
+    auto& s = c.s;
+    int64_t relate = intParam(c.p, "relateId");
+    int64_t type = intParam(c.p, "type");
+    Json* work = s.findWork(relate);
+    if (!work)
+        return noSuchWork();
+    if (type == 1) {
+        s.likes.insert({ relate, c.me });
+        s.touchLike(relate, c.me);
+        return answer();
+    }
+    std::string content = c.p.value("content", "");
+    if (content.empty())
+        return answer(nullptr, 400, "评论内容不能为空");
+    Json comment = Json::object();
+    comment["Id"] = s.ids.nextCommentId++;
+    comment["RelateId"] = relate;
+    comment["Type"] = c.p.contains("replyId") ? 3 : 2;
+    comment["Content"] = content;
+    comment["User"] = s.userSummary(c.me);
+    comment["UserId"] = c.me;
+    comment["ReplyId"] = intParam(c.p, "replyId");
+    comment["ReplyUserId"] = intParam(c.p, "replyUserId");
+    comment["CreateAt"] = timeText(nowSeconds());
+    s.comments.push_back(comment);
+    s.touch(T::Comments, std::to_string(comment["Id"].get<int64_t>()));
+    // The author hears of it through the message service.
+    int64_t author = (*work)["UserId"].get<int64_t>();
+    if (author != c.me) {
+        Json msg = Json::object();
+        msg["Commenter"] = Json { { "Id", c.me }, { "Nickname", s.userSummary(c.me).value("Nickname", "") }, { "HeadPhoto", nullptr } };
+        msg["Comment"] = Json { { "Content", content }, { "Type", comment["Type"] }, { "CreateAt", comment["CreateAt"] } };
+        msg["Work"] = Json { { "Id", relate }, { "Title", work->value("Name", "") }, { "Thumbnail", work->value("Thumbnail", "") } };
+        s.pendingMessages[author].push_back(msg);
+        s.touch(T::Messages, std::to_string(author));
+    }
+    return answer(comment);
+}
+
+Answer likeList(Call& c)
+{
+    int64_t relate = intParam(c.p, "relateId");
+    Json list = Json::array();
+    for (const auto& [w, u] : c.s.likes)
+        if (w == relate)
+            list.push_back(Json { { "User", c.s.userSummary(u) }, { "Type", c.s.relation(c.me, u) }, { "Id", std::to_string(u) } });
+    return answer(list);
+}
+
+Answer totalList(Call& c)
+{
+    Json list = Json::array();
+    for (int64_t id : idList(c.p.value("relateId", "")))
+        list.push_back(c.s.totals(id, c.me));
+    return answer(list);
+}
+
+Answer commentList(Call& c)
+{
+    int64_t relate = intParam(c.p, "relateId");
+    int64_t last = intParam(c.p, "lastId");
+    Json list = Json::array();
+    for (auto it = c.s.comments.rbegin(); it != c.s.comments.rend(); ++it)
+        if (toInt((*it)["RelateId"]) == relate && (last <= 0 || toInt((*it)["Id"]) < last) && list.size() < 20)
+            list.push_back(*it);
+    return answer(list);
+}
+
+Answer deleteComment(Call& c)
+{
+    int64_t id = intParam(c.p, "Id");
+    Json kept = Json::array();
+    bool removed = false;
+    for (const auto& comment : c.s.comments) {
+        if (toInt(comment["Id"]) == id && toInt(comment["UserId"]) == c.me) {
+            removed = true;
+            continue;
+        }
+        kept.push_back(comment);
+    }
+    c.s.comments = kept;
+    if (!removed)
+        return answer(nullptr, 404, "评论不存在");
+    c.s.touch(T::Comments, std::to_string(id));
+    return answer();
+}
+
+// "/api/Follower/Index" (who follows a user) and "/api/Following" (whom a user follows).
+Answer followList(Call& c, bool followers)
+{
+    int64_t who = intParam(c.p, "userId", c.me);
+    int64_t last = intParam(c.p, "lastId");
+    Json list = Json::array();
+    for (const auto& [from, to] : c.s.follows) {
+        int64_t other = followers ? (to == who ? from : 0) : (from == who ? to : 0);
+        if (other == 0 || (last > 0 && other <= last))
+            continue;
+        list.push_back(Json { { "User", c.s.userSummary(other) }, { "Type", c.s.relation(c.me, other) }, { "Id", std::to_string(other) } });
+    }
+    return answer(list);
+}
+Answer followers(Call& c) { return followList(c, true); }
+Answer following(Call& c) { return followList(c, false); }
+
+Answer changeFollows(Call& c, bool add)
+{
+    Json ids = c.p.contains("userid") ? c.p["userid"] : c.p.value("userId", Json(""));
+    int changedCount = 0;
+    for (int64_t other : idList(ids.is_string() ? ids.get<std::string>() : ids.dump())) {
+        if (other != 0 && other != c.me && c.s.users.contains(std::to_string(other))) {
+            if (add)
+                c.s.follows.insert({ c.me, other });
+            else
+                c.s.follows.erase({ c.me, other });
+            c.s.touchFollow(c.me, other);
+            ++changedCount;
+        }
+    }
+    return changedCount ? answer() : answer(nullptr, 404, "用户不存在");
+}
+Answer follow(Call& c) { return changeFollows(c, true); }
+Answer unfollow(Call& c) { return changeFollows(c, false); }
+
+Answer followTotal(Call& c) { return answer(c.s.followTotals(c.me)); }
+
+Answer userSummary(Call& c)
+{
+    int64_t who = c.p.contains("userId") ? toInt(c.p["userId"]) : c.me;
+    if (who == 0)
+        return signInFirst();
+    Json user = c.s.userSummary(who);
+    if (user.is_null())
+        return answer(nullptr, 404, "用户不存在");
+    Json d = Json::object();
+    d["User"] = user;
+    d["Total"] = c.s.followTotals(who);
+    d["Type"] = c.s.relation(c.me, who);
+    return answer(d);
+}
+
+} // namespace
+
+const RouteTable& socialRoutes()
+{
+    constexpr Access signedCall = Access::Signed, user = Access::SignedIn;
+    static const RouteTable routes {
+        { nullptr, "/api/dynamic/latest", latestFeed, user },
+        { nullptr, "/api/comment/add", addComment, user },
+        { nullptr, "/api/comment/like", likeList, signedCall },
+        { nullptr, "/api/total/list", totalList, signedCall },
+        { nullptr, "/api/comment/index", commentList, signedCall },
+        { nullptr, "/api/comment", commentList, signedCall },
+        { nullptr, "/api/comment/delete", deleteComment, user },
+        { nullptr, "/api/follower/index", followers, signedCall },
+        { nullptr, "/api/following", following, signedCall },
+        { nullptr, "/api/follow/add", follow, user },
+        { nullptr, "/api/follow/cancel", unfollow, user },
+        { nullptr, "/api/follow/total", followTotal, user },
+        { nullptr, "/api/user/summary", userSummary, signedCall },
+    };
+    return routes;
+}
+
+} // namespace orchid
