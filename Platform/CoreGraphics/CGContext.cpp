@@ -1,6 +1,7 @@
 #include <CoreGraphics/CGContext.h>
 
 #include <CoreGraphics/CGBlur.h>
+#include <CoreGraphics/CGCairo.h>
 
 #include <cairo.h>
 
@@ -132,7 +133,9 @@ cairo_matrix_t imageMatrix(CGRect r, size_t W, size_t H)
     return m;
 }
 
-cairo_filter_t filterFor(CGInterpolationQuality q)
+} // namespace
+
+cairo_filter_t CGCairoFilter(CGInterpolationQuality q)
 {
     switch (q) {
     case kCGInterpolationNone: return CAIRO_FILTER_NEAREST;
@@ -141,8 +144,6 @@ cairo_filter_t filterFor(CGInterpolationQuality q)
     default: return CAIRO_FILTER_GOOD;
     }
 }
-
-} // namespace
 
 CGContext::~CGContext()
 {
@@ -234,8 +235,7 @@ std::shared_ptr<CGContext> CGContext::createImageContext(CGSize size, bool opaqu
     c->m_userOwn.assign(size_t(stride) * c->m_height, 0);
     c->m_user = c->m_userOwn.data();
     if (opaque)
-        for (size_t i = 0; i < c->m_width * c->m_height; ++i)
-            reinterpret_cast<uint32_t*>(c->m_userOwn.data())[i] = 0xFF000000u;
+        CGSetOpaqueAlpha(c->m_userOwn.data(), c->m_width, c->m_height, c->m_userBytesPerRow);
     c->m_surface = cairo_image_surface_create_for_data(c->m_userOwn.data(), fmt, (int)c->m_width, (int)c->m_height, stride);
     c->m_cr = cairo_create(c->m_surface);
     c->m_flipped = true;
@@ -771,7 +771,7 @@ void CGContext::drawImage(CGRect rect, const CGImageRef& image)
         cairo_pattern_t* p = cairo_pattern_create_for_surface(source->surface());
         cairo_matrix_t m = imageMatrix(rect, source->width(), source->height());
         cairo_pattern_set_matrix(p, &m);
-        cairo_pattern_set_filter(p, filterFor(q));
+        cairo_pattern_set_filter(p, CGCairoFilter(q));
         cairo_pattern_set_extend(p, CAIRO_EXTEND_PAD);
         cairo_new_path(cr);
         cairo_rectangle(cr, rect.origin.x, rect.origin.y, rect.size.width, rect.size.height);
@@ -799,7 +799,7 @@ void CGContext::clipToMask(CGRect rect, const CGImageRef& mask)
         cairo_matrix_t m = imageMatrix(rect, mask->width(), mask->height());
         cairo_pattern_set_matrix(p, &m);
         cairo_pattern_set_extend(p, CAIRO_EXTEND_PAD);
-        cairo_pattern_set_filter(p, filterFor(state().interpolation));
+        cairo_pattern_set_filter(p, CGCairoFilter(state().interpolation));
         cairo_rectangle(mc, rect.origin.x, rect.origin.y, rect.size.width, rect.size.height);
         cairo_clip(mc);
         cairo_set_source(mc, p);

@@ -1,3 +1,4 @@
+#include <CoreGraphics/CGCairo.h>
 #include <CoreGraphics/CGImage.h>
 
 #include <cairo.h>
@@ -18,8 +19,7 @@ CGImage::CGImage(size_t w, size_t h, bool opaque)
     , m_pixels(w * h * 4, 0)
 {
     if (opaque)
-        for (size_t i = 0; i < w * h; ++i)
-            reinterpret_cast<uint32_t*>(m_pixels.data())[i] = 0xFF000000u;
+        CGSetOpaqueAlpha(m_pixels.data(), w, h, m_bytesPerRow);
 }
 
 CGImage::~CGImage()
@@ -42,12 +42,35 @@ std::shared_ptr<CGImage> CGImage::createWithNativePixels(size_t width, size_t he
         return img;
     for (size_t y = 0; y < height; ++y)
         std::memcpy(img->mutableData() + y * img->m_bytesPerRow, data + y * bytesPerRow, width * 4);
-    if (opaque) {
-        auto* p = reinterpret_cast<uint32_t*>(img->mutableData());
-        for (size_t i = 0; i < width * height; ++i)
-            p[i] |= 0xFF000000u;
-    }
+    if (opaque)
+        CGSetOpaqueAlpha(img->mutableData(), width, height, img->m_bytesPerRow);
     return img;
+}
+
+void CGSetOpaqueAlpha(uint8_t* pixels, size_t width, size_t height, size_t bytesPerRow)
+{
+    for (size_t y = 0; y < height; ++y) {
+        auto* row = reinterpret_cast<uint32_t*>(pixels + y * bytesPerRow);
+        for (size_t x = 0; x < width; ++x)
+            row[x] |= 0xFF000000u;
+    }
+}
+
+CGImageRef CGImageCreateByDrawing(size_t width, size_t height, bool opaque, const std::function<void(cairo_t*)>& draw)
+{
+    auto out = CGImage::create(width, height, opaque);
+    if (!out)
+        return nullptr;
+    cairo_surface_t* s = cairo_image_surface_create_for_data(out->mutableData(), opaque ? CAIRO_FORMAT_RGB24 : CAIRO_FORMAT_ARGB32,
+        (int)width, (int)height, (int)out->bytesPerRow());
+    cairo_t* cr = cairo_create(s);
+    draw(cr);
+    cairo_destroy(cr);
+    cairo_surface_flush(s);
+    cairo_surface_destroy(s);
+    if (opaque)
+        CGSetOpaqueAlpha(out->mutableData(), width, height, out->bytesPerRow());
+    return out;
 }
 
 cairo_surface_t* CGImage::surface() const

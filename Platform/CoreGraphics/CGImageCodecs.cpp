@@ -1,5 +1,6 @@
 // Picture decoding and encoding through libjpeg-turbo, libpng and giflib. Every decoder checks sizes
 // and stops cleanly on bad data (nullptr), so a truncated or corrupt file never crashes the app.
+#include <CoreGraphics/CGCairo.h>
 #include <CoreGraphics/CGImage.h>
 
 #include <cairo.h>
@@ -40,26 +41,14 @@ CGImageRef resampleTo(const CGImageRef& src, size_t w, size_t h)
 {
     if (!src || (src->width() == w && src->height() == h))
         return src;
-    auto out = CGImage::create(w, h, src->isOpaque());
-    if (!out)
-        return nullptr;
-    cairo_surface_t* s = cairo_image_surface_create_for_data(out->mutableData(), src->isOpaque() ? CAIRO_FORMAT_RGB24 : CAIRO_FORMAT_ARGB32, (int)w, (int)h, (int)out->bytesPerRow());
-    cairo_t* cr = cairo_create(s);
-    cairo_scale(cr, double(w) / src->width(), double(h) / src->height());
-    cairo_set_source_surface(cr, src->surface(), 0, 0);
-    cairo_pattern_set_filter(cairo_get_source(cr), CAIRO_FILTER_GOOD);
-    cairo_pattern_set_extend(cairo_get_source(cr), CAIRO_EXTEND_PAD);
-    cairo_set_operator(cr, CAIRO_OPERATOR_SOURCE);
-    cairo_paint(cr);
-    cairo_destroy(cr);
-    cairo_surface_flush(s);
-    cairo_surface_destroy(s);
-    if (out->isOpaque()) {
-        auto* p = reinterpret_cast<uint32_t*>(out->mutableData());
-        for (size_t i = 0; i < w * h; ++i)
-            p[i] |= 0xFF000000u;
-    }
-    return out;
+    return CGImageCreateByDrawing(w, h, src->isOpaque(), [&](cairo_t* cr) {
+        cairo_scale(cr, double(w) / src->width(), double(h) / src->height());
+        cairo_set_source_surface(cr, src->surface(), 0, 0);
+        cairo_pattern_set_filter(cairo_get_source(cr), CGCairoFilter(kCGInterpolationDefault));
+        cairo_pattern_set_extend(cairo_get_source(cr), CAIRO_EXTEND_PAD);
+        cairo_set_operator(cr, CAIRO_OPERATOR_SOURCE);
+        cairo_paint(cr);
+    });
 }
 
 struct JpegDecodeState {

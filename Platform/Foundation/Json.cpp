@@ -1,4 +1,5 @@
 #include <Foundation/Json.h>
+#include <Foundation/NSString.h>
 
 #include <algorithm>
 #include <array>
@@ -308,23 +309,25 @@ const Json* find(const Json& object, std::string_view key)
     return &*it;
 }
 
+std::optional<std::string> text(const Json& value)
+{
+    if (value.is_string())
+        return value.get<std::string>();
+    // Unsigned first: the JSON type counts it among the integers too, and past INT64_MAX it has no
+    // signed form.
+    if (value.is_number_unsigned())
+        return std::to_string(value.get<uint64_t>());
+    if (value.is_number_integer())
+        return std::to_string(value.get<int64_t>());
+    if (value.is_number_float())
+        return NSString::numberDescription(value.get<double>());
+    return std::nullopt;
+}
+
 std::optional<std::string> string(const Json& object, std::string_view key)
 {
     const Json* v = find(object, key);
-    if (!v)
-        return std::nullopt;
-    if (v->is_string())
-        return v->get<std::string>();
-    if (v->is_number_integer())
-        return std::to_string(v->get<int64_t>());
-    if (v->is_number_unsigned())
-        return std::to_string(v->get<uint64_t>());
-    if (v->is_number_float()) {
-        std::string out;
-        appendDouble(out, v->get<double>());
-        return out;
-    }
-    return std::nullopt;
+    return v ? text(*v) : std::nullopt;
 }
 
 std::optional<double> number(const Json& object, std::string_view key)

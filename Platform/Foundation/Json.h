@@ -34,6 +34,9 @@ std::string writeSorted(const Json& value);
 // Safe accessors: a missing key, a null or a value of the wrong type reads as nullopt / the fallback.
 // They never throw. `object` may itself be of any type.
 const Json* find(const Json& object, std::string_view key);
+// A value read as a text: a text as it is, a number as its description (NSString::numberDescription:
+// integers without a fraction, others with up to 15 significant digits), nothing else.
+std::optional<std::string> text(const Json& value);
 std::optional<std::string> string(const Json& object, std::string_view key);
 // Numbers, and texts that start with a number ("12abc" reads 12, as the platform's integerValue).
 std::optional<int64_t> integer(const Json& object, std::string_view key);

@@ -12,6 +12,14 @@ constexpr size_t kMaxDepth = 64; // nested records; a deeper file is refused, no
 
 Json pointValue(const NSArchivePoint& p) { return Json { { "$point", Json::array({ p.x, p.y }) } }; }
 
+Json pointsValue(const std::vector<NSArchivePoint>& points)
+{
+    Json a = Json::array();
+    for (const auto& p : points)
+        a.push_back(pointValue(p));
+    return a;
+}
+
 std::optional<NSArchivePoint> readPoint(const Json& v)
 {
     if (!v.is_object() || v.size() != 1)
@@ -119,23 +127,13 @@ void NSKeyedArchiver::encodeJson(const Json& value, const std::string& key)
 
 void NSKeyedArchiver::encodePoint(const NSArchivePoint& value, const std::string& key) { put(key, pointValue(value)); }
 
-void NSKeyedArchiver::encodePoints(const std::vector<NSArchivePoint>& value, const std::string& key)
-{
-    Json a = Json::array();
-    for (const auto& p : value)
-        a.push_back(pointValue(p));
-    put(key, std::move(a));
-}
+void NSKeyedArchiver::encodePoints(const std::vector<NSArchivePoint>& value, const std::string& key) { put(key, pointsValue(value)); }
 
 void NSKeyedArchiver::encodePointLists(const std::vector<std::vector<NSArchivePoint>>& value, const std::string& key)
 {
     Json lists = Json::array();
-    for (const auto& list : value) {
-        Json a = Json::array();
-        for (const auto& p : list)
-            a.push_back(pointValue(p));
-        lists.push_back(std::move(a));
-    }
+    for (const auto& list : value)
+        lists.push_back(pointsValue(list));
     put(key, std::move(lists));
 }
 
@@ -226,10 +224,12 @@ int64_t NSKeyedUnarchiver::decodeIntegerForKey(const std::string& key)
     const Json* v = value(key);
     if (!v)
         return 0;
-    if (v->is_number_integer())
-        return v->get<int64_t>();
+    // Unsigned first: the JSON type counts it among the integers too, and one past INT64_MAX would
+    // read as a negative number.
     if (v->is_number_unsigned() && v->get<uint64_t>() <= static_cast<uint64_t>(INT64_MAX))
         return static_cast<int64_t>(v->get<uint64_t>());
+    if (v->is_number_integer() && !v->is_number_unsigned())
+        return v->get<int64_t>();
     fail();
     return 0;
 }
@@ -318,70 +318,15 @@ std::optional<NSArchivePoint> NSKeyedUnarchiver::decodePointForKey(const std::st
 
 std::vector<NSArchivePoint> NSKeyedUnarchiver::decodePointsForKey(const std::string& key)
 {
-    const Json* v = value(key);
-    std::vector<NSArchivePoint> out;
-    if (!v || v->is_null())
-        return out;
-    if (!v->is_array()) {
-        fail();
-        return {};
-    }
-    for (const auto& e : *v) {
-        auto p = readPoint(e);
-        if (!p) {
-            fail();
-            return {};
-        }
-        out.push_back(*p);
-    }
-    return out;
+    return decodeListForKey<NSArchivePoint>(key, readPoint);
 }
 
 std::vector<std::vector<NSArchivePoint>> NSKeyedUnarchiver::decodePointListsForKey(const std::string& key)
 {
-    const Json* v = value(key);
-    std::vector<std::vector<NSArchivePoint>> out;
-    if (!v || v->is_null())
-        return out;
-    if (!v->is_array()) {
-        fail();
-        return {};
-    }
-    for (const auto& list : *v) {
-        if (!list.is_array()) {
-            fail();
-            return {};
-        }
-        std::vector<NSArchivePoint> points;
-        for (const auto& e : list) {
-            auto p = readPoint(e);
-            if (!p) {
-                fail();
-                return {};
-            }
-            points.push_back(*p);
-        }
-        out.push_back(std::move(points));
-    }
-    return out;
+    return decodeListForKey<std::vector<NSArchivePoint>>(key, [this](const Json& list) { return readList<NSArchivePoint>(list, readPoint); });
 }
 
 std::vector<std::string> NSKeyedUnarchiver::decodeStringsForKey(const std::string& key)
 {
-    const Json* v = value(key);
-    std::vector<std::string> out;
-    if (!v || v->is_null())
-        return out;
-    if (!v->is_array()) {
-        fail();
-        return {};
-    }
-    for (const auto& e : *v) {
-        if (!e.is_string()) {
-            fail();
-            return {};
-        }
-        out.push_back(e.get<std::string>());
-    }
-    return out;
+    return decodeListForKey<std::string>(key, [](const Json& e) { return e.is_string() ? std::optional(e.get<std::string>()) : std::nullopt; });
 }

@@ -18,6 +18,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <type_traits>
 #include <vector>
 
 // A point value (the platform's NSValue of a CGPoint).
@@ -139,21 +140,7 @@ public:
     template<class T>
     std::vector<std::shared_ptr<T>> decodeArrayOfObjectsOfClass(const std::string& key)
     {
-        std::vector<std::shared_ptr<T>> out;
-        const Json* v = value(key);
-        if (!v || v->is_null())
-            return out;
-        if (!v->is_array()) {
-            fail();
-            return {};
-        }
-        for (const auto& e : *v) {
-            auto o = decodeValue<T>(e);
-            if (!o)
-                return {};
-            out.push_back(std::move(o));
-        }
-        return out;
+        return decodeListForKey<std::shared_ptr<T>>(key, [this](const Json& e) { return decodeValue<T>(e); });
     }
 
     // Marks the whole decode as failed (an initWithCoder that finds its fields inconsistent).
@@ -184,6 +171,39 @@ private:
         if (!result)
             m_failed = true;
         return m_failed ? nullptr : result;
+    }
+
+    // Every typed list reads the same way: a missing or null key is an empty list; anything but an
+    // array, or one element `read` refuses (nullopt or nullptr), fails the whole decode.
+    template<class T, class Read>
+    std::optional<std::vector<T>> readList(const Json& list, const Read& read)
+    {
+        if (!list.is_array()) {
+            fail();
+            return std::nullopt;
+        }
+        std::vector<T> out;
+        out.reserve(list.size());
+        for (const auto& e : list) {
+            auto item = read(e);
+            if (!item) {
+                fail();
+                return std::nullopt;
+            }
+            if constexpr (std::is_same_v<decltype(item), T>)
+                out.push_back(std::move(item));
+            else
+                out.push_back(std::move(*item));
+        }
+        return out;
+    }
+    template<class T, class Read>
+    std::vector<T> decodeListForKey(const std::string& key, const Read& read)
+    {
+        const Json* v = value(key);
+        if (!v || v->is_null())
+            return {};
+        return readList<T>(*v, read).value_or(std::vector<T> {});
     }
 
     Json m_document;

@@ -16,52 +16,11 @@ namespace NSString {
 
 namespace {
 
-// Decodes one UTF-8 sequence at `i`; invalid or truncated sequences give U+FFFD over one byte.
 char32_t decodeAt(std::string_view s, size_t i, size_t& len)
 {
-    const auto b = [&](size_t k) { return static_cast<unsigned char>(s[k]); };
-    unsigned char c = b(i);
-    len = 1;
-    if (c < 0x80)
-        return c;
-    int n = 0;
-    char32_t cp = 0;
-    if (c >= 0xC2 && c <= 0xDF) { n = 1; cp = c & 0x1F; }
-    else if (c >= 0xE0 && c <= 0xEF) { n = 2; cp = c & 0x0F; }
-    else if (c >= 0xF0 && c <= 0xF4) { n = 3; cp = c & 0x07; }
-    else return 0xFFFD;
-    if (i + n >= s.size())
-        return 0xFFFD;
-    for (int k = 1; k <= n; ++k) {
-        unsigned char cc = b(i + k);
-        if ((cc & 0xC0) != 0x80)
-            return 0xFFFD;
-        cp = (cp << 6) | (cc & 0x3F);
-    }
-    // Overlong forms, surrogates and values past U+10FFFF are invalid.
-    if ((n == 2 && cp < 0x800) || (n == 3 && cp < 0x10000) || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF))
-        return 0xFFFD;
-    len = n + 1;
-    return cp;
-}
-
-void appendUTF8(std::string& out, char32_t cp)
-{
-    if (cp < 0x80) {
-        out.push_back(static_cast<char>(cp));
-    } else if (cp < 0x800) {
-        out.push_back(static_cast<char>(0xC0 | (cp >> 6)));
-        out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
-    } else if (cp < 0x10000) {
-        out.push_back(static_cast<char>(0xE0 | (cp >> 12)));
-        out.push_back(static_cast<char>(0x80 | ((cp >> 6) & 0x3F)));
-        out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
-    } else {
-        out.push_back(static_cast<char>(0xF0 | (cp >> 18)));
-        out.push_back(static_cast<char>(0x80 | ((cp >> 12) & 0x3F)));
-        out.push_back(static_cast<char>(0x80 | ((cp >> 6) & 0x3F)));
-        out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
-    }
+    UTF8Char ch = decodeUTF8(s, i);
+    len = ch.length;
+    return ch.codePoint;
 }
 
 // The UTF-16 form of a text with, for every UTF-16 index, the byte offset it starts at (the low half
@@ -176,22 +135,46 @@ size_t length(std::string_view s)
     return n;
 }
 
+void appendUTF8(std::string& out, char32_t cp)
+{
+    if ((cp >= 0xD800 && cp <= 0xDFFF) || cp > 0x10FFFF)
+        cp = 0xFFFD; // no UTF-8 form
+    if (cp < 0x80) {
+        out.push_back(static_cast<char>(cp));
+    } else if (cp < 0x800) {
+        out.push_back(static_cast<char>(0xC0 | (cp >> 6)));
+        out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
+    } else if (cp < 0x10000) {
+        out.push_back(static_cast<char>(0xE0 | (cp >> 12)));
+        out.push_back(static_cast<char>(0x80 | ((cp >> 6) & 0x3F)));
+        out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
+    } else {
+        out.push_back(static_cast<char>(0xF0 | (cp >> 18)));
+        out.push_back(static_cast<char>(0x80 | ((cp >> 12) & 0x3F)));
+        out.push_back(static_cast<char>(0x80 | ((cp >> 6) & 0x3F)));
+        out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
+    }
+}
+
+char32_t decodeUTF16(std::u16string_view s, size_t index, size_t& units)
+{
+    char32_t c = s[index];
+    units = 1;
+    if (c >= 0xD800 && c <= 0xDBFF && index + 1 < s.size() && s[index + 1] >= 0xDC00 && s[index + 1] <= 0xDFFF) {
+        units = 2;
+        return 0x10000 + ((c - 0xD800) << 10) + (s[index + 1] - 0xDC00);
+    }
+    return c >= 0xD800 && c <= 0xDFFF ? 0xFFFD : c; // a lone surrogate is no character
+}
+
 std::u16string toUTF16(std::string_view s) { return mapText(s).u16; }
 
 std::string fromUTF16(std::u16string_view s)
 {
     std::string out;
     out.reserve(s.size());
-    for (size_t i = 0; i < s.size(); ++i) {
-        char32_t c = s[i];
-        if (c >= 0xD800 && c <= 0xDBFF && i + 1 < s.size() && s[i + 1] >= 0xDC00 && s[i + 1] <= 0xDFFF) {
-            c = 0x10000 + ((c - 0xD800) << 10) + (s[i + 1] - 0xDC00);
-            ++i;
-        } else if (c >= 0xD800 && c <= 0xDFFF) {
-            c = 0xFFFD; // a lone surrogate has no UTF-8 form
-        }
-        appendUTF8(out, c);
-    }
+    for (size_t i = 0, units = 1; i < s.size(); i += units)
+        appendUTF8(out, decodeUTF16(s, i, units));
     return out;
 }
 
@@ -610,11 +593,10 @@ std::optional<std::string> stringByRemovingPercentEncoding(std::string_view s, b
 bool isValidUTF8(std::string_view s)
 {
     for (size_t i = 0; i < s.size();) {
-        size_t len;
-        char32_t cp = decodeAt(s, i, len);
-        if (cp == 0xFFFD && len == 1)
+        UTF8Char ch = decodeUTF8(s, i);
+        if (!ch.valid)
             return false;
-        i += len;
+        i += ch.length;
     }
     return true;
 }
@@ -624,13 +606,12 @@ std::string sanitizedUTF8(std::string_view s)
     std::string out;
     out.reserve(s.size());
     for (size_t i = 0; i < s.size();) {
-        size_t len;
-        char32_t cp = decodeAt(s, i, len);
-        if (cp == 0xFFFD && len == 1)
-            appendUTF8(out, 0xFFFD);
+        UTF8Char ch = decodeUTF8(s, i);
+        if (ch.valid)
+            out.append(s.substr(i, ch.length));
         else
-            out.append(s.substr(i, len));
-        i += len;
+            appendUTF8(out, 0xFFFD);
+        i += ch.length;
     }
     return out;
 }

@@ -3,7 +3,7 @@
 // ranges are in UTF-16 code units (an emoji outside the BMP counts two). Cuts never split a
 // surrogate pair or a composed character sequence (a base with its combining marks, an emoji ZWJ
 // sequence, a flag, a skin-tone modifier, a keycap): an index inside one snaps to its start.
-// Invalid UTF-8 bytes are read as U+FFFD.
+// Malformed UTF-8 reads as U+FFFD by the codec's one rule (below).
 #include <Foundation/NSRange.h>
 
 #include <cstdint>
@@ -21,6 +21,59 @@ enum NSStringCompareOptions : unsigned {
 };
 
 namespace NSString {
+
+// --- The codec --------------------------------------------------------------------------------------
+// The platform's one UTF-8 <-> UTF-16 codec: everything that measures, cuts or draws text reads it
+// through these. Malformed UTF-8 follows Unicode's recommended practice: each maximal ill-formed
+// subsequence reads as one U+FFFD. A byte that can never begin a sequence (80-BF, C0, C1, F5-FF) or
+// a lead byte whose next byte is out of its range stands alone ("a C0 80 b" is a, FFFD, FFFD, b;
+// "a F4 90 80 80 b" four FFFDs), while a well-begun sequence cut short is one U+FFFD over the bytes
+// it has ("E2 82" before "b" is one). Overlong forms, surrogates and values past U+10FFFF never
+// decode. A lone surrogate in UTF-16 writes as U+FFFD.
+struct UTF8Char {
+    char32_t codePoint = 0;  // U+FFFD when !valid
+    size_t length = 1;       // bytes read, at least 1
+    bool valid = true;
+};
+// The character that starts at byte `offset` (< s.size()).
+inline UTF8Char decodeUTF8(std::string_view s, size_t offset)
+{
+    const auto byte = [&](size_t k) { return static_cast<unsigned char>(s[k]); };
+    const unsigned char c = byte(offset);
+    if (c < 0x80)
+        return { c, 1, true };
+    size_t follow;
+    char32_t cp;
+    unsigned char lo = 0x80, hi = 0xBF; // the range of the next byte
+    if (c >= 0xC2 && c <= 0xDF) {
+        follow = 1;
+        cp = c & 0x1F;
+    } else if (c >= 0xE0 && c <= 0xEF) {
+        follow = 2;
+        cp = c & 0x0F;
+        lo = c == 0xE0 ? 0xA0 : 0x80; // overlong
+        hi = c == 0xED ? 0x9F : 0xBF; // surrogates
+    } else if (c >= 0xF0 && c <= 0xF4) {
+        follow = 3;
+        cp = c & 0x07;
+        lo = c == 0xF0 ? 0x90 : 0x80; // overlong
+        hi = c == 0xF4 ? 0x8F : 0xBF; // past U+10FFFF
+    } else {
+        return { 0xFFFD, 1, false };
+    }
+    for (size_t k = 1; k <= follow; ++k) {
+        if (offset + k >= s.size() || byte(offset + k) < lo || byte(offset + k) > hi)
+            return { 0xFFFD, k, false };
+        cp = (cp << 6) | (byte(offset + k) & 0x3F);
+        lo = 0x80;
+        hi = 0xBF;
+    }
+    return { cp, follow + 1, true };
+}
+// Appends the UTF-8 form of `cp` (a surrogate or a value past U+10FFFF as U+FFFD).
+void appendUTF8(std::string& out, char32_t cp);
+// The code point at UTF-16 index `index` (< s.size()) and how many units it takes (1 or 2).
+char32_t decodeUTF16(std::u16string_view s, size_t index, size_t& units);
 
 // --- UTF-16 view -------------------------------------------------------------------------------
 // Number of UTF-16 code units (NSString length).
@@ -105,7 +158,7 @@ std::optional<std::string> stringByRemovingPercentEncoding(std::string_view s, b
 
 // --- UTF-8 -----------------------------------------------------------------------------------------
 bool isValidUTF8(std::string_view s);
-// Replaces every invalid byte sequence with U+FFFD.
+// Replaces each maximal ill-formed subsequence with U+FFFD (the codec's rule).
 std::string sanitizedUTF8(std::string_view s);
 
 // --- Paths -----------------------------------------------------------------------------------------

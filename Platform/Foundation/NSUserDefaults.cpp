@@ -145,17 +145,7 @@ void NSUserDefaults::removeObjectForKey(const std::string& key)
 std::optional<std::string> NSUserDefaults::stringForKey(const std::string& key) const
 {
     auto v = objectForKey(key);
-    if (!v)
-        return std::nullopt;
-    if (v->is_string())
-        return v->get<std::string>();
-    if (v->is_number_integer())
-        return std::to_string(v->get<int64_t>());
-    if (v->is_number_unsigned())
-        return std::to_string(v->get<uint64_t>());
-    if (v->is_number_float())
-        return NSString::numberDescription(v->get<double>());
-    return std::nullopt;
+    return v ? JSON::text(*v) : std::nullopt;
 }
 
 int64_t NSUserDefaults::integerForKey(const std::string& key) const

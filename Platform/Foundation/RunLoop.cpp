@@ -202,8 +202,8 @@ void RunLoop::advance(double seconds)
 {
     Clock& clock = currentClock();
     if (!clock.isManual()) {
-        double end = clock.now() + seconds;
-        runUntil([&] { return clock.now() >= end; }, seconds + 1.0);
+        // The wait ends at the end time itself, not only at the next timer or posted item.
+        runUntilDeadline([] { return false; }, deadlineAfter(std::max(0.0, seconds)));
         return;
     }
     auto& manual = static_cast<ManualClock&>(clock);
@@ -224,10 +224,20 @@ void RunLoop::advance(double seconds)
     drain();
 }
 
-bool RunLoop::runUntil(const std::function<bool()>& done, double realTimeout)
+std::chrono::steady_clock::time_point RunLoop::deadlineAfter(double seconds)
 {
     using namespace std::chrono;
-    const auto deadline = steady_clock::now() + duration_cast<steady_clock::duration>(duration<double>(realTimeout));
+    return steady_clock::now() + duration_cast<steady_clock::duration>(duration<double>(seconds));
+}
+
+bool RunLoop::runUntil(const std::function<bool()>& done, double realTimeout)
+{
+    return runUntilDeadline(done, deadlineAfter(realTimeout));
+}
+
+bool RunLoop::runUntilDeadline(const std::function<bool()>& done, std::chrono::steady_clock::time_point deadline)
+{
+    using namespace std::chrono;
     for (;;) {
         drain();
         if (done())

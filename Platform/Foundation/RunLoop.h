@@ -3,6 +3,7 @@
 // the thread that drives this loop. Work may be posted from any thread.
 #include <Foundation/Clock.h>
 
+#include <chrono>
 #include <condition_variable>
 #include <cstdint>
 #include <functional>
@@ -56,7 +57,7 @@ public:
 
     // Manual clock: moves the clock forward by `seconds`, stopping at each due timer in time order,
     // and runs it and the work it posts, then drains at the end time. Real clock: runs the loop for
-    // that long.
+    // that long, waiting between items, and returns at the end time (or when stop() is called).
     void advance(double seconds);
 
     // Runs until `done()` is true or `realTimeout` seconds of wall time have passed, waiting (not
@@ -83,6 +84,9 @@ private:
     bool runPosted();
     bool runOneDueTimer(double now);
     double nextDueTime() const; // earliest timer eligible in the current mode; <0 if none
+    static std::chrono::steady_clock::time_point deadlineAfter(double seconds);
+    // Runs and waits as runUntil does, up to a wall-clock deadline.
+    bool runUntilDeadline(const std::function<bool()>& done, std::chrono::steady_clock::time_point deadline);
 
     std::thread::id m_mainThread;
     mutable std::mutex m_mutex;

@@ -1,4 +1,6 @@
 #include <UIKit/NSAttributedString.h>
+
+#include <Foundation/NSString.h>
 #include <UIKit/TextLayout.h>
 #include <UIKit/UIColor.h>
 #include <UIKit/UIFont.h>
@@ -32,88 +34,6 @@ T getPtr(const NSAttributes& a, const std::string& key)
     if (auto* v = std::get_if<T>(&it->second))
         return *v;
     return nullptr;
-}
-
-std::u16string utf16Of(const std::string& s)
-{
-    std::u16string out;
-    out.reserve(s.size());
-    for (size_t i = 0; i < s.size();) {
-        unsigned char c = s[i];
-        uint32_t cp;
-        size_t n;
-        if (c < 0x80)
-            cp = c, n = 1;
-        else if ((c >> 5) == 6)
-            cp = c & 0x1F, n = 2;
-        else if ((c >> 4) == 14)
-            cp = c & 0x0F, n = 3;
-        else if ((c >> 3) == 30)
-            cp = c & 0x07, n = 4;
-        else {
-            out.push_back(0xFFFD);
-            ++i;
-            continue;
-        }
-        if (i + n > s.size()) {
-            out.push_back(0xFFFD);
-            break;
-        }
-        bool ok = true;
-        for (size_t k = 1; k < n; ++k) {
-            unsigned char cc = s[i + k];
-            if ((cc >> 6) != 2) {
-                ok = false;
-                break;
-            }
-            cp = cp << 6 | (cc & 0x3F);
-        }
-        if (!ok) {
-            out.push_back(0xFFFD);
-            ++i;
-            continue;
-        }
-        i += n;
-        if (cp >= 0x10000) {
-            cp -= 0x10000;
-            out.push_back(char16_t(0xD800 + (cp >> 10)));
-            out.push_back(char16_t(0xDC00 + (cp & 0x3FF)));
-        } else {
-            out.push_back(char16_t(cp));
-        }
-    }
-    return out;
-}
-
-std::string utf8Of(const std::u16string& s)
-{
-    std::string out;
-    out.reserve(s.size() * 3);
-    for (size_t i = 0; i < s.size(); ++i) {
-        uint32_t cp = s[i];
-        if (cp >= 0xD800 && cp < 0xDC00 && i + 1 < s.size() && s[i + 1] >= 0xDC00 && s[i + 1] < 0xE000) {
-            cp = 0x10000 + ((cp - 0xD800) << 10) + (s[i + 1] - 0xDC00);
-            ++i;
-        } else if (cp >= 0xD800 && cp < 0xE000) {
-            cp = 0xFFFD;
-        }
-        if (cp < 0x80)
-            out.push_back(char(cp));
-        else if (cp < 0x800) {
-            out.push_back(char(0xC0 | cp >> 6));
-            out.push_back(char(0x80 | (cp & 0x3F)));
-        } else if (cp < 0x10000) {
-            out.push_back(char(0xE0 | cp >> 12));
-            out.push_back(char(0x80 | ((cp >> 6) & 0x3F)));
-            out.push_back(char(0x80 | (cp & 0x3F)));
-        } else {
-            out.push_back(char(0xF0 | cp >> 18));
-            out.push_back(char(0x80 | ((cp >> 12) & 0x3F)));
-            out.push_back(char(0x80 | ((cp >> 6) & 0x3F)));
-            out.push_back(char(0x80 | (cp & 0x3F)));
-        }
-    }
-    return out;
 }
 
 bool sameValue(const NSAttributeValue& a, const NSAttributeValue& b)
@@ -168,13 +88,13 @@ const std::vector<double>* NSAttributesNumbers(const NSAttributes& a, const std:
 std::shared_ptr<NSAttributedString> NSAttributedString::create(const std::string& text, const NSAttributes& attributes)
 {
     auto s = makeObject<NSAttributedString>();
-    s->m_text = utf16Of(text);
+    s->m_text = NSString::toUTF16(text);
     if (!s->m_text.empty())
         s->m_runs.push_back({ s->m_text.size(), attributes });
     return s;
 }
 
-std::string NSAttributedString::string() const { return utf8Of(m_text); }
+std::string NSAttributedString::string() const { return NSString::fromUTF16(m_text); }
 
 NSAttributes NSAttributedString::attributesAtIndex(size_t index, NSRange* eff) const
 {
@@ -294,7 +214,7 @@ void NSAttributedString::drawWithRect(CGRect rect, unsigned options, const void*
 std::shared_ptr<NSMutableAttributedString> NSMutableAttributedString::create(const std::string& text, const NSAttributes& attributes)
 {
     auto s = makeObject<NSMutableAttributedString>();
-    s->m_text = utf16Of(text);
+    s->m_text = NSString::toUTF16(text);
     if (!s->m_text.empty())
         s->m_runs.push_back({ s->m_text.size(), attributes });
     return s;

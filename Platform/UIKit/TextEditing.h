@@ -5,6 +5,7 @@
 // owner keeps its public interface, its guards (enabled, editable, the return key) and says, through
 // `Owner`, what its own delegate is asked and told.
 #include <Foundation/NSRange.h>
+#include <UIKit/UITextInput.h>
 
 #include <functional>
 #include <memory>
@@ -13,7 +14,7 @@
 
 class NSAttributedString;
 class UIResponder;
-class UITextInput;
+class UIView;
 
 class TextEditing {
 public:
@@ -86,4 +87,55 @@ private:
     NSRange m_selection { 0, 0 };
     std::optional<NSRange> m_marked;
     bool m_editing = false;
+};
+
+// The keyboard's side of UITextField and UITextView, answered once from their editor: what the
+// input reads (text, selection, composition, keyboard and return types) and what it does (typing,
+// backspace, composing), the latter only while the owner takes typing (enabled / editable). Ending a
+// composition is always allowed, so that nothing stays marked. Owners override what they add: the
+// text field's return key, the text view's selection notice. UIResponder has insertText and
+// deleteBackward too (the host's keys go there): owners join the two in their own overrides.
+class EditableTextInput : public UITextInput {
+public:
+    std::string text() const { return m_editor.text(); }
+    UIKeyboardType keyboardType = UIKeyboardTypeDefault;
+    UIReturnKeyType returnKeyType = UIReturnKeyDefault;
+    UITextAutocorrectionType autocorrectionType = UITextAutocorrectionTypeDefault;
+    void setKeyboardType(UIKeyboardType t) { keyboardType = t; }
+    void setReturnKeyType(UIReturnKeyType t) { returnKeyType = t; }
+    std::shared_ptr<UIView> inputAccessoryView;
+    bool isEditing() const { return m_editor.isEditing(); }
+
+    std::string inputText() const override { return m_editor.text(); }
+    NSRange selectedRange() const override { return m_editor.selection(); }
+    void setSelectedRange(NSRange range) override { m_editor.setSelection(range); }
+    std::optional<NSRange> markedTextRange() const override { return m_editor.marked(); }
+    void insertText(const std::string& text) override
+    {
+        if (acceptsTyping())
+            m_editor.insert(text);
+    }
+    void deleteBackward() override
+    {
+        if (acceptsTyping())
+            m_editor.deleteBackward();
+    }
+    void setMarkedText(const std::string& text) override
+    {
+        if (acceptsTyping())
+            m_editor.setMarked(text);
+    }
+    void commitMarkedText(const std::string& text) override { m_editor.commitMarked(text); }
+    void unmarkText() override { m_editor.unmark(); }
+    UIKeyboardType inputKeyboardType() const override { return keyboardType; }
+    UIReturnKeyType inputReturnKeyType() const override { return returnKeyType; }
+
+protected:
+    explicit EditableTextInput(TextEditing::Owner& owner)
+        : m_editor(owner)
+    {
+    }
+    virtual bool acceptsTyping() const = 0;
+
+    TextEditing m_editor;
 };

@@ -1,3 +1,4 @@
+#include <Foundation/NSString.h>
 #include <UIKit/FontSystem.h>
 #include <UIKit/TextLayout.h>
 #include <UIKit/UIColor.h>
@@ -21,25 +22,6 @@ std::shared_ptr<UIFont> defaultFont()
         return font ? font : UIFont::systemFontOfSize(12);
     }();
     return f;
-}
-
-void appendUTF8(std::string& out, uint32_t cp)
-{
-    if (cp < 0x80)
-        out.push_back(char(cp));
-    else if (cp < 0x800) {
-        out.push_back(char(0xC0 | cp >> 6));
-        out.push_back(char(0x80 | (cp & 0x3F)));
-    } else if (cp < 0x10000) {
-        out.push_back(char(0xE0 | cp >> 12));
-        out.push_back(char(0x80 | ((cp >> 6) & 0x3F)));
-        out.push_back(char(0x80 | (cp & 0x3F)));
-    } else {
-        out.push_back(char(0xF0 | cp >> 18));
-        out.push_back(char(0x80 | ((cp >> 12) & 0x3F)));
-        out.push_back(char(0x80 | ((cp >> 6) & 0x3F)));
-        out.push_back(char(0x80 | (cp & 0x3F)));
-    }
 }
 
 guint16 c16(double v) { return (guint16)std::lround(std::clamp(std::isnan(v) ? 0.0 : v, 0.0, 1.0) * 65535); }
@@ -132,26 +114,18 @@ void buildParagraph(Paragraph& p, const NSAttributedString& s)
         }
         size_t byteStart = p.text.size();
         if (open) {
-            appendUTF8(p.text, open);
+            NSString::appendUTF8(p.text, open);
             p.index16.resize(p.text.size(), a);
         }
-        for (size_t i = a; i < b; ++i) {
-            uint32_t cp = t[i];
-            size_t units = 1;
-            if (cp >= 0xD800 && cp < 0xDC00 && i + 1 < b && t[i + 1] >= 0xDC00 && t[i + 1] < 0xE000) {
-                cp = 0x10000 + ((cp - 0xD800) << 10) + (t[i + 1] - 0xDC00);
-                units = 2;
-            } else if (cp >= 0xD800 && cp < 0xE000) {
-                cp = 0xFFFD;
-            }
-            size_t before = p.text.size();
-            appendUTF8(p.text, cp);
-            p.index16.resize(p.text.size(), i);
-            (void)before;
-            i += units - 1;
+        // A run ends where its attributes do, so a pair split across two runs is read as two
+        // lone halves, each U+FFFD.
+        const std::u16string_view run16(t.data() + a, b - a);
+        for (size_t i = 0, units = 1; i < run16.size(); i += units) {
+            NSString::appendUTF8(p.text, NSString::decodeUTF16(run16, i, units));
+            p.index16.resize(p.text.size(), a + i);
         }
         if (open) {
-            appendUTF8(p.text, 0x202C);
+            NSString::appendUTF8(p.text, 0x202C);
             p.index16.resize(p.text.size(), b);
         }
         size_t byteEnd = p.text.size();

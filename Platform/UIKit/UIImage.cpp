@@ -1,6 +1,7 @@
 #include <UIKit/UIImage.h>
 #include <UIKit/UIGraphics.h>
 
+#include <CoreGraphics/CGCairo.h>
 #include <Foundation/NSBundle.h>
 #include <Foundation/NSData.h>
 
@@ -39,16 +40,6 @@ cairo_matrix_t toCairo(const CGAffineTransform& t)
     return m;
 }
 
-cairo_filter_t filterFor(CGInterpolationQuality q)
-{
-    switch (q) {
-    case kCGInterpolationNone: return CAIRO_FILTER_NEAREST;
-    case kCGInterpolationLow: return CAIRO_FILTER_BILINEAR;
-    case kCGInterpolationHigh: return CAIRO_FILTER_BEST;
-    default: return CAIRO_FILTER_GOOD;
-    }
-}
-
 // Paints `surface` (of w x h pixels) so that pixel space maps to user space by `pixelToUser`, inside
 // `clip` (user space).
 void paintSurface(cairo_t* cr, cairo_surface_t* surface, const CGAffineTransform& pixelToUser, CGRect clip, double alpha, CGInterpolationQuality q, cairo_extend_t extend)
@@ -58,7 +49,7 @@ void paintSurface(cairo_t* cr, cairo_surface_t* surface, const CGAffineTransform
         return;
     cairo_pattern_t* p = cairo_pattern_create_for_surface(surface);
     cairo_pattern_set_matrix(p, &m);
-    cairo_pattern_set_filter(p, filterFor(q));
+    cairo_pattern_set_filter(p, CGCairoFilter(q));
     cairo_pattern_set_extend(p, extend);
     cairo_save(cr);
     cairo_new_path(cr);
@@ -257,25 +248,13 @@ CGImageRef UIImage::uprightCGImage() const
         return m_cg;
     size_t W = m_cg->width(), H = m_cg->height();
     size_t w = quarterTurn(m_orientation) ? H : W, h = quarterTurn(m_orientation) ? W : H;
-    auto out = CGImage::create(w, h, m_cg->isOpaque());
-    if (!out)
-        return nullptr;
-    cairo_surface_t* s = cairo_image_surface_create_for_data(out->mutableData(), m_cg->isOpaque() ? CAIRO_FORMAT_RGB24 : CAIRO_FORMAT_ARGB32, (int)w, (int)h, (int)out->bytesPerRow());
-    cairo_t* cr = cairo_create(s);
     CGAffineTransform t = CGAffineTransformMakeScale(1.0 / W, 1.0 / H);
     t = CGAffineTransformConcat(t, orientationTransform(m_orientation));
     t = CGAffineTransformConcat(t, CGAffineTransformMakeScale((CGFloat)w, (CGFloat)h));
-    cairo_set_operator(cr, CAIRO_OPERATOR_SOURCE);
-    paintSurface(cr, m_cg->surface(), t, CGRectMake(0, 0, (CGFloat)w, (CGFloat)h), 1, kCGInterpolationNone, CAIRO_EXTEND_PAD);
-    cairo_destroy(cr);
-    cairo_surface_flush(s);
-    cairo_surface_destroy(s);
-    if (out->isOpaque()) {
-        auto* p = reinterpret_cast<uint32_t*>(out->mutableData());
-        for (size_t i = 0; i < w * h; ++i)
-            p[i] |= 0xFF000000u;
-    }
-    return out;
+    return CGImageCreateByDrawing(w, h, m_cg->isOpaque(), [&](cairo_t* cr) {
+        cairo_set_operator(cr, CAIRO_OPERATOR_SOURCE);
+        paintSurface(cr, m_cg->surface(), t, CGRectMake(0, 0, (CGFloat)w, (CGFloat)h), 1, kCGInterpolationNone, CAIRO_EXTEND_PAD);
+    });
 }
 
 void UIImage::drawInContext(const CGContextRef& c, CGRect rect, CGBlendMode blendMode, CGFloat alpha) const

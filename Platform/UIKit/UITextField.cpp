@@ -33,6 +33,7 @@ std::shared_ptr<UITextField> UITextField::create(CGRect frame)
 
 UITextField::UITextField(CGRect frame)
     : UIControl(frame)
+    , EditableTextInput(static_cast<TextEditing::Owner&>(*this))
     , m_font(UIFont::systemFontOfSize(17))
     , m_textColor(UIColor::blackColor())
 {
@@ -202,46 +203,17 @@ void UITextField::textEditingDidChange()
     NSNotificationCenter::defaultCenter()->postNotificationName(UITextFieldTextDidChangeNotification, keep);
 }
 
-void UITextField::setSelectedRange(NSRange range)
-{
-    m_editor.setSelection(range);
-}
-
 void UITextField::insertText(const std::string& text)
 {
-    if (!isEnabled())
-        return;
-    if (text == "\n") {
-        // The return key: the delegate decides; the editing-did-end-on-exit event follows.
-        m_editor.unmark();
-        bool ok = true;
-        if (auto d = delegate())
-            ok = d->textFieldShouldReturn(*this);
-        if (ok)
-            sendActionsForControlEvents(UIControlEventEditingDidEndOnExit);
-        return;
-    }
-    m_editor.insert(text);
-}
-
-void UITextField::deleteBackward()
-{
-    m_editor.deleteBackward();
-}
-
-void UITextField::setMarkedText(const std::string& text)
-{
-    m_editor.setMarked(text);
-}
-
-void UITextField::commitMarkedText(const std::string& text)
-{
-    m_editor.commitMarked(text);
-}
-
-void UITextField::unmarkText()
-{
+    if (text != "\n" || !acceptsTyping())
+        return EditableTextInput::insertText(text);
+    // The return key: the delegate decides; the editing-did-end-on-exit event follows.
     m_editor.unmark();
+    bool ok = true;
+    if (auto d = delegate())
+        ok = d->textFieldShouldReturn(*this);
+    if (ok)
+        sendActionsForControlEvents(UIControlEventEditingDidEndOnExit);
 }
 
 std::string UITextField::displayedText() const

@@ -35,11 +35,10 @@ public:
     virtual bool textFieldShouldReturn(UITextField&) { return true; }
 };
 
-class UITextField : public UIControl, public UITextInput, private TextEditing::Owner {
+class UITextField : public UIControl, private TextEditing::Owner, public EditableTextInput {
 public:
     static std::shared_ptr<UITextField> create(CGRect frame = CGRectZero);
 
-    std::string text() const { return m_editor.text(); }
     void setText(const std::optional<std::string>& text);
     std::shared_ptr<NSAttributedString> attributedText() const;
     void setAttributedText(const std::shared_ptr<NSAttributedString>& text);
@@ -77,38 +76,23 @@ public:
 
     bool secureTextEntry = false;
     void setSecureTextEntry(bool s) { secureTextEntry = s; setNeedsDisplay(); }
-    UIKeyboardType keyboardType = UIKeyboardTypeDefault;
-    UIReturnKeyType returnKeyType = UIReturnKeyDefault;
-    UITextAutocorrectionType autocorrectionType = UITextAutocorrectionTypeDefault;
     UITextAutocapitalizationType autocapitalizationType = UITextAutocapitalizationTypeSentences;
     bool enablesReturnKeyAutomatically = false;
-    void setKeyboardType(UIKeyboardType t) { keyboardType = t; }
-    void setReturnKeyType(UIReturnKeyType t) { returnKeyType = t; }
     // Shown in place of the keyboard (a picker), kept for callers.
     std::shared_ptr<UIView> inputView;
-    std::shared_ptr<UIView> inputAccessoryView;
 
     std::shared_ptr<UITextFieldDelegate> delegate() const { return m_delegate.lock(); }
     void setDelegate(const std::shared_ptr<UITextFieldDelegate>& d) { m_delegate = d; }
-    bool isEditing() const { return m_editor.isEditing(); }
 
     // First responder: asks the delegate, brings the keyboard up.
     bool canBecomeFirstResponder() const override;
     bool becomeFirstResponder() override;
     bool resignFirstResponder() override;
 
-    // --- UITextInput ---
-    std::string inputText() const override { return m_editor.text(); }
-    NSRange selectedRange() const override { return m_editor.selection(); }
-    void setSelectedRange(NSRange range) override;
-    std::optional<NSRange> markedTextRange() const override { return m_editor.marked(); }
+    // Typing reaches these both as the first responder's keys and as the keyboard input's. The
+    // return key ("\n") asks the delegate and ends editing on exit; other text is typed.
     void insertText(const std::string& text) override;
-    void deleteBackward() override;
-    void setMarkedText(const std::string& text) override;
-    void commitMarkedText(const std::string& text) override;
-    void unmarkText() override;
-    UIKeyboardType inputKeyboardType() const override { return keyboardType; }
-    UIReturnKeyType inputReturnKeyType() const override { return returnKeyType; }
+    void deleteBackward() override { EditableTextInput::deleteBackward(); }
 
     // Rectangles subclasses may override.
     virtual CGRect borderRectForBounds(CGRect bounds);
@@ -131,6 +115,7 @@ protected:
     explicit UITextField(CGRect frame);
 
 private:
+    bool acceptsTyping() const override { return isEnabled(); }
     // TextEditing::Owner: the delegate, the editing control events and the notification.
     bool textEditingShouldChange(NSRange range, const std::string& replacement) override;
     void textEditingDidChange() override;
@@ -141,7 +126,6 @@ private:
     bool showsView(UITextFieldViewMode mode) const;
     std::string displayedText() const;
 
-    TextEditing m_editor { *this };
     std::optional<std::string> m_placeholder;
     std::shared_ptr<NSAttributedString> m_attributedPlaceholder;
     std::shared_ptr<UIFont> m_font;

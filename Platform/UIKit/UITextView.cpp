@@ -26,6 +26,7 @@ std::shared_ptr<UITextView> UITextView::create(CGRect frame)
 
 UITextView::UITextView(CGRect frame)
     : UIScrollView(frame)
+    , EditableTextInput(static_cast<TextEditing::Owner&>(*this))
     , m_font(UIFont::systemFontOfSize(12))
     , m_textColor(UIColor::blackColor())
 {
@@ -189,37 +190,9 @@ void UITextView::textEditingDidChange()
 
 void UITextView::setSelectedRange(NSRange range)
 {
-    m_editor.setSelection(range);
+    EditableTextInput::setSelectedRange(range);
     if (auto d = textViewDelegate())
         d->textViewDidChangeSelection(*this);
-}
-
-void UITextView::insertText(const std::string& text)
-{
-    if (editable)
-        m_editor.insert(text);
-}
-
-void UITextView::deleteBackward()
-{
-    if (editable)
-        m_editor.deleteBackward();
-}
-
-void UITextView::setMarkedText(const std::string& text)
-{
-    if (editable)
-        m_editor.setMarked(text);
-}
-
-void UITextView::commitMarkedText(const std::string& text)
-{
-    m_editor.commitMarked(text);
-}
-
-void UITextView::unmarkText()
-{
-    m_editor.unmark();
 }
 
 void UITextView::touchesEnded(const UITouchSet& touches, const std::shared_ptr<UIEvent>& event)

@@ -28,11 +28,10 @@ public:
     virtual void textViewDidChangeSelection(UITextView&) {}
 };
 
-class UITextView : public UIScrollView, public UITextInput, private TextEditing::Owner {
+class UITextView : public UIScrollView, private TextEditing::Owner, public EditableTextInput {
 public:
     static std::shared_ptr<UITextView> create(CGRect frame = CGRectZero);
 
-    std::string text() const { return m_editor.text(); }
     void setText(const std::optional<std::string>& text);
     std::shared_ptr<NSAttributedString> attributedText() const;
     void setAttributedText(const std::shared_ptr<NSAttributedString>& text);
@@ -47,34 +46,20 @@ public:
     bool editable = true;
     bool selectable = true;
     void setEditable(bool e) { editable = e; }
-    UIKeyboardType keyboardType = UIKeyboardTypeDefault;
-    UIReturnKeyType returnKeyType = UIReturnKeyDefault;
-    UITextAutocorrectionType autocorrectionType = UITextAutocorrectionTypeDefault;
-    void setKeyboardType(UIKeyboardType t) { keyboardType = t; }
-    void setReturnKeyType(UIReturnKeyType t) { returnKeyType = t; }
-    std::shared_ptr<UIView> inputAccessoryView;
 
     std::shared_ptr<UITextViewDelegate> textViewDelegate() const { return m_textDelegate.lock(); }
     // Also the scroll view's delegate.
     void setDelegate(const std::shared_ptr<UITextViewDelegate>& d);
-    bool isEditing() const { return m_editor.isEditing(); }
 
     bool canBecomeFirstResponder() const override;
     bool becomeFirstResponder() override;
     bool resignFirstResponder() override;
 
-    // --- UITextInput ---
-    std::string inputText() const override { return m_editor.text(); }
-    NSRange selectedRange() const override { return m_editor.selection(); }
+    // Typing reaches these both as the first responder's keys and as the keyboard input's.
+    void insertText(const std::string& text) override { EditableTextInput::insertText(text); }
+    void deleteBackward() override { EditableTextInput::deleteBackward(); }
+    // Tells the delegate the selection changed.
     void setSelectedRange(NSRange range) override;
-    std::optional<NSRange> markedTextRange() const override { return m_editor.marked(); }
-    void insertText(const std::string& text) override;
-    void deleteBackward() override;
-    void setMarkedText(const std::string& text) override;
-    void commitMarkedText(const std::string& text) override;
-    void unmarkText() override;
-    UIKeyboardType inputKeyboardType() const override { return keyboardType; }
-    UIReturnKeyType inputReturnKeyType() const override { return returnKeyType; }
 
     // The height the text takes at the view's width (insets included).
     CGSize sizeThatFits(CGSize size) override;
@@ -89,6 +74,7 @@ protected:
     void textLayoutChanged();
 
 private:
+    bool acceptsTyping() const override { return editable; }
     // TextEditing::Owner: the delegate and the notifications.
     bool textEditingShouldChange(NSRange range, const std::string& replacement) override;
     void textEditingDidChange() override;
@@ -97,7 +83,6 @@ private:
     bool textEditingShouldEnd() override;
     void textEditingDidEnd() override;
 
-    TextEditing m_editor { *this };
     std::shared_ptr<UIFont> m_font;
     std::shared_ptr<UIColor> m_textColor;
     NSTextAlignment m_alignment = NSTextAlignmentLeft;

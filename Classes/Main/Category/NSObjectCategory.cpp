@@ -2,6 +2,7 @@
 
 #include <Foundation/Device.h>
 #include <Foundation/NSBundle.h>
+#include <Foundation/NSString.h>
 #include <Main/Libs/LXFoundation/LXMutableDictionary.h>
 
 #include <cstdint>
@@ -32,36 +33,6 @@ std::string getUserAgent()
         + " NetType/" + facts.networkType;
 }
 
-namespace {
-
-// Decodes UTF-8; invalid bytes give U+FFFD (which is "special").
-bool nextCodePoint(std::string_view s, size_t& i, char32_t& cp)
-{
-    if (i >= s.size())
-        return false;
-    const unsigned char c = static_cast<unsigned char>(s[i]);
-    int len = c < 0x80 ? 1 : (c >> 5) == 0x6 ? 2 : (c >> 4) == 0xE ? 3 : (c >> 3) == 0x1E ? 4 : 0;
-    if (len == 0 || i + len > s.size()) {
-        cp = 0xFFFD;
-        ++i;
-        return true;
-    }
-    cp = len == 1 ? c : len == 2 ? (c & 0x1F) : len == 3 ? (c & 0x0F) : (c & 0x07);
-    for (int k = 1; k < len; ++k) {
-        const unsigned char cc = static_cast<unsigned char>(s[i + k]);
-        if ((cc & 0xC0) != 0x80) {
-            cp = 0xFFFD;
-            ++i;
-            return true;
-        }
-        cp = (cp << 6) | (cc & 0x3F);
-    }
-    i += len;
-    return true;
-}
-
-} // namespace
-
 bool stringContainsSpecial(std::string_view text)
 {
     if (text.empty())
@@ -69,9 +40,11 @@ bool stringContainsSpecial(std::string_view text)
     static constexpr std::string_view composing = "➊➋➌➍➎➏➐➑➒➓";
     if (composing.find(text) != std::string_view::npos)
         return false;
-    size_t i = 0;
-    char32_t cp = 0;
-    while (nextCodePoint(text, i, cp)) {
+    for (size_t i = 0; i < text.size();) {
+        // Malformed bytes read as U+FFFD, which is special.
+        const NSString::UTF8Char ch = NSString::decodeUTF8(text, i);
+        const char32_t cp = ch.codePoint;
+        i += ch.length;
         const bool allowed = (cp >= 0x4E00 && cp <= 0x9FA5) || cp == '_' || (cp >= 'a' && cp <= 'z')
             || (cp >= 'A' && cp <= 'Z') || (cp >= '0' && cp <= '9');
         if (!allowed)

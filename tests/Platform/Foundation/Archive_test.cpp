@@ -146,6 +146,7 @@ TEST_F(ArchiveTest, MalformedArchivesUnknownClassesAndWrongTypesGiveNil)
         { "otherRootClass", withField("\"$class\":\"RZUserInfoModel\"", "\"$class\":\"WBAccent\"") },
         { "nestedWrongClass", withField("\"$class\":\"RZTotal\",\"$fields\":{\"works\":12", "\"$class\":\"RZFans\",\"$fields\":{\"works\":12") },
         { "textWhereNumber", withField("\"ID\":9007199254740993", "\"ID\":\"7\"") },
+        { "integerPastItsRange", withField("\"ID\":9007199254740993", "\"ID\":18446744073709551615") },
         { "numberWhereText", withField("\"usr_token\":\"tok\\/123\"", "\"usr_token\":5") },
         { "numberWhereFlag", withField("\"haveNewMessage\":true", "\"haveNewMessage\":1") },
         { "deepWrongType", withField("\"works\":2", "\"works\":[2]") },
@@ -201,6 +202,73 @@ TEST_F(ArchiveTest, DeeplyNestedHostileArchiveIsRefusedNotRecursedInto)
     Node shallow;
     shallow.next = std::make_shared<Node>();
     EXPECT_NE(NSKeyedUnarchiver::unarchiveObjectWithData<Node>(NSKeyedArchiver::archivedDataWithRootObject(shallow)), nullptr);
+}
+
+TEST_F(ArchiveTest, EveryTypedListDecodesAlikeEmptyWhenMissingAndRefusedWhole)
+{
+    struct Lists {
+        std::vector<NSArchivePoint> points;
+        std::vector<std::vector<NSArchivePoint>> strokes;
+        std::vector<std::string> names;
+        std::vector<std::shared_ptr<Counter>> counters;
+        static const char* archiveClassName() { return "Lists"; }
+        void encodeWithCoder(NSKeyedArchiver& c) const
+        {
+            c.encodePoints(points, "points");
+            c.encodePointLists(strokes, "strokes");
+            c.encodeStrings(names, "names");
+            c.encodeObjects(counters, "counters");
+        }
+        static std::shared_ptr<Lists> initWithCoder(NSKeyedUnarchiver& c)
+        {
+            auto l = std::make_shared<Lists>();
+            l->points = c.decodePointsForKey("points");
+            l->strokes = c.decodePointListsForKey("strokes");
+            l->names = c.decodeStringsForKey("names");
+            l->counters = c.decodeArrayOfObjectsOfClass<Counter>("counters");
+            return l;
+        }
+    };
+    Lists full;
+    full.points = { { 1, 2 }, { 3.5, -4 } };
+    full.strokes = { { { 0, 0 }, { 1, 1 } }, {}, { { 5, 6 } } };
+    full.names = { "a", "", "中文" };
+    full.counters = { std::make_shared<Counter>(Counter { 3, 1.5 }) };
+    const std::string good = NSKeyedArchiver::archivedDataWithRootObject(full);
+    auto back = NSKeyedUnarchiver::unarchiveObjectWithData<Lists>(good);
+    ASSERT_TRUE(back);
+    EXPECT_EQ(back->points, full.points);
+    EXPECT_EQ(back->strokes, full.strokes);
+    EXPECT_EQ(back->names, full.names);
+    ASSERT_EQ(back->counters.size(), 1u);
+    EXPECT_EQ(back->counters[0]->works, 3);
+
+    auto withFields = [](const std::string& fields) {
+        return "{\"$archiver\":\"FolioKeyedArchive\",\"$version\":1,\"$root\":{\"$class\":\"Lists\",\"$fields\":{" + fields + "}}}";
+    };
+    // Missing or null: an empty list, the record still decodes.
+    for (const char* fields : { "", R"("points":null,"strokes":null,"names":null,"counters":null)" }) {
+        auto empty = NSKeyedUnarchiver::unarchiveObjectWithData<Lists>(withFields(fields));
+        ASSERT_TRUE(empty) << fields;
+        EXPECT_TRUE(empty->points.empty() && empty->strokes.empty() && empty->names.empty() && empty->counters.empty());
+    }
+    // Not a list, or one element of the wrong kind: the whole record is refused.
+    const char* refused[] = {
+        R"("points":{"$point":[1,2]})",
+        R"("points":[{"$point":[1,2]},{"$point":[1]}])",
+        R"("points":[[1,2]])",
+        R"("strokes":[{"$point":[1,2]}])",
+        R"("strokes":[[{"$point":[1,2]}],"x"])",
+        R"("strokes":[[{"$point":[1,2]},{"$point":["1",2]}]])",
+        R"("names":"a")",
+        R"("names":["a",1])",
+        R"("names":["a",null])",
+        R"("counters":{"$class":"RZTotal","$fields":{}})",
+        R"("counters":[{"$class":"RZTotal","$fields":{}},{"$class":"RZFans","$fields":{}}])",
+        R"("counters":[5])",
+    };
+    for (const char* fields : refused)
+        EXPECT_EQ(NSKeyedUnarchiver::unarchiveObjectWithData<Lists>(withFields(fields)), nullptr) << fields;
 }
 
 TEST_F(ArchiveTest, AFailedArchiveWriteKeepsTheOldFile)

@@ -4,7 +4,10 @@
 #include <Foundation/NSUserDefaults.h>
 #include <Foundation/Sandbox.h>
 
+#include <cmath>
 #include <filesystem>
+#include <limits>
+#include <utility>
 
 namespace fs = std::filesystem;
 
@@ -124,6 +127,36 @@ TEST_F(DefaultsTest, SynchronizeReportsAFailedWriteAndKeepsTheValuesInMemory)
     d->setString("2", "SettingWorkID");
     EXPECT_FALSE(d->synchronize());
     EXPECT_EQ(d->stringForKey("SettingWorkID"), "2");
+}
+
+TEST_F(DefaultsTest, ANumberReadAsTextIsItsDescriptionInDefaultsAndInJsonAlike)
+{
+    // One text for a number wherever it is read as one: integers without a fraction, others with up
+    // to 15 significant digits.
+    const std::pair<Json, const char*> cases[] = {
+        { Json(12), "12" },
+        { Json(-7), "-7" },
+        { Json(std::numeric_limits<uint64_t>::max()), "18446744073709551615" },
+        { Json(3.0), "3" },
+        { Json(0.5), "0.5" },
+        { Json(0.1 + 0.2), "0.3" },
+        { Json(1.0 / 3), "0.333333333333333" },
+        { Json(1e20), "1e+20" },
+        { Json(std::nan("")), "nan" },
+        { Json("0.30000000000000004"), "0.30000000000000004" }, // a text stays as it is
+    };
+    auto d = NSUserDefaults::standardUserDefaults();
+    for (const auto& [value, text] : cases) {
+        d->setObject(value, "n");
+        EXPECT_EQ(d->stringForKey("n"), text) << value.dump();
+        EXPECT_EQ(JSON::string(Json { { "n", value } }, "n"), text) << value.dump();
+        EXPECT_EQ(JSON::text(value), text) << value.dump();
+    }
+    for (const Json& notText : { Json(true), Json(nullptr), Json::array({ 1 }), Json::object() }) {
+        d->setObject(notText, "n");
+        EXPECT_FALSE(d->stringForKey("n").has_value()) << notText.dump();
+        EXPECT_FALSE(JSON::string(Json { { "n", notText } }, "n").has_value()) << notText.dump();
+    }
 }
 
 } // namespace

@@ -2,6 +2,8 @@
 
 #include <Foundation/Dispatch.h>
 
+#include <chrono>
+
 #include <string>
 #include <vector>
 
@@ -93,4 +95,34 @@ TEST_F(RunLoopTest, SerialQueueRunsBlocksInOrder)
     ASSERT_EQ(order.size(), 50u);
     for (int i = 0; i < 50; ++i)
         EXPECT_EQ(order[i], i);
+}
+
+TEST_F(RunLoopTest, OnTheRealClockAdvanceReturnsAtItsEndTimeAndRunsWhatFallsDueBefore)
+{
+    // The app's clock: advance waits in real time. The bounds are generous (a loaded machine may be
+    // slow to wake), but a wait that runs on to the next second is well outside them.
+    setCurrentClock(std::make_shared<RealClock>());
+    auto& loop = RunLoop::main();
+    bool early = false, late = false;
+    loop.schedule(currentClock().now() + 0.05, 0, { NSDefaultRunLoopMode }, [&] { early = true; });
+    loop.schedule(currentClock().now() + 5, 0, { NSDefaultRunLoopMode }, [&] { late = true; });
+    using namespace std::chrono;
+    auto elapsed = [](auto from) { return duration<double>(steady_clock::now() - from).count(); };
+
+    auto start = steady_clock::now();
+    loop.advance(0.2);
+    double withTimers = elapsed(start);
+    loop.reset();
+
+    start = steady_clock::now();
+    loop.advance(0.2);
+    double idle = elapsed(start);
+    setCurrentClock(clock);
+
+    EXPECT_TRUE(early);
+    EXPECT_FALSE(late);
+    EXPECT_GE(withTimers, 0.19);
+    EXPECT_LT(withTimers, 0.8);
+    EXPECT_GE(idle, 0.19);
+    EXPECT_LT(idle, 0.8);
 }

@@ -172,8 +172,9 @@ TEST_F(StringTest, InvalidUtf8IsCountedAndRepairedNotTrustedBlindly)
     const std::string bad = std::string("a\xff") + "b\xe4\xb8";
     EXPECT_FALSE(NSString::isValidUTF8(bad));
     EXPECT_TRUE(NSString::isValidUTF8("中\uFFFD"));
-    EXPECT_EQ(NSString::sanitizedUTF8(bad), "a\uFFFDb\uFFFD\uFFFD");
-    EXPECT_EQ(NSString::length(bad), 5u);
+    // A sequence cut short (E4 B8) is one U+FFFD, a byte that never begins one (FF) another.
+    EXPECT_EQ(NSString::sanitizedUTF8(bad), "a\uFFFDb\uFFFD");
+    EXPECT_EQ(NSString::length(bad), 4u);
     EXPECT_EQ(NSString::substringToIndex(bad, 2), "a\xff");
 }
 

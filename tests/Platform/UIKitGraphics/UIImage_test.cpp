@@ -82,6 +82,43 @@ TEST_F(UIImageTest, EveryOrientationDrawsUpright)
     }
 }
 
+TEST_F(UIImageTest, EveryWayOfMakingAnOpaquePictureLeavesItsAlphaAtFull)
+{
+    // Cairo's opaque format leaves the alpha byte undefined; every opaque CGImage's bytes say 255.
+    auto rawAlphaFull = [](const CGImageRef& img) {
+        for (size_t y = 0; y < img->height(); ++y)
+            for (size_t x = 0; x < img->width(); ++x)
+                if (reinterpret_cast<const uint32_t*>(img->data() + y * img->bytesPerRow())[x] >> 24 != 0xFF)
+                    return false;
+        return true;
+    };
+    std::vector<uint32_t> noAlpha(6 * 4, 0x00336699u);
+    auto copied = CGImage::createWithNativePixels(6, 4, reinterpret_cast<const uint8_t*>(noAlpha.data()), 6 * 4, true);
+    auto photo = CGImageCreateWithData(CGImageEncodeJPEG(picture(4, 2, reference), 0.95), 0);
+    auto large = CGImageCreateWithData(CGImageEncodeJPEG(solid(400, 300, 0xFF336699u), 0.9), 90); // scaled, then resampled
+    auto upright = UIImage::imageWithCGImage(picture(4, 2, reference), 1, UIImageOrientationRight)->uprightCGImage();
+    UIGraphicsBeginImageContextWithOptions(CGSizeMake(5, 3), true, 1);
+    UIColor::colorWithRed(1, 0, 0, 0.5)->setFill();
+    UIRectFill(CGRectMake(0, 0, 2, 3));
+    auto drawn = UIGraphicsGetImageFromCurrentImageContext()->CGImage();
+    UIGraphicsEndImageContext();
+
+    const std::pair<const char*, CGImageRef> made[] = { { "copied", copied }, { "decoded", photo }, { "resampled", large }, { "upright", upright }, { "drawn", drawn } };
+    for (const auto& [name, img] : made) {
+        ASSERT_TRUE(img) << name;
+        EXPECT_TRUE(img->isOpaque()) << name;
+        EXPECT_TRUE(rawAlphaFull(img)) << name;
+    }
+    EXPECT_EQ(large->width(), 90u);
+    EXPECT_EQ(upright->width(), 2u);
+    EXPECT_EQ(upright->height(), 4u);
+    EXPECT_EQ(upright->pixelAt(1, 0), reference(0, 0)) << "turned, not only filled";
+    EXPECT_EQ(copied->pixelAt(0, 0), 0xFF336699u);
+    EXPECT_NEAR(int(drawn->pixelAt(0, 0) >> 16 & 0xFF), 128, 2) << "half red over the opaque context's black";
+    EXPECT_EQ(drawn->pixelAt(0, 0) & 0xFFFFu, 0u);
+    EXPECT_EQ(drawn->pixelAt(4, 0), 0xFF000000u);
+}
+
 TEST_F(UIImageTest, ScaleTwoPictureDrawnAtScaleOne)
 {
     auto img = UIImage::imageWithCGImage(picture(8, 4, [](int x, int) { return x < 4 ? 0xFFFF0000u : 0xFF0000FFu; }), 2);

@@ -31,6 +31,7 @@ struct FieldKind {
         }
     };
     static const NSNotificationName& changed() { return UITextFieldTextDidChangeNotification; }
+    static void takeTyping(UITextField& f, bool takes) { f.setEnabled(takes); }
 };
 
 struct ViewKind {
@@ -45,6 +46,7 @@ struct ViewKind {
         }
     };
     static const NSNotificationName& changed() { return UITextViewTextDidChangeNotification; }
+    static void takeTyping(UITextView& v, bool takes) { v.setEditable(takes); }
 };
 
 template <class Kind>
@@ -149,6 +151,34 @@ TYPED_TEST(TextEditingTest, SelectionIsClampedAndTypingReplacesIt)
     EXPECT_EQ(input.selectedRange(), NSMakeRange(3, 0));
     input.setSelectedRange(NSRange {});
     EXPECT_EQ(input.selectedRange(), NSMakeRange(3, 0)) << "not found: the caret at the end";
+}
+
+TYPED_TEST(TextEditingTest, WhileTypingIsOffKeysAndCompositionChangeNothingButAnOpenOneStillEnds)
+{
+    // A field disabled or a view made read-only while it has the keyboard.
+    auto& input = *this->input;
+    ASSERT_TRUE(input.becomeFirstResponder());
+    TextInputDriver::type("ab");
+    TextInputDriver::compose("ni");
+    TypeParam::takeTyping(input, false);
+    this->delegate->asked.clear();
+    input.insertText("x");
+    input.deleteBackward();
+    static_cast<UIResponder&>(input).insertText("x"); // the host's keys, as first responder
+    static_cast<UIResponder&>(input).deleteBackward();
+    input.setMarkedText("nih");
+    EXPECT_EQ(input.text(), "abni");
+    EXPECT_EQ(input.markedTextRange(), NSMakeRange(2, 2));
+    EXPECT_TRUE(this->delegate->asked.empty());
+    input.commitMarkedText("你");
+    EXPECT_EQ(input.text(), "ab你");
+    EXPECT_EQ(input.markedTextRange(), std::nullopt);
+    TypeParam::takeTyping(input, true);
+    input.insertText("x");
+    static_cast<UIResponder&>(input).insertText("y");
+    EXPECT_EQ(input.text(), "ab你xy");
+    static_cast<UIResponder&>(input).deleteBackward();
+    EXPECT_EQ(input.text(), "ab你x");
 }
 
 TYPED_TEST(TextEditingTest, RefusedBeginLeavesTheKeyboardDown)
