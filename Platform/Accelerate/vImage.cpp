@@ -4,8 +4,12 @@
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
+#if defined(__GNUC__) && defined(__x86_64__)
+#include <immintrin.h>
+#endif
 #include <cmath>
 #include <cstring>
+#include <type_traits>
 #include <vector>
 
 namespace {
@@ -160,6 +164,73 @@ template<>
 }
 #endif
 
+#if defined(__GNUC__) && defined(__x86_64__)
+#define FOLIO_INTERIOR_AVX2 1
+// The kernel-wide sums of one output row's inside pixels straight from the column sums, divided and
+// stored, without a prefix row in memory: H(x + 1) = H(x) + c[x + kw] - c[x], four pixels per
+// register, so the running total is one add per four pixels and the rest is parallel. 16-bit sums,
+// the high-multiply divide (the same arithmetic as Divider::span, so the same bytes).
+// `c` is the column sums from the first pixel's kernel start, `n` pixels are written to `out`.
+#define FOLIO_AVX2 __attribute__((target("avx2"), always_inline)) inline
+
+// D(k) = c[k + kw] - c[k] for four pixels from k, summed along the register.
+FOLIO_AVX2 __m256i fourDifferences(const uint16_t* c, long k, long kw)
+{
+    __m256i d = _mm256_sub_epi16(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(c + (k + kw) * 4)),
+        _mm256_loadu_si256(reinterpret_cast<const __m256i*>(c + k * 4)));
+    d = _mm256_add_epi16(d, _mm256_slli_si256(d, 8));
+    return _mm256_add_epi16(d, _mm256_blend_epi32(_mm256_setzero_si256(), _mm256_permute4x64_epi64(d, 0x55), 0xF0));
+}
+
+FOLIO_AVX2 __m256i dividedHigh(__m256i x, __m256i half, __m256i m, __m128i shift)
+{
+    return _mm256_srl_epi16(_mm256_mulhi_epu16(_mm256_add_epi16(x, half), m), shift);
+}
+
+__attribute__((target("avx2"))) void interiorRowAvx2(const uint16_t* c, long n, long kw, uint8_t* out, uint16_t half, uint16_t m, int shift)
+{
+    if (n <= 0)
+        return;
+    uint16_t h[4] = {};
+    for (long j = 0; j < kw; ++j)
+        for (int ch = 0; ch < 4; ++ch)
+            h[ch] = uint16_t(h[ch] + c[j * 4 + ch]);
+    auto divide = [&](uint16_t x) { return uint8_t(uint16_t((uint32_t(uint16_t(x + half)) * m) >> 16) >> shift); };
+    for (int ch = 0; ch < 4; ++ch)
+        out[ch] = divide(h[ch]);
+    long i = 1;
+    if (n >= 9) {
+        uint64_t h64;
+        std::memcpy(&h64, h, 8);
+        __m256i carry = _mm256_set1_epi64x(int64_t(h64)); // H of the pixel before, in every slot
+        const __m256i vh = _mm256_set1_epi16(short(half)), vm = _mm256_set1_epi16(short(m));
+        const __m128i count = _mm_cvtsi32_si128(shift);
+        for (; i + 8 <= n; i += 8) {
+            const __m256i a = fourDifferences(c, i - 1, kw), b = fourDifferences(c, i + 3, kw);
+            // The carry's chain is one add per four pixels; the broadcasts hang off the side.
+            const __m256i mid = _mm256_add_epi16(carry, _mm256_permute4x64_epi64(a, 0xFF));
+            const __m256i ha = _mm256_add_epi16(a, carry), hb = _mm256_add_epi16(b, mid);
+            carry = _mm256_add_epi16(mid, _mm256_permute4x64_epi64(b, 0xFF));
+            const __m256i bytes = _mm256_packus_epi16(dividedHigh(ha, vh, vm, count), dividedHigh(hb, vh, vm, count));
+            _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + i * 4), _mm256_permute4x64_epi64(bytes, 0xD8));
+        }
+        h64 = uint64_t(_mm_cvtsi128_si64(_mm256_castsi256_si128(carry)));
+        std::memcpy(h, &h64, 8);
+    }
+    for (; i < n; ++i)
+        for (int ch = 0; ch < 4; ++ch) {
+            h[ch] = uint16_t(h[ch] + c[(i - 1 + kw) * 4 + ch] - c[(i - 1) * 4 + ch]);
+            out[i * 4 + ch] = divide(h[ch]);
+        }
+}
+
+bool hasAvx2()
+{
+    static const bool yes = __builtin_cpu_supports("avx2");
+    return yes;
+}
+#endif
+
 struct Box {
     const vImage_Buffer* src;
     const vImage_Buffer* dest;
@@ -271,6 +342,11 @@ FOLIO_BOX_CLONES void boxConvolve(const Box& b, const Divider& dv)
     const T* cs = col.data();
     // Output columns whose kernel stays inside the picture.
     const long xa = std::clamp(rx - offX, 0L, outW), xb = std::clamp(W - rx - offX, xa, outW);
+#if FOLIO_INTERIOR_AVX2
+    const bool fused = std::is_same_v<T, uint16_t> && dv.kind == Divider::MulHigh && !truncate && hasAvx2();
+#else
+    const bool fused = false;
+#endif
     for (long y = 0; y < outH; ++y) {
         const long sy = offY + y;
         if (y > 0) {
@@ -288,10 +364,26 @@ FOLIO_BOX_CLONES void boxConvolve(const Box& b, const Divider& dv)
             std::memcpy(o, rowAt(sy) + (offX - c0) * 4, size_t(outW) * 4);
             continue;
         }
-        prefixRow(cs, q0, c1 - c0);
-        if (!truncate && xb > xa) {
-            const long lo = offX + xa - rx - c0, hi = offX + xa + rx + 1 - c0;
-            dv.span(q0 + hi * 4, q0 + lo * 4, o + xa * 4, (xb - xa) * 4);
+        if (fused) {
+            // Only the side pixels read the prefix: the part of it they reach on each side (the
+            // differences do not depend on where a part starts), or the whole row when those meet.
+            const long left = std::min(c1 - c0, offX + xa + rx - c0), right = std::max(0L, offX + xb - rx - c0);
+            if (right <= left) {
+                prefixRow(cs, q0, c1 - c0);
+            } else {
+                prefixRow(cs, q0, left);
+                prefixRow(cs + right * 4, q0 + right * 4, c1 - c0 - right);
+            }
+#if FOLIO_INTERIOR_AVX2
+            if constexpr (std::is_same_v<T, uint16_t>)
+                interiorRowAvx2(cs + (offX + xa - rx - c0) * 4, xb - xa, long(b.kw), o + xa * 4, uint16_t(dv.half), dv.m, dv.shift);
+#endif
+        } else {
+            prefixRow(cs, q0, c1 - c0);
+            if (!truncate && xb > xa) {
+                const long lo = offX + xa - rx - c0, hi = offX + xa + rx + 1 - c0;
+                dv.span(q0 + hi * 4, q0 + lo * 4, o + xa * 4, (xb - xa) * 4);
+            }
         }
         if (copy) {
             const uint8_t* s = rowAt(sy) + (offX - c0) * 4;
@@ -370,8 +462,8 @@ vImage_Error vImageBoxConvolve_ARGB8888(const vImage_Buffer* src, const vImage_B
     const Box box { src, dest, (long)offX, (long)offY, kw, kh, edge, background };
     const Divider dv(d);
     const uint64_t top = 255 * d + d / 2;
-    // Runs on the calling thread: bands on worker threads measured slower on a busy host (the blur's
-    // own pictures are small), so kvImageDoNotTile is always in effect.
+    // Runs on the calling thread: bands on worker threads measured slower (the blur's own pictures
+    // are small), so kvImageDoNotTile is always in effect.
     if (top <= UINT16_MAX)
         boxConvolve<uint16_t>(box, dv);
     else if (top <= UINT32_MAX)

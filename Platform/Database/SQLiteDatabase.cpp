@@ -407,10 +407,12 @@ bool SQLiteDatabase::inTransaction(const std::function<bool()>& body)
     if (!ok) {
         const int code = m_lastErrorCode ? m_lastErrorCode : SQLITE_ABORT;
         std::string message = m_lastErrorMessage.empty() ? "transaction rolled back" : m_lastErrorMessage;
+        // The caller is told of the failure that caused the undo; a failed undo itself (SQLite
+        // has then rolled back already, or the connection is gone) changes nothing it could act on.
         if (outer)
-            executeStatements("ROLLBACK");
+            (void)executeStatements("ROLLBACK");
         else
-            executeStatements("ROLLBACK TO " + savepoint + "; RELEASE " + savepoint);
+            (void)executeStatements("ROLLBACK TO " + savepoint + "; RELEASE " + savepoint);
         m_lastErrorCode = code;
         m_lastErrorMessage = std::move(message);
     }
@@ -425,6 +427,12 @@ bool SQLiteDatabase::checkIntegrity()
     if (!rs || !rs->next())
         return false;
     return rs->stringForColumn(0).value_or("") == "ok";
+}
+
+bool SQLiteDatabase::lastErrorIsDamage() const
+{
+    const int primary = m_lastErrorCode & 0xff;
+    return primary == SQLITE_CORRUPT || primary == SQLITE_NOTADB;
 }
 
 int64_t SQLiteDatabase::lastInsertRowId() const { return m_db ? sqlite3_last_insert_rowid(m_db) : 0; }

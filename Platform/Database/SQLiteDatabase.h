@@ -51,8 +51,8 @@ public:
     ~SQLiteResultSet();
 
     // Steps to the next row; false at the end or on an error (then failed() is true).
-    bool next();
-    bool failed() const { return m_failed; }
+    [[nodiscard]] bool next();
+    [[nodiscard]] bool failed() const { return m_failed; }
     void close();
 
     int columnCount() const;
@@ -60,18 +60,18 @@ public:
     // Index of a column by name (case-insensitive, as SQLite compares names); -1 when absent.
     int columnIndex(std::string_view name) const;
 
-    bool columnIsNull(int index) const;
-    bool columnIsNull(std::string_view name) const;
+    [[nodiscard]] bool columnIsNull(int index) const;
+    [[nodiscard]] bool columnIsNull(std::string_view name) const;
     // Typed reads. A NULL or missing column reads as 0 / 0.0 / nullopt; SQLite converts other types.
     int64_t intForColumn(int index) const;
     int64_t intForColumn(std::string_view name) const;
     double doubleForColumn(int index) const;
     double doubleForColumn(std::string_view name) const;
-    bool boolForColumn(int index) const { return intForColumn(index) != 0; }
-    bool boolForColumn(std::string_view name) const { return intForColumn(name) != 0; }
-    std::optional<std::string> stringForColumn(int index) const;
-    std::optional<std::string> stringForColumn(std::string_view name) const;
-    std::optional<std::string> blobForColumn(int index) const;
+    [[nodiscard]] bool boolForColumn(int index) const { return intForColumn(index) != 0; }
+    [[nodiscard]] bool boolForColumn(std::string_view name) const { return intForColumn(name) != 0; }
+    [[nodiscard]] std::optional<std::string> stringForColumn(int index) const;
+    [[nodiscard]] std::optional<std::string> stringForColumn(std::string_view name) const;
+    [[nodiscard]] std::optional<std::string> blobForColumn(int index) const;
     SQLValue valueForColumn(int index) const;
 
 private:
@@ -88,35 +88,38 @@ class SQLiteDatabase : public NSObject {
 public:
     // Opens (creating when missing) the database file. nullptr when the file cannot be opened; the
     // reason goes to `error`. The connection uses WAL journaling and a busy timeout.
-    static std::shared_ptr<SQLiteDatabase> open(const std::string& path, std::string* error = nullptr);
+    [[nodiscard]] static std::shared_ptr<SQLiteDatabase> open(const std::string& path, std::string* error = nullptr);
     ~SQLiteDatabase() override;
 
     void close();
-    bool isOpen() const { return m_db != nullptr; }
+    [[nodiscard]] bool isOpen() const { return m_db != nullptr; }
     const std::string& path() const { return m_path; }
 
     // Runs one statement that returns no rows, with its parameters bound in order.
-    bool executeUpdate(std::string_view sql, std::initializer_list<SQLValue> params = {});
-    bool executeUpdate(std::string_view sql, const std::vector<SQLValue>& params);
+    [[nodiscard]] bool executeUpdate(std::string_view sql, std::initializer_list<SQLValue> params = {});
+    [[nodiscard]] bool executeUpdate(std::string_view sql, const std::vector<SQLValue>& params);
     // Runs one query; nullopt when it cannot be prepared or bound.
-    std::optional<SQLiteResultSet> executeQuery(std::string_view sql, std::initializer_list<SQLValue> params = {});
-    std::optional<SQLiteResultSet> executeQuery(std::string_view sql, const std::vector<SQLValue>& params);
+    [[nodiscard]] std::optional<SQLiteResultSet> executeQuery(std::string_view sql, std::initializer_list<SQLValue> params = {});
+    [[nodiscard]] std::optional<SQLiteResultSet> executeQuery(std::string_view sql, const std::vector<SQLValue>& params);
     // Runs several statements without parameters (schema creation only; never with outside data).
-    bool executeStatements(std::string_view sql);
+    [[nodiscard]] bool executeStatements(std::string_view sql);
 
     // Runs `body` inside a transaction (a savepoint when one is already open). The changes are kept
     // when `body` returns true and every statement succeeded; otherwise all of them are undone.
-    bool inTransaction(const std::function<bool()>& body);
-    bool isInTransaction() const { return m_depth > 0; }
+    [[nodiscard]] bool inTransaction(const std::function<bool()>& body);
+    [[nodiscard]] bool isInTransaction() const { return m_depth > 0; }
 
     // Checks the file's structure ("PRAGMA quick_check"); false for a damaged or foreign file.
-    bool checkIntegrity();
+    [[nodiscard]] bool checkIntegrity();
 
     int64_t lastInsertRowId() const;
     int changes() const;
     int lastErrorCode() const { return m_lastErrorCode; }
     const std::string& lastErrorMessage() const { return m_lastErrorMessage; }
-    bool hadError() const { return m_lastErrorCode != 0; }
+    [[nodiscard]] bool hadError() const { return m_lastErrorCode != 0; }
+    // The last error says the file is damaged or is not a database (SQLite's CORRUPT or NOTADB):
+    // the one question app code asks about an error, so it never reads raw SQLite codes.
+    [[nodiscard]] bool lastErrorIsDamage() const;
 
 protected:
     SQLiteDatabase() = default;
@@ -125,9 +128,9 @@ private:
     friend class SQLiteResultSet;
     std::shared_ptr<SQLiteResultSet::Cached> prepare(std::string_view sql);
     // `copy`: SQLite keeps its own copy of texts and blobs (queries, whose rows are read later).
-    bool bind(sqlite3_stmt* stmt, const SQLValue* params, size_t count, bool copy);
-    bool runUpdate(std::string_view sql, const SQLValue* params, size_t count);
-    std::optional<SQLiteResultSet> runQuery(std::string_view sql, const SQLValue* params, size_t count);
+    [[nodiscard]] bool bind(sqlite3_stmt* stmt, const SQLValue* params, size_t count, bool copy);
+    [[nodiscard]] bool runUpdate(std::string_view sql, const SQLValue* params, size_t count);
+    [[nodiscard]] std::optional<SQLiteResultSet> runQuery(std::string_view sql, const SQLValue* params, size_t count);
     void setError();
     void clearError();
 

@@ -178,6 +178,9 @@ void UIView::insertSubviewAt(const std::shared_ptr<UIView>& view, size_t index)
             --index;
         index = std::min(index, m_subviews.size());
         m_subviews.insert(m_subviews.begin() + ptrdiff_t(index), view);
+        // The index counts without the view, so the layer leaves first (inserting it in place
+        // would shift a move towards the front one place short).
+        view->layer()->removeFromSuperlayer();
         layer()->insertSublayerAtIndex(view->layer(), index);
         return;
     }

@@ -1,6 +1,7 @@
-// The app's JSON text writer against nlohmann's own dump() on a work-like document: a work of 20
-// pages with 10 elements each, texts with "/" (URLs) and CJK. The writer must cost no more than 1.2x
-// the dump; BM_WriterVersusDump reports the ratio measured in one run.
+// The app's JSON text writer against nlohmann's own dump() of the same document (a work of 20 pages
+// with 10 elements each, texts with "/" (URLs) and CJK): both turn the same tree into compact text,
+// so the ratio is the writer's cost against the library's. The writer must cost no more than 1.2x
+// the dump; BM_WriterVersusDump alternates the two in one loop and reports the ratio ("ratio").
 #include <Foundation/Json.h>
 
 #include <benchmark/benchmark.h>

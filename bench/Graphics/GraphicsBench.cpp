@@ -1,6 +1,8 @@
 // Graphics speed against named references in the same run:
 // - box blur of a 750 x 1334 picture against a plain copy of the same bytes (ratio "vs_copy");
-// - JPEG decode, scale and encode of a 3264 x 2448 photo against djpeg | cjpeg (ratio "vs_cli");
+// - JPEG decode at a quarter and encode of a 3264 x 2448 photo against libjpeg-turbo doing the same
+//   in-process (ratio "vs_libjpeg"; the djpeg | cjpeg command line as a second figure, "vs_cli");
+// - the crop screen's decode, redraw and encode against libjpeg-turbo's decode and encode alone;
 // - measuring and drawing a 200-character CJK paragraph;
 // - drawing that paragraph with a blurred text shadow against drawing it without (ratio
 //   "vs_plain"), and a one-line shadowed title on a whole 375 x 667 screen at scale 2 against the
@@ -15,15 +17,20 @@
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <chrono>
+#include <csetjmp>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <random>
 #include <string>
-#include <unistd.h>
+#include <stdlib.h>
 #include <vector>
+
+#include <jpeglib.h> // after <cstdio>: it uses FILE
 
 namespace {
 
@@ -64,7 +71,7 @@ void BM_BoxBlur750x1334_vs_copy(benchmark::State& state)
 }
 BENCHMARK(BM_BoxBlur750x1334_vs_copy)->Unit(benchmark::kMillisecond)->UseRealTime();
 
-// A photo-like 3264 x 2448 JPEG (smooth gradients with fine noise), made once.
+// A photo-like 3264 x 2448 JPEG (smooth gradients with fine noise), made once, in memory.
 const std::string& photo()
 {
     static const std::string bytes = [] {
@@ -83,20 +90,126 @@ const std::string& photo()
     return bytes;
 }
 
-std::string photoPath()
+struct JpegFailure {
+    jpeg_error_mgr mgr;
+    std::jmp_buf jump;
+};
+
+[[noreturn]] void jpegFail(j_common_ptr c) { std::longjmp(reinterpret_cast<JpegFailure*>(c->err)->jump, 1); }
+
+struct Pixels {
+    std::vector<uint8_t> bytes;
+    size_t width = 0, height = 0;
+};
+
+// libjpeg-turbo's decoder at the DCT scale scaleNum/8 into BGRA rows (what the app keeps), with the
+// accurate integer DCT the app asks for.
+bool libjpegDecode(const std::string& data, unsigned scaleNum, Pixels& px)
 {
-    static const std::string path = [] {
-        std::string p = "/tmp/folio_bench_photo_" + std::to_string(getpid()) + ".jpg";
-        std::ofstream(p, std::ios::binary) << photo();
-        return p;
-    }();
-    return path;
+    jpeg_decompress_struct in;
+    JpegFailure err;
+    in.err = jpeg_std_error(&err.mgr);
+    err.mgr.error_exit = jpegFail;
+    jpeg_create_decompress(&in);
+    if (setjmp(err.jump)) {
+        jpeg_destroy_decompress(&in);
+        return false;
+    }
+    jpeg_mem_src(&in, reinterpret_cast<const unsigned char*>(data.data()), static_cast<unsigned long>(data.size()));
+    jpeg_read_header(&in, TRUE);
+    in.scale_num = scaleNum;
+    in.scale_denom = 8;
+    in.out_color_space = JCS_EXT_BGRA;
+    in.dct_method = JDCT_ISLOW;
+    jpeg_start_decompress(&in);
+    px.width = in.output_width;
+    px.height = in.output_height;
+    px.bytes.resize(px.width * px.height * 4);
+    while (in.output_scanline < px.height) {
+        JSAMPROW row = px.bytes.data() + size_t(in.output_scanline) * px.width * 4;
+        jpeg_read_scanlines(&in, &row, 1);
+    }
+    jpeg_finish_decompress(&in);
+    jpeg_destroy_decompress(&in);
+    return true;
 }
 
-double cliPipeline(const std::string& scale)
+// libjpeg-turbo's encoder on the top-left w x h of the rows, at quality 90, into memory.
+std::string libjpegEncode(const Pixels& px, size_t w, size_t h)
 {
-    std::string out = photoPath() + ".out.jpg";
-    std::string cmd = "djpeg -scale " + scale + " " + photoPath() + " | cjpeg -quality 90 > " + out;
+    jpeg_compress_struct out;
+    JpegFailure err;
+    out.err = jpeg_std_error(&err.mgr);
+    err.mgr.error_exit = jpegFail;
+    unsigned char* buf = nullptr;
+    unsigned long size = 0;
+    jpeg_create_compress(&out);
+    if (setjmp(err.jump)) {
+        jpeg_destroy_compress(&out);
+        free(buf);
+        return {};
+    }
+    jpeg_mem_dest(&out, &buf, &size);
+    out.image_width = JDIMENSION(w);
+    out.image_height = JDIMENSION(h);
+    out.input_components = 4;
+    out.in_color_space = JCS_EXT_BGRX;
+    jpeg_set_defaults(&out);
+    jpeg_set_quality(&out, 90, TRUE);
+    jpeg_start_compress(&out, TRUE);
+    while (out.next_scanline < h) {
+        JSAMPROW row = const_cast<uint8_t*>(px.bytes.data()) + size_t(out.next_scanline) * px.width * 4;
+        jpeg_write_scanlines(&out, &row, 1);
+    }
+    jpeg_finish_compress(&out);
+    std::string bytes(reinterpret_cast<const char*>(buf), size);
+    jpeg_destroy_compress(&out);
+    free(buf);
+    return bytes;
+}
+
+std::string libjpegQuarter(const std::string& data)
+{
+    Pixels px;
+    return libjpegDecode(data, 2, px) ? libjpegEncode(px, px.width, px.height) : std::string();
+}
+
+std::string libjpegFullThen640(const std::string& data)
+{
+    Pixels px;
+    return libjpegDecode(data, 8, px) ? libjpegEncode(px, std::min<size_t>(640, px.width), std::min<size_t>(480, px.height)) : std::string();
+}
+
+// The photo as a file for the command line, in a folder of its own that goes when the benchmark ends.
+class PhotoFile {
+public:
+    PhotoFile()
+    {
+        std::string pattern = (std::filesystem::temp_directory_path() / "folio-bench-photo-XXXXXX").string();
+        if (mkdtemp(pattern.data()))
+            m_dir = pattern;
+        std::ofstream(path(), std::ios::binary) << photo();
+    }
+    ~PhotoFile()
+    {
+        std::error_code ignored;
+        if (!m_dir.empty())
+            std::filesystem::remove_all(m_dir, ignored);
+    }
+    PhotoFile(const PhotoFile&) = delete;
+    PhotoFile& operator=(const PhotoFile&) = delete;
+    std::filesystem::path path() const { return m_dir / "photo.jpg"; }
+    std::filesystem::path output() const { return m_dir / "out.jpg"; }
+
+private:
+    std::filesystem::path m_dir;
+};
+
+// The second, labelled reference: the same work as a shell pipeline, which also pays for a shell,
+// two process starts, a pipe and the files.
+double cliPipeline(const PhotoFile& file)
+{
+    std::string cmd = "djpeg -scale 1/4 " + file.path().string() + " | cjpeg -quality 90 > " + file.output().string();
     auto t0 = Clock::now();
     int rc = std::system(cmd.c_str());
     auto t1 = Clock::now();
@@ -105,34 +218,54 @@ double cliPipeline(const std::string& scale)
     return seconds(t0, t1);
 }
 
-// Same output as `djpeg -scale 1/4 | cjpeg -quality 90`: 816 x 612 at quality 90.
-void BM_JPEGDecodeScaleEncode_quarter_vs_cli(benchmark::State& state)
+// 3264 x 2448 decoded at a quarter (816 x 612) and encoded at quality 0.9, against libjpeg-turbo
+// doing the same in-process ("vs_libjpeg", alternating calls) and, labelled apart, the command line
+// ("vs_cli").
+void BM_JPEGDecodeScaleEncode_quarter_vs_libjpeg(benchmark::State& state)
 {
     const std::string& data = photo();
-    double ours = 0, cli = 0;
-    size_t bytes = 0;
+    PhotoFile file;
+    double ours = 0, lib = 0, cli = 0;
+    size_t bytes = 0, libBytes = 0;
+    bool sameBytes = true;
     for (auto _ : state) {
         auto t0 = Clock::now();
         auto img = CGImageCreateWithData(data, 816);
         std::string jpg = CGImageEncodeJPEG(img, 0.9);
         auto t1 = Clock::now();
-        bytes = jpg.size();
+        std::string ref = libjpegQuarter(data);
+        auto t2 = Clock::now();
         ours += seconds(t0, t1);
-        cli += cliPipeline("1/4");
+        lib += seconds(t1, t2);
+        bytes = jpg.size();
+        libBytes = ref.size();
+        sameBytes = sameBytes && jpg == ref;
+        const double c = cliPipeline(file);
+        if (c < 0) {
+            state.SkipWithError("djpeg | cjpeg failed");
+            return;
+        }
+        cli += c;
     }
+    if (!sameBytes)
+        state.SkipWithError("the app's picture differs from libjpeg-turbo's");
     state.counters["ours_ms"] = ours / state.iterations() * 1e3;
+    state.counters["libjpeg_ms"] = lib / state.iterations() * 1e3;
+    state.counters["vs_libjpeg"] = ours / lib;
     state.counters["cli_ms"] = cli / state.iterations() * 1e3;
     state.counters["vs_cli"] = ours / cli;
-    state.counters["out_bytes"] = (double)bytes;
+    state.counters["out_bytes"] = double(bytes);
+    state.counters["libjpeg_bytes"] = double(libBytes);
 }
-BENCHMARK(BM_JPEGDecodeScaleEncode_quarter_vs_cli)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(10);
+BENCHMARK(BM_JPEGDecodeScaleEncode_quarter_vs_libjpeg)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(20);
 
-// The crop screen's road: the whole photo decoded, redrawn at 640 x 480 through an image context,
-// encoded at 0.9; against djpeg | cjpeg at full size (the CLI cannot scale to 640 x 480).
-void BM_JPEGFullDecodeRedraw640_vs_cli(benchmark::State& state)
+// The crop screen's road: the whole photo decoded, redrawn at 640 x 480 through an image context and
+// encoded at 0.9, against libjpeg-turbo in-process decoding the whole photo and encoding 640 x 480
+// of it at quality 90: the same codec work, without the redraw ("vs_libjpeg" is what redrawing adds).
+void BM_JPEGFullDecodeRedraw640_vs_libjpeg(benchmark::State& state)
 {
     const std::string& data = photo();
-    double ours = 0, cli = 0;
+    double ours = 0, lib = 0;
     for (auto _ : state) {
         auto t0 = Clock::now();
         auto img = UIImage::imageWithData(data);
@@ -143,14 +276,17 @@ void BM_JPEGFullDecodeRedraw640_vs_cli(benchmark::State& state)
         auto jpg = UIImageJPEGRepresentation(small, 0.9);
         auto t1 = Clock::now();
         benchmark::DoNotOptimize(jpg);
+        std::string ref = libjpegFullThen640(data);
+        auto t2 = Clock::now();
+        benchmark::DoNotOptimize(ref);
         ours += seconds(t0, t1);
-        cli += cliPipeline("1/4");
+        lib += seconds(t1, t2);
     }
     state.counters["ours_ms"] = ours / state.iterations() * 1e3;
-    state.counters["cli_quarter_ms"] = cli / state.iterations() * 1e3;
-    state.counters["vs_cli"] = ours / cli;
+    state.counters["libjpeg_ms"] = lib / state.iterations() * 1e3;
+    state.counters["vs_libjpeg"] = ours / lib;
 }
-BENCHMARK(BM_JPEGFullDecodeRedraw640_vs_cli)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(5);
+BENCHMARK(BM_JPEGFullDecodeRedraw640_vs_libjpeg)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(5);
 
 std::string cjkParagraph()
 {

@@ -1,9 +1,9 @@
-// The signed POST path (parameters -> JSON text -> signature -> transfer on the worker thread ->
-// answer read and the envelope applied on the main queue) against a plain libcurl POST of the same
-// body and headers to the same local server, on the calling thread. Reported: the time per call of
-// each and, for the signed path, the ratio to the plain one in the same run (BM_SignedVersusPlain:
-// the two run in alternating rounds, so that a machine whose load changes during the run slows both
-// alike rather than whichever happened to run at the time).
+// The signed POST path (parameters -> JSON text -> signature -> transfer on the HTTP worker ->
+// answer read and the envelope applied on the main queue) against its reference: the same body and
+// headers (Date, Authorization, Content-Type) POSTed to the same local stand-in over a kept-alive
+// loopback connection by one libcurl easy handle on the calling thread — the same exchange, so the
+// ratio is what signing, the two hand-offs and the envelope add. BM_SignedVersusPlain runs the two
+// in alternating rounds and reports the ratio ("ratio"); the others are single-side diagnostics.
 #include <Foundation/NSString.h>
 #include <Foundation/RunLoop.h>
 #include <Foundation/Sandbox.h>
@@ -20,12 +20,20 @@
 #include <benchmark/benchmark.h>
 #include <curl/curl.h>
 
+#include <algorithm>
 #include <chrono>
+#include <condition_variable>
 #include <filesystem>
+#include <mutex>
+#include <thread>
+#include <unistd.h>
+#include <vector>
 
 namespace {
 
 struct Fixture {
+    // A home of its own for the sign-in file and the store, removed at exit.
+    std::filesystem::path home = std::filesystem::temp_directory_path() / ("folio-network-bench-" + std::to_string(::getpid()));
     orchid::OrchidLocal server;
     std::string token;
     std::string url;
@@ -33,7 +41,6 @@ struct Fixture {
 
     Fixture()
     {
-        auto home = std::filesystem::temp_directory_path() / "folio-network-bench";
         std::filesystem::create_directories(home);
         Sandbox::setHomeDirectory(home.string());
         RZSqliteTool::setDatabaseDirectory((home / "db").string());
@@ -50,6 +57,15 @@ struct Fixture {
         params["Content"] = "这个作品的第3页图片加载不出来 / the third page shows no picture";
         params["Device"] = "iPhone7,2";
     }
+    ~Fixture()
+    {
+        server.stop();
+        RZSqliteTool::closeDatabases();
+        std::error_code ignored;
+        std::filesystem::remove_all(home, ignored);
+    }
+    Fixture(const Fixture&) = delete;
+    Fixture& operator=(const Fixture&) = delete;
 };
 
 Fixture& fixture()
@@ -191,8 +207,54 @@ void BM_SignOnly(benchmark::State& state)
     }
 }
 
+// What one hand-off costs by itself: a thread that has waited `range(0)` µs on a condition variable
+// is woken, and the time from the notify to its running again is reported ("wake_us", the median;
+// diagnostic). The client's path has two such wake-ups per call that the plain call does not.
+void BM_WakeAfterIdle(benchmark::State& state)
+{
+    using Clock = std::chrono::steady_clock;
+    const auto idle = std::chrono::microseconds(state.range(0));
+    std::mutex m;
+    std::condition_variable cv;
+    bool ready = false, stop = false;
+    Clock::time_point sent;
+    std::vector<double> wakes;
+    std::thread waiter([&] {
+        std::unique_lock lock(m);
+        for (;;) {
+            cv.wait(lock, [&] { return ready || stop; });
+            if (stop)
+                return;
+            wakes.push_back(std::chrono::duration<double, std::micro>(Clock::now() - sent).count());
+            ready = false;
+            cv.notify_all();
+        }
+    });
+    for (auto _ : state) {
+        std::this_thread::sleep_for(idle);
+        {
+            std::lock_guard lock(m);
+            sent = Clock::now();
+            ready = true;
+        }
+        cv.notify_all();
+        std::unique_lock lock(m);
+        cv.wait(lock, [&] { return !ready; });
+    }
+    {
+        std::lock_guard lock(m);
+        stop = true;
+    }
+    cv.notify_all();
+    waiter.join();
+    std::sort(wakes.begin(), wakes.end());
+    if (!wakes.empty())
+        state.counters["wake_us"] = wakes[wakes.size() / 2];
+}
+
 } // namespace
 
+BENCHMARK(BM_WakeAfterIdle)->Arg(5)->Arg(150)->Arg(400)->UseRealTime()->MinTime(0.5);
 BENCHMARK(BM_ClientPost)->UseRealTime()->MinTime(1.0);
 BENCHMARK(BM_SignOnly)->UseRealTime()->MinTime(1.0);
 BENCHMARK(BM_PlainCurlPost)->UseRealTime()->MinTime(2.0);

@@ -2,7 +2,8 @@
 // 375 x 667-point screen at scale 2, drawn by the renderer frame after frame. Reports frames per
 // second and how a frame's time splits between the tree walk (presentation values, matrices,
 // ordering) and cairo's drawing. The reference is the same screen without rounded corners and
-// clipping, so the ratio shows what the corners cost.
+// clipping (the same views, texts and pictures, so the same drawing but for the corners):
+// BM_RenderScreen200Views_vs_square draws the two in turn and reports the ratio.
 #include <Foundation/Clock.h>
 #include <QuartzCore/CARenderer.h>
 #include <UIKit/UIColor.h>
@@ -17,6 +18,7 @@
 
 #include <cairo.h>
 
+#include <chrono>
 #include <cstdlib>
 #include <fstream>
 
@@ -115,10 +117,47 @@ void renderFrames(benchmark::State& state, bool rounded)
     window->setHidden(true);
 }
 
+// Both screens in one loop, a frame of each in turn: "vs_square" is what the rounded corners and
+// their clips cost over the same 200 views drawn square (the same tree, texts and pictures).
+void BM_RenderScreen200Views_vs_square(benchmark::State& state)
+{
+    setCurrentClock(std::make_shared<ManualClock>());
+    auto rounded = makeScreen(true), square = makeScreen(false);
+    auto image = CGImage::create(750, 1334, true);
+    cairo_surface_t* surface = cairo_image_surface_create_for_data(image->mutableData(), CAIRO_FORMAT_RGB24, 750, 1334, int(image->bytesPerRow()));
+    auto frame = [&](UIWindow& window) {
+        cairo_t* cr = cairo_create(surface);
+        cairo_scale(cr, 2, 2);
+        CARenderer::renderLayer(*window.layer(), cr, 2);
+        cairo_destroy(cr);
+    };
+    frame(*rounded);
+    frame(*square);
+    using Clock = std::chrono::steady_clock;
+    Clock::duration roundedTime {}, squareTime {};
+    for (auto _ : state) {
+        auto t0 = Clock::now();
+        frame(*rounded);
+        auto t1 = Clock::now();
+        frame(*square);
+        auto t2 = Clock::now();
+        roundedTime += t1 - t0;
+        squareTime += t2 - t1;
+    }
+    const double frames = double(state.iterations());
+    state.counters["fps"] = frames / std::chrono::duration<double>(roundedTime).count();
+    state.counters["square_fps"] = frames / std::chrono::duration<double>(squareTime).count();
+    state.counters["vs_square"] = std::chrono::duration<double>(roundedTime).count() / std::chrono::duration<double>(squareTime).count();
+    cairo_surface_destroy(surface);
+    rounded->setHidden(true);
+    square->setHidden(true);
+}
+
 void BM_RenderScreen200Views(benchmark::State& state) { renderFrames(state, true); }
 void BM_RenderScreen200ViewsSquare(benchmark::State& state) { renderFrames(state, false); }
 
 } // namespace
 
+BENCHMARK(BM_RenderScreen200Views_vs_square)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_RenderScreen200Views)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_RenderScreen200ViewsSquare)->Unit(benchmark::kMillisecond);

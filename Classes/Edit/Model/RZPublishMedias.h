@@ -21,7 +21,7 @@ struct RZPublishMedias {
     std::optional<std::string> Text;           // lines separated by "\n"
     std::optional<std::string> TextType;
     std::optional<std::string> Uri;
-    std::optional<std::string> contount;       // the picture's source: a photo's file path or an address
+    std::optional<std::string> contount;       // the picture's source: a photo's file path or an address; device only
     std::optional<std::string> ActionLink;
     std::vector<std::shared_ptr<RZPublishMedias>> MediaItems;
     std::optional<std::string> FontFamily;
@@ -121,6 +121,7 @@ void RZRegisterMediaFields(BNXFieldTable<M>& t)
         .field("SpecialMask", &M::SpecialMask)
         .field("fontType", &M::fontType);
     // Local files: a path or file name from a service answer must never be read, uploaded or
-    // deleted, and local paths are not the service's business.
-    t.deviceOnly("originalImagePath").deviceOnly("countImagePath").deviceOnly("uploadImageGuid");
+    // deleted, and local paths are not the service's business. The picture's source (`contount`)
+    // is a picked photo's file path as often as not, so it is one of them.
+    t.deviceOnly("originalImagePath").deviceOnly("countImagePath").deviceOnly("uploadImageGuid").deviceOnly("contount");
 }

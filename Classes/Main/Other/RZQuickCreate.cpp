@@ -1,5 +1,6 @@
 #include <Main/Other/RZQuickCreate.h>
 
+#include <Foundation/Log.h>
 #include <Foundation/NSDate.h>
 #include <Main/Libs/BNXExtension/NSObjectDictAndModel.h>
 #include <Main/Libs/LXFoundation/LXMutableDictionary.h>
@@ -120,7 +121,11 @@ void RZQuickCreate::post()
                 me->finish(false, failedMessage);
                 return;
             }
-            me->store(id, *data);
+            // A work the device could not keep is not opened half-made: the user is told instead.
+            if (!me->store(id, *data)) {
+                me->finish(false, storeFailedMessage);
+                return;
+            }
             me->m_running = false;
             if (me->onCreated)
                 me->onCreated(id, *data);
@@ -131,7 +136,7 @@ void RZQuickCreate::post()
         });
 }
 
-void RZQuickCreate::store(int64_t workID, const Json& work)
+bool RZQuickCreate::store(int64_t workID, const Json& work)
 {
     RZMainSettingModel setting;
     setting.ID = workID;
@@ -140,7 +145,6 @@ void RZQuickCreate::store(int64_t workID, const Json& work)
     setting.bgmIndex = JSON::integerOr(m_options, "selectedBgmID", 0);
     if (auto custom = JSON::string(m_options, "selectedCustomBgm"))
         setting.customBgm = *custom;
-    RZSqliteTool::saveMainSetting(setting);
 
     // The draft-list entry the profile and the editor's close rule look for.
     Json entry = Json::object();
@@ -157,17 +161,21 @@ void RZQuickCreate::store(int64_t workID, const Json& work)
     entry["Public"] = JSON::integerOr(work, "Visibility", 1);
     entry["EditorVer"] = JSON::integerOr(work, "EditorVer", 0);
     entry["CreateAt"] = localTimeText();
-    RZSqliteTool::saveTrashList(entry);
 
-    if (auto model = NSObjectDictAndModel::modelWithKeyValues<RZPublishModel>(work)) {
-        model->ID = workID;
-        RZSqliteTool::savePublish(*model);
+    auto model = NSObjectDictAndModel::modelWithKeyValues<RZPublishModel>(work);
+    if (!model)
+        return false;
+    model->ID = workID;
+    if (!RZSqliteTool::saveCreatedWork(setting, entry, *model)) {
+        Log::error("the created work " + std::to_string(workID) + " cannot be stored: " + RZSqliteTool::lastError());
+        return false;
     }
 
     if (auto record = RZUserInfoModel::takeUserToken(); record && record->isSignedIn()) {
         record->RecycleWorks += 1;
         RZUserInfoModel::archiveUserModel(record);
     }
+    return true;
 }
 
 void RZQuickCreate::finish(bool ok, const std::string& message)

@@ -1,8 +1,8 @@
 #pragma once
 // The tab bar's side of quick create, without its screens: the photos (and the title and
 // description pictures listed under "PNGs") are uploaded, then "/WorkV2/Create" makes the work, and
-// the new work is stored (its settings, its draft-list entry, the work itself) and counted among the
-// user's drafts. One creation at a time: the style step sends its answer again on every tap of its
+// the new work is stored (its settings, its draft-list entry, the work itself, all or none of them)
+// and counted among the user's drafts. One creation at a time: the style step sends its answer again on every tap of its
 // next button, and a second answer while one is under way must not make a second work.
 #include <Foundation/Json.h>
 #include <Foundation/NSObject.h>
@@ -22,7 +22,7 @@ public:
     std::function<void(double fraction, size_t uploaded, size_t pictures)> onProgress;
     // The work was made and stored: its ID and the service's answer data (the work).
     std::function<void(int64_t workID, const Json& work)> onCreated;
-    // A picture could not be uploaded or the work could not be made; the text to show.
+    // A picture could not be uploaded, the work could not be made or not be stored; the text to show.
     std::function<void(const std::string& message)> onFailed;
 
     // Starts a creation from the style step's answer. False (and nothing starts) while one is under
@@ -36,6 +36,7 @@ public:
 
     static constexpr const char* failedMessage = "生成失败~";
     static constexpr const char* uploadFailedMessage = "图片上传失败~";
+    static constexpr const char* storeFailedMessage = "出错啦";
 
 protected:
     RZQuickCreate() = default;
@@ -44,7 +45,8 @@ private:
     void uploaded();
     void post();
     void finish(bool ok, const std::string& message = {});
-    void store(int64_t workID, const Json& work);
+    // False when the work could not be stored (then nothing of it is).
+    bool store(int64_t workID, const Json& work);
 
     bool m_running = false;
     size_t m_photoCount = 0;

@@ -2,6 +2,7 @@
 
 #include <Foundation/Device.h>
 #include <Foundation/Dispatch.h>
+#include <Foundation/Log.h>
 #include <Foundation/NSBundle.h>
 #include <Foundation/NSDate.h>
 #include <Foundation/NSURL.h>
@@ -61,7 +62,10 @@ bool RZChangeVCsTool::signInExpiryStep()
     if (NSDate::date().timeIntervalSinceDate(*stamp) < signInLifetime)
         return false;
     RZUserInfoModel::shareUserinfoModel(); // the per-user database of the stored user is the one to empty
-    RZSqliteTool::deleteDataForLogout();
+    // Signing out goes on when the lists cannot be emptied: they are the ended user's own file,
+    // and the next sign-in of that user replaces them.
+    if (!RZSqliteTool::deleteDataForLogout())
+        Log::warning("work lists not emptied at sign-out: " + RZSqliteTool::lastError());
     RZUserInfoModel::removeSignIn();
     return true;
 }
@@ -130,7 +134,10 @@ bool RZChangeVCsTool::isShowingExpiryAlert() { return bool(keptExpiryAlert()); }
 void RZChangeVCsTool::signOutLocally()
 {
     RZUserInfoModel::shareUserinfoModel();
-    RZSqliteTool::deleteDataForLogout();
+    // Signing out goes on when the lists cannot be emptied: they are the ended user's own file,
+    // and the next sign-in of that user replaces them.
+    if (!RZSqliteTool::deleteDataForLogout())
+        Log::warning("work lists not emptied at sign-out: " + RZSqliteTool::lastError());
     RZUserInfoModel::removeSignIn();
     if (auto tabs = currentTabs())
         tabs->returnHomeSignedOut();

@@ -107,6 +107,20 @@ void guarded(const std::string& method, const std::string& url, const LogHeaders
     }
 }
 
+// The platform's code for a write that failed for a reason it does not name.
+constexpr int64_t kFileWriteUnknownError = 512;
+
+// A catalogue answer with code 200 whose list cannot be used, and one that the store refused.
+NSError unreadableCatalogueError(const std::string& what)
+{
+    return NSError::errorWithDomain(NSCocoaErrorDomain, NSPropertyListReadCorruptError, "The " + what + " in the answer cannot be read.");
+}
+
+NSError catalogueNotStoredError(const std::string& what)
+{
+    return NSError::errorWithDomain(NSCocoaErrorDomain, kFileWriteUnknownError, "The " + what + " cannot be stored: " + RZSqliteTool::lastError());
+}
+
 NSError notJSONError(const std::string& url)
 {
     return NSError::errorWithDomain(NSCocoaErrorDomain, NSPropertyListReadCorruptError,
@@ -178,7 +192,7 @@ void sendSigned(const std::string& method, const std::string& urlSent, std::stri
                 const Json* written = JSON::find(answer, "code");
                 recorded = !written ? std::string() : written->is_string() ? written->get<std::string>() : JSON::write(*written);
             }
-            RZNetWorkTool::logFailure(method, urlSent, "Info", recorded, JSON::write(Log::redacted(answer)), std::nullopt, logHeaders.json(), std::nullopt);
+            RZNetWorkTool::logFailure(method, urlSent, "Info", recorded, JSON::write(answer), std::nullopt, logHeaders.json(), std::nullopt);
             if (error)
                 error(RZFailure::withAnswer(answer));
         });
@@ -428,13 +442,18 @@ void RZNetWorkTool::logFailure(const std::string& method, const std::string& url
     record.Method = method;
     record.Level = level;
     record.Code = code;
+    // Everything stored here is masked here, whatever the caller did: the records leave the device.
     record.URL = Log::redactedText(url);
-    record.Respones = respones;
-    record.Error = errorName;
+    if (respones) {
+        auto answer = JSON::parse(*respones);
+        record.Respones = answer ? JSON::write(Log::redacted(*answer)) : Log::redactedText(*respones);
+    }
+    if (errorName)
+        record.Error = Log::redactedText(*errorName);
     record.Headers = Log::redacted(headers.is_object() ? headers : Json::object());
     if (error) {
         record.ErrorCode = error->code;
-        record.ErrorDescription = error->localizedDescription;
+        record.ErrorDescription = Log::redactedText(error->localizedDescription);
     }
     if (auto user = RZUserInfoModel::takeUserToken())
         record.UserId = user->isSignedIn() ? user->ID : 0;
@@ -444,7 +463,8 @@ void RZNetWorkTool::logFailure(const std::string& method, const std::string& url
     record.AppVersion = NSBundle::mainBundle()->shortVersion();
     record.NetType = Reachability::sharedReachability()->networkType();
     record.Carrier = facts.carrier;
-    RZSqliteTool::saveLogRecord(record);
+    if (!RZSqliteTool::saveLogRecord(record))
+        Log::warning("client log record not stored: " + RZSqliteTool::lastError());
     Log::info("service call failed: " + method + " " + Log::redactedText(url) + " " + code);
 }
 
@@ -610,16 +630,14 @@ void RZNetWorkTool::getWebMusicsWith(const std::string& text, Success success, E
     rzPostWithURL(RZServiceConfig::mainBase() + "/Media/Search", p, std::move(success), std::move(error));
 }
 
-void RZNetWorkTool::loadBgmlistWith(int64_t announcedVersion, std::function<void(bool)> completion)
+namespace {
+
+// The music step proper: fetches and stores the service's entries, then keeps `version` as the
+// stored "MusicVersion" (as the start call announced it, like the layout and theme versions).
+void fetchMusic(const Json& version, std::function<void(bool)> completion)
 {
-    Json announced(announcedVersion);
-    if (!versionDiffers("MusicVersion", &announced) && RZSqliteTool::bgmCount() > 0) {
-        if (completion)
-            completion(false);
-        return;
-    }
-    rzPostWithURL(RZServiceConfig::mainBase() + "/Media/Musics", Json(nullptr),
-        [announcedVersion, completion](const Json& answer) {
+    RZNetWorkTool::rzPostWithURL(RZServiceConfig::mainBase() + "/Media/Musics", Json(nullptr),
+        [version, completion](const Json& answer) {
             const Json* data = JSON::array(answer, "data");
             bool stored = false;
             if (data) {
@@ -633,11 +651,24 @@ void RZNetWorkTool::loadBgmlistWith(int64_t announcedVersion, std::function<void
                 stored = !entries.empty() && RZSqliteTool::saveServiceBgmList(entries);
             }
             if (stored)
-                defaults()->setInteger(announcedVersion, "MusicVersion");
+                defaults()->setObject(version, "MusicVersion");
             if (completion)
                 completion(stored);
         },
         [completion](const RZFailure&) { if (completion) completion(false); });
+}
+
+} // namespace
+
+void RZNetWorkTool::loadBgmlistWith(int64_t announcedVersion, std::function<void(bool)> completion)
+{
+    Json announced(announcedVersion);
+    if (!versionDiffers("MusicVersion", &announced) && RZSqliteTool::bgmCount() > 0) {
+        if (completion)
+            completion(false);
+        return;
+    }
+    fetchMusic(announced, std::move(completion));
 }
 
 void RZNetWorkTool::newLoadModelsWith(int64_t count, std::function<void(bool)> completion)
@@ -659,10 +690,17 @@ void RZNetWorkTool::loadThemesSuccess(Success success, Error error)
     rzGetWithURL(RZServiceConfig::mainBase() + "/theme/themes", Json(nullptr),
         [success = std::move(success), error](const Json& answer) {
             const Json* data = JSON::array(answer, "data");
-            // A bad answer leaves the stored themes as they are.
-            if (!data || !RZSqliteTool::saveTopics(*data)) {
+            const bool anyTheme = data && std::any_of(data->begin(), data->end(), [](const Json& t) { return JSON::integer(t, "SerialNumber").has_value(); });
+            // A bad answer leaves the stored themes as they are. The service said 200, so the
+            // caller gets an error of its own, not that answer as if the service had refused.
+            if (!anyTheme) {
                 if (error)
-                    error(RZFailure::withAnswer(answer));
+                    error(RZFailure::withError(unreadableCatalogueError("themes")));
+                return;
+            }
+            if (!RZSqliteTool::saveTopics(*data)) {
+                if (error)
+                    error(RZFailure::withError(catalogueNotStoredError("themes")));
                 return;
             }
             if (success)
@@ -716,9 +754,10 @@ void RZNetWorkTool::bootStart(std::function<void(bool)> completion)
                     stepDone(true);
                 }, [stepDone](const RZFailure&) { stepDone(false); });
             }
-            if (const Json* musicVersion = JSON::find(*data, "MusicVersion"); musicVersion && musicVersion->is_number()) {
+            const Json* musicVersion = JSON::find(*data, "MusicVersion");
+            if (versionDiffers("MusicVersion", musicVersion) || (musicVersion && RZSqliteTool::bgmCount() == 0)) {
                 ++*pending;
-                loadBgmlistWith(musicVersion->get<int64_t>(), [stepDone](bool) { stepDone(true); });
+                fetchMusic(*musicVersion, stepDone);
             }
             stepDone(true);
         },
@@ -985,7 +1024,9 @@ void RZNetWorkTool::uploadClientLog(std::function<void(bool)> completion, int64_
     std::string sent = NSString::stringByAddingPercentEscapesForURL(urlWithDeviceQuery(RZServiceConfig::logBase() + "/api/Log/Upload"));
     sendSigned("POST", sent, std::move(*gz), true, { { "Content-Type", "application/gzip" } },
         [lastId, completion](const Json&) {
-            RZSqliteTool::deleteLogRecordsUpTo(lastId);
+            // The upload itself succeeded; records left behind only go up once more.
+            if (!RZSqliteTool::deleteLogRecordsUpTo(lastId))
+                Log::warning("uploaded client log records not deleted: " + RZSqliteTool::lastError());
             if (completion)
                 completion(true);
         },

@@ -122,11 +122,15 @@ public:
     static void loadBgmlistWith(int64_t announcedVersion, std::function<void(bool stored)> completion = {});
     // "/Layout/GetList" with "count" (0: all); the answer's layouts replace the stored ones by ID.
     static void newLoadModelsWith(int64_t count, std::function<void(bool stored)> completion = {});
-    // "/theme/themes"; a valid answer replaces the theme catalogue, then Success runs.
+    // "/theme/themes"; a valid answer replaces the theme catalogue, then Success runs. An answer
+    // with code 200 whose "data" holds no usable themes (or that the store refuses) changes nothing
+    // and reaches `error` as an error (isAnswer() false), never as that answer.
     static void loadThemesSuccess(Success success, Error error);
     // The start call at activation: "/boot/start", then each catalogue whose announced version
-    // differs from the stored one (user defaults "LayoutVersion", "ThemeVersion", "MusicVersion"),
-    // and the message box / forced update through the hooks. `completion` runs when every step ended.
+    // differs from the stored one (user defaults "LayoutVersion", "ThemeVersion", "MusicVersion";
+    // each a number or a text, compared as numbers) or whose table is empty, and the message box /
+    // forced update through the hooks. `completion` runs when every step ended, with false when the
+    // call or any of the steps failed.
     static void bootStart(std::function<void(bool ok)> completion = {});
 
     // --- Account and people ------------------------------------------------------------------------
@@ -180,7 +184,8 @@ public:
     // "_token " + token + MD5(lower-cased "<method>&<url>&<date>&<token>&<MD5 of body>").
     static std::string authorization(const std::string& method, const std::string& url, const std::string& date,
         const std::string& token, const std::string& body);
-    // Writes a client log record for a failed call or upload (no secrets: see RZSqliteTool).
+    // Writes a client log record for a failed call or upload. Everything it stores (URL, headers,
+    // answer text, error texts) is masked here, whatever the caller passed.
     static void logFailure(const std::string& method, const std::string& url, const std::string& level, const std::string& code,
         const std::optional<std::string>& respones, const std::optional<std::string>& errorName, const Json& headers,
         const std::optional<NSError>& error);

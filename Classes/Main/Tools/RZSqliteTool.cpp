@@ -1,7 +1,10 @@
 #include <Main/Tools/RZSqliteTool.h>
 
 #include <Database/SQLiteDatabase.h>
+#include <Foundation/Device.h>
 #include <Foundation/Digest.h>
+#include <Foundation/Log.h>
+#include <Foundation/NSBundle.h>
 #include <Foundation/NSDate.h>
 #include <Foundation/Sandbox.h>
 #include <Main/Category/NSDateQX.h>
@@ -114,6 +117,7 @@ struct StoreState {
     int64_t userID = 0;
     int64_t openUserID = 0;
     std::string lastError;
+    bool lastErrorIsDamage = false;
     uint64_t generation = 0; // changes with the signed-in user (what is kept in memory for one user goes)
 };
 
@@ -144,12 +148,6 @@ bool looksLikeDatabase(const std::string& path)
     return got == 16 && std::string_view(header, 16) == std::string_view("SQLite format 3\0", 16);
 }
 
-bool isDamageCode(int code)
-{
-    const int primary = code & 0xff;
-    return primary == 11 /* SQLITE_CORRUPT */ || primary == 26 /* SQLITE_NOTADB */;
-}
-
 // Keeps a damaged file next to the fresh one instead of deleting it: nothing already stored is lost.
 void moveAside(const std::string& path)
 {
@@ -172,7 +170,7 @@ std::shared_ptr<SQLiteDatabase> openStore(const std::string& path, const char* s
         auto db = SQLiteDatabase::open(path, &error);
         if (db && db->executeStatements(schema) && db->checkIntegrity())
             return db;
-        damaged = !db || isDamageCode(db->lastErrorCode()) || !db->checkIntegrity();
+        damaged = !db || db->lastErrorIsDamage() || !db->checkIntegrity();
         if (db) {
             error = db->lastErrorMessage();
             db->close();
@@ -217,7 +215,57 @@ std::shared_ptr<SQLiteDatabase> user()
 bool noted(const std::shared_ptr<SQLiteDatabase>& db, bool ok)
 {
     state().lastError = ok ? std::string() : (db ? db->lastErrorMessage() : std::string("database unavailable"));
+    state().lastErrorIsDamage = !ok && db && db->lastErrorIsDamage();
     return ok;
+}
+
+// The stored JSON texts of one read that could not be read. Each is reported once the read's rows
+// are closed: as the read's lastError() and as a client log record, so that a damaged row is seen
+// rather than read as an empty value (which the next save would then make permanent).
+class Unreadable {
+public:
+    Unreadable(const char* table, const char* column) : m_table(table), m_column(column) { }
+    void add(const std::string& key) { m_keys.push_back(key); }
+    bool empty() const { return m_keys.empty(); }
+    // Sets lastError() for the whole read: "" when every text could be read.
+    void report();
+
+private:
+    const char* m_table;
+    const char* m_column;
+    std::vector<std::string> m_keys;
+};
+
+void Unreadable::report()
+{
+    auto& s = state();
+    if (m_keys.empty()) {
+        s.lastError.clear();
+        s.lastErrorIsDamage = false;
+        return;
+    }
+    std::string keys;
+    for (const auto& k : m_keys)
+        keys += (keys.empty() ? "" : ", ") + k;
+    const std::string what = std::string("stored ") + m_column + " of " + m_table + " " + keys + " cannot be read";
+    RZLogRecord record;
+    record.Method = "STORE";
+    record.Level = "Error";
+    record.Code = "0";
+    record.URL = std::string(m_table) + "." + m_column;
+    record.Error = std::string("unreadable stored text");
+    record.ErrorDescription = what;
+    record.UserId = s.userID;
+    const DeviceFacts facts = Device::current();
+    record.Device = facts.model;
+    record.SystemVersion = facts.systemVersion;
+    record.Carrier = facts.carrier;
+    record.AppVersion = NSBundle::mainBundle()->shortVersion();
+    // The record is a report of the damage; failing to write it must not hide the damage itself.
+    (void)RZSqliteTool::saveLogRecord(record);
+    Log::error(what);
+    s.lastError = what;
+    s.lastErrorIsDamage = false;
 }
 
 bool update(const std::shared_ptr<SQLiteDatabase>& db, std::string_view sql, std::initializer_list<SQLValue> params)
@@ -244,38 +292,76 @@ std::optional<Json> parseObject(const std::optional<std::string>& text)
     return v;
 }
 
-// The models of one JSON column of a query's rows; rows that cannot be read are skipped.
+// Where a read's rows come from: the table, its JSON column and the column that names a row.
+struct Source {
+    const char* table;
+    const char* column;
+    const char* key;
+    // Catalogue rows are service answers kept as sent: they are read as answers are, so that
+    // nothing in them (a local path) reaches the device-only fields.
+    DictScope scope = DictScope::Device;
+};
+
+// The result set has stopped early on an error (a damaged page of the file): the read failed.
+bool readFailed(const std::shared_ptr<SQLiteDatabase>& db, const SQLiteResultSet& rs)
+{
+    if (!rs.failed())
+        return false;
+    noted(db, false);
+    return true;
+}
+
+// The models of one JSON column of a query's rows (the query selects the source's key and column).
+// A row whose text cannot be read is left out and reported (see Unreadable).
 template<class T>
-std::vector<std::shared_ptr<T>> models(const std::shared_ptr<SQLiteDatabase>& db, std::string_view sql, std::initializer_list<SQLValue> params, std::string_view column)
+std::vector<std::shared_ptr<T>> models(const std::shared_ptr<SQLiteDatabase>& db, std::string_view sql, std::initializer_list<SQLValue> params, const Source& source)
 {
     std::vector<std::shared_ptr<T>> out;
     if (!db)
-        return out;
+        return noted(db, false), out;
     auto rs = db->executeQuery(sql, params);
     if (!rs)
         return noted(db, false), out;
-    const int col = rs->columnIndex(column);
-    while (rs->next())
-        if (auto dict = parseObject(rs->stringForColumn(col)))
-            if (auto m = modelWithKeyValues<T>(*dict, DictScope::Device))
-                out.push_back(std::move(m));
+    const int col = rs->columnIndex(source.column);
+    const int key = rs->columnIndex(source.key);
+    Unreadable unreadable(source.table, source.column);
+    while (rs->next()) {
+        auto dict = parseObject(rs->stringForColumn(col));
+        auto m = dict ? modelWithKeyValues<T>(*dict, source.scope) : nullptr;
+        if (m)
+            out.push_back(std::move(m));
+        else
+            unreadable.add(rs->stringForColumn(key).value_or("?"));
+    }
+    const bool failed = readFailed(db, *rs);
+    rs->close();
+    if (!failed)
+        unreadable.report();
     return out;
 }
 
 template<class T>
-std::shared_ptr<T> lastModel(const std::shared_ptr<SQLiteDatabase>& db, std::string_view sql, std::initializer_list<SQLValue> params, std::string_view column)
+std::shared_ptr<T> lastModel(const std::shared_ptr<SQLiteDatabase>& db, std::string_view sql, std::initializer_list<SQLValue> params, const Source& source)
 {
-    auto all = models<T>(db, sql, params, column);
+    auto all = models<T>(db, sql, params, source);
     return all.empty() ? nullptr : all.back();
 }
+
+constexpr Source kLayouts { "t_layouts", "layout", "layoutid", DictScope::Service };
+constexpr Source kTopics { "t_topics", "topic", "serialNumber", DictScope::Service };
+// Music rows hold the user's own entries too, with their local files.
+constexpr Source kMusic { "t_newbgmlist", "list", "id" };
 
 int64_t scalar(const std::shared_ptr<SQLiteDatabase>& db, std::string_view sql, std::initializer_list<SQLValue> params)
 {
     if (!db)
         return 0;
     auto rs = db->executeQuery(sql, params);
-    if (!rs || !rs->next())
-        return 0;
+    if (!rs)
+        return noted(db, false), 0;
+    if (!rs->next())
+        return noted(db, !rs->failed()), 0;
+    noted(db, true);
     return rs->intForColumn(0);
 }
 
@@ -336,12 +422,14 @@ bool replaceLists(const char* table, const char* tag, const Json& entries)
 
 std::vector<std::shared_ptr<RZWorkList>> cacheLists(const char* table)
 {
-    return models<RZWorkList>(user(), std::string("SELECT list FROM ") + table + " WHERE userId = ? ORDER BY workid DESC;", { sqlInt(state().userID) }, "list");
+    return models<RZWorkList>(user(), std::string("SELECT workid, list FROM ") + table + " WHERE userId = ? ORDER BY workid DESC;", { sqlInt(state().userID) },
+        { table, "list", "workid" });
 }
 
 std::shared_ptr<RZWorkList> searchList(const char* table, int64_t workID)
 {
-    return lastModel<RZWorkList>(user(), std::string("SELECT list FROM ") + table + " WHERE userId = ? AND workid = ?;", { sqlInt(state().userID), sqlInt(workID) }, "list");
+    return lastModel<RZWorkList>(user(), std::string("SELECT workid, list FROM ") + table + " WHERE userId = ? AND workid = ?;",
+        { sqlInt(state().userID), sqlInt(workID) }, { table, "list", "workid" });
 }
 
 // --- Music ----------------------------------------------------------------------------------------
@@ -449,6 +537,8 @@ void RZSqliteTool::closeDatabases()
 
 std::string RZSqliteTool::lastError() { return state().lastError; }
 
+bool RZSqliteTool::lastErrorIsDamage() { return state().lastErrorIsDamage; }
+
 std::shared_ptr<SQLiteDatabase> RZSqliteTool::catalogueDatabase() { return catalogue(); }
 
 std::shared_ptr<SQLiteDatabase> RZSqliteTool::userDatabase() { return user(); }
@@ -457,22 +547,22 @@ std::shared_ptr<SQLiteDatabase> RZSqliteTool::userDatabase() { return user(); }
 
 std::shared_ptr<RZModelLayout> RZSqliteTool::searchLayoutWithGuid(int64_t layoutID)
 {
-    return lastModel<RZModelLayout>(catalogue(), "SELECT layout FROM t_layouts WHERE layoutid = ?;", { sqlInt(layoutID) }, "layout");
+    return lastModel<RZModelLayout>(catalogue(), "SELECT layoutid, layout FROM t_layouts WHERE layoutid = ?;", { sqlInt(layoutID) }, kLayouts);
 }
 
 std::vector<std::shared_ptr<RZModelLayout>> RZSqliteTool::cacheLayouts()
 {
-    return models<RZModelLayout>(catalogue(), "SELECT layout FROM t_layouts ORDER BY sort, layoutid;", {}, "layout");
+    return models<RZModelLayout>(catalogue(), "SELECT layoutid, layout FROM t_layouts ORDER BY sort, layoutid;", {}, kLayouts);
 }
 
 std::vector<std::shared_ptr<RZModelLayout>> RZSqliteTool::cacheLayoutsWith(const std::string& category)
 {
-    return models<RZModelLayout>(catalogue(), "SELECT layout FROM t_layouts WHERE category = ? ORDER BY sort, layoutid;", { sqlText(category) }, "layout");
+    return models<RZModelLayout>(catalogue(), "SELECT layoutid, layout FROM t_layouts WHERE category = ? ORDER BY sort, layoutid;", { sqlText(category) }, kLayouts);
 }
 
 std::vector<std::shared_ptr<RZModelLayout>> RZSqliteTool::cacheLayoutsAllowSwitch()
 {
-    return models<RZModelLayout>(catalogue(), "SELECT layout FROM t_layouts WHERE show = 1 ORDER BY sort, layoutid;", {}, "layout");
+    return models<RZModelLayout>(catalogue(), "SELECT layoutid, layout FROM t_layouts WHERE show = 1 ORDER BY sort, layoutid;", {}, kLayouts);
 }
 
 bool RZSqliteTool::saveLayouts(const Json& layout)
@@ -503,12 +593,12 @@ bool RZSqliteTool::saveLayoutsList(const Json& layouts)
 
 std::shared_ptr<RZTopic> RZSqliteTool::searchTopicWithID(int64_t serialNumber)
 {
-    return lastModel<RZTopic>(catalogue(), "SELECT topic FROM t_topics WHERE serialNumber = ?;", { sqlInt(serialNumber) }, "topic");
+    return lastModel<RZTopic>(catalogue(), "SELECT serialNumber, topic FROM t_topics WHERE serialNumber = ?;", { sqlInt(serialNumber) }, kTopics);
 }
 
 std::vector<std::shared_ptr<RZTopic>> RZSqliteTool::cacheTopics()
 {
-    return models<RZTopic>(catalogue(), "SELECT topic FROM t_topics ORDER BY serialNumber ASC;", {}, "topic");
+    return models<RZTopic>(catalogue(), "SELECT serialNumber, topic FROM t_topics ORDER BY serialNumber ASC;", {}, kTopics);
 }
 
 bool RZSqliteTool::saveTopics(const Json& themes)
@@ -545,23 +635,23 @@ bool RZSqliteTool::saveBGMlist(const RZBgmModel& bgm)
 
 std::vector<std::shared_ptr<RZBgmModel>> RZSqliteTool::cacheBgmList()
 {
-    return models<RZBgmModel>(catalogue(), "SELECT list FROM t_newbgmlist ORDER BY id;", {}, "list");
+    return models<RZBgmModel>(catalogue(), "SELECT id, list FROM t_newbgmlist ORDER BY id;", {}, kMusic);
 }
 
 std::vector<std::shared_ptr<RZBgmModel>> RZSqliteTool::searchBgmWith(const std::string& group)
 {
     const std::string g = group == "我的音乐" ? "自定义" : group;
-    return models<RZBgmModel>(catalogue(), "SELECT list FROM t_newbgmlist WHERE bgmgroup = ? ORDER BY id;", { sqlText(g) }, "list");
+    return models<RZBgmModel>(catalogue(), "SELECT id, list FROM t_newbgmlist WHERE bgmgroup = ? ORDER BY id;", { sqlText(g) }, kMusic);
 }
 
 std::shared_ptr<RZBgmModel> RZSqliteTool::searchBgmWithID(int64_t bgmID)
 {
-    return lastModel<RZBgmModel>(catalogue(), "SELECT list FROM t_newbgmlist WHERE bgmID = ? ORDER BY id;", { sqlInt(bgmID) }, "list");
+    return lastModel<RZBgmModel>(catalogue(), "SELECT id, list FROM t_newbgmlist WHERE bgmID = ? ORDER BY id;", { sqlInt(bgmID) }, kMusic);
 }
 
 std::shared_ptr<RZBgmModel> RZSqliteTool::searchBgmWithCustomBgm(const std::string& customBgm)
 {
-    return lastModel<RZBgmModel>(catalogue(), "SELECT list FROM t_newbgmlist WHERE customBgm = ? ORDER BY id;", { sqlText(customBgm) }, "list");
+    return lastModel<RZBgmModel>(catalogue(), "SELECT id, list FROM t_newbgmlist WHERE customBgm = ? ORDER BY id;", { sqlText(customBgm) }, kMusic);
 }
 
 int64_t RZSqliteTool::bgmCount() { return scalar(catalogue(), "SELECT COUNT(*) FROM t_newbgmlist;", {}); }
@@ -645,8 +735,16 @@ std::vector<RZLogRecord> RZSqliteTool::cacheLogRecords(int64_t limit)
         return out;
     auto rs = db->executeQuery("SELECT * FROM t_logs ORDER BY logid LIMIT ?;", { sqlInt(limit) });
     if (!rs)
-        return out;
+        return noted(db, false), out;
+    // A record whose headers cannot be read is left out (and deleted with the next upload that
+    // passes it). It is not reported as a record of its own: the report would be a log record too.
+    bool unreadable = false;
     while (rs->next()) {
+        auto headers = parseObject(rs->stringForColumn("headers"));
+        if (!headers && !rs->columnIsNull("headers")) {
+            unreadable = true;
+            continue;
+        }
         RZLogRecord r;
         r.logId = rs->intForColumn("logid");
         r.CreateAt = rs->stringForColumn("createat").value_or("");
@@ -656,7 +754,6 @@ std::vector<RZLogRecord> RZSqliteTool::cacheLogRecords(int64_t limit)
         r.URL = rs->stringForColumn("url");
         r.Respones = rs->stringForColumn("respones");
         r.Error = rs->stringForColumn("error");
-        auto headers = parseObject(rs->stringForColumn("headers"));
         r.Headers = headers ? *headers : Json::object();
         if (!rs->columnIsNull("errorcode"))
             r.ErrorCode = rs->intForColumn("errorcode");
@@ -670,6 +767,10 @@ std::vector<RZLogRecord> RZSqliteTool::cacheLogRecords(int64_t limit)
         r.PublicAddress = rs->stringForColumn("publicaddress");
         out.push_back(std::move(r));
     }
+    if (readFailed(db, *rs))
+        return out;
+    state().lastError = unreadable ? "stored headers of t_logs cannot be read" : std::string();
+    state().lastErrorIsDamage = false;
     return out;
 }
 
@@ -686,8 +787,11 @@ std::shared_ptr<RZMainSettingModel> RZSqliteTool::searchMainsettingWithID(int64_
     if (!db)
         return nullptr;
     auto rs = db->executeQuery("SELECT * FROM t_mainsettings WHERE userId = ? AND workid = ?;", { sqlInt(state().userID), sqlInt(workID) });
-    if (!rs || !rs->next())
-        return nullptr;
+    if (!rs)
+        return noted(db, false), nullptr;
+    if (!rs->next())
+        return noted(db, !rs->failed()), nullptr;
+    noted(db, true);
     auto m = std::make_shared<RZMainSettingModel>();
     m->ID = rs->intForColumn("workid");
     m->backgroundColor = rs->stringForColumn("backgroundColor").value_or("#FFFFFF");
@@ -826,16 +930,23 @@ std::shared_ptr<RZPublishModel> RZSqliteTool::searchPublishWithID(int64_t workID
     if (!db)
         return nullptr;
     auto rs = db->executeQuery("SELECT workid, pages, work, ismodel, name, thumbnail FROM t_publish WHERE userId = ? AND workid = ?;", { sqlInt(state().userID), sqlInt(workID) });
-    if (!rs || !rs->next())
-        return nullptr;
-    Json dict = parseObject(rs->stringForColumn("work")).value_or(Json::object());
+    if (!rs)
+        return noted(db, false), nullptr;
+    if (!rs->next())
+        return noted(db, !rs->failed()), nullptr;
+    // A row whose work or pages cannot be read gives no work rather than one with its theme, music
+    // or pages lost: the editor's next save would make that loss permanent.
+    auto work = parseObject(rs->stringForColumn("work"));
     auto pagesText = rs->stringForColumn("pages");
     auto pages = pagesText ? JSON::parse(*pagesText) : std::nullopt;
-    if (!pages || !pages->is_array()) {
-        // A row whose pages cannot be read gives no work rather than a work with its pages lost.
-        state().lastError = "stored pages of work " + std::to_string(workID) + " cannot be read";
+    if (!work || !pages || !pages->is_array()) {
+        rs->close();
+        Unreadable unreadable("t_publish", !work ? "work" : "pages");
+        unreadable.add(std::to_string(workID));
+        unreadable.report();
         return nullptr;
     }
+    Json dict = std::move(*work);
     dict["Pages"] = std::move(*pages);
     dict["ID"] = rs->intForColumn("workid");
     if (!dict.contains("Name") && rs->stringForColumn("name"))
@@ -844,12 +955,29 @@ std::shared_ptr<RZPublishModel> RZSqliteTool::searchPublishWithID(int64_t workID
         dict["Thumbnail"] = *rs->stringForColumn("thumbnail");
     if (!dict.contains("IsModel"))
         dict["IsModel"] = rs->boolForColumn("ismodel");
+    rs->close();
+    noted(db, true);
     return modelWithKeyValues<RZPublishModel>(dict, DictScope::Device);
 }
 
 bool RZSqliteTool::deletePublishWithID(int64_t workID)
 {
     return update(user(), "DELETE FROM t_publish WHERE userId = ? AND workid = ?;", { sqlInt(state().userID), sqlInt(workID) });
+}
+
+bool RZSqliteTool::saveCreatedWork(const RZMainSettingModel& setting, const Json& draftEntry, const RZPublishModel& work)
+{
+    auto db = user();
+    if (!db)
+        return noted(db, false);
+    if (setting.ID <= 0 || work.ID != setting.ID || JSON::integer(draftEntry, "ID") != setting.ID) {
+        state().lastError = "the settings, draft entry and work of a created work name different works";
+        state().lastErrorIsDamage = false;
+        return false;
+    }
+    // Each of the three is a store call of its own; inside this transaction each becomes a part of
+    // it, and any part failing undoes the others.
+    return transaction(db, [&] { return saveMainSetting(setting) && saveTrashList(draftEntry) && savePublish(work); });
 }
 
 bool RZSqliteTool::saveWorkVerWith(int64_t workID, int64_t andworkVer)
@@ -880,18 +1008,26 @@ void collectLocalFiles(const Json& medias, std::vector<std::string>& out)
 
 void collectFromDatabase(const std::shared_ptr<SQLiteDatabase>& db, std::vector<std::string>& out)
 {
-    auto rs = db ? db->executeQuery("SELECT pages FROM t_publish;") : std::nullopt;
+    auto rs = db ? db->executeQuery("SELECT pages, workid FROM t_publish;") : std::nullopt;
     if (!rs)
         return;
+    // The files of a work whose pages cannot be read cannot be named: that is reported, so that
+    // the loss of those pictures to the cache cleaner is seen rather than silent.
+    Unreadable unreadable("t_publish", "pages");
     while (rs->next()) {
         auto text = rs->stringForColumn(0);
         auto pages = text ? JSON::parse(*text) : std::nullopt;
-        if (!pages || !pages->is_array())
+        if (!pages || !pages->is_array()) {
+            unreadable.add(std::to_string(rs->intForColumn(1)));
             continue;
+        }
         for (const auto& page : *pages)
             if (const Json* medias = JSON::array(page, "Medias"))
                 collectLocalFiles(*medias, out);
     }
+    rs->close();
+    if (!unreadable.empty())
+        unreadable.report();
 }
 
 } // namespace
@@ -955,15 +1091,22 @@ std::vector<std::shared_ptr<RZNewMessage>> RZSqliteTool::cacheMessage()
         return out;
     auto rs = db->executeQuery("SELECT selfId, message FROM t_message WHERE userId = ? ORDER BY createat DESC, rowid DESC;", { sqlInt(state().userID) });
     if (!rs)
-        return out;
+        return noted(db, false), out;
+    Unreadable unreadable("t_message", "message");
     while (rs->next()) {
         auto dict = parseObject(rs->stringForColumn(1));
-        if (!dict)
+        auto m = dict ? modelWithKeyValues<RZNewMessage>(*dict, DictScope::Device) : nullptr;
+        if (!m) {
+            unreadable.add(rs->stringForColumn(0).value_or("?"));
             continue;
-        auto m = modelWithKeyValues<RZNewMessage>(*dict, DictScope::Device);
+        }
         m->selfId = rs->stringForColumn(0);
         out.push_back(std::move(m));
     }
+    const bool failed = readFailed(db, *rs);
+    rs->close();
+    if (!failed)
+        unreadable.report();
     return out;
 }
 
@@ -997,17 +1140,24 @@ std::vector<Json> RZSqliteTool::cacheSystemNotification()
     auto db = user();
     if (!db)
         return out;
-    auto rs = db->executeQuery("SELECT creatat, notification FROM t_notifications WHERE userId = ? AND issystemmessage = 1 ORDER BY creatat DESC, onlyid DESC;",
+    auto rs = db->executeQuery("SELECT creatat, notification, onlyid FROM t_notifications WHERE userId = ? AND issystemmessage = 1 ORDER BY creatat DESC, onlyid DESC;",
         { sqlInt(state().userID) });
     if (!rs)
-        return out;
+        return noted(db, false), out;
+    Unreadable unreadable("t_notifications", "notification");
     while (rs->next()) {
         auto dict = parseObject(rs->stringForColumn(1));
-        if (!dict)
+        if (!dict) {
+            unreadable.add(std::to_string(rs->intForColumn(2)));
             continue;
+        }
         (*dict)["creatat"] = rs->stringForColumn(0).value_or("");
         out.push_back(std::move(*dict));
     }
+    const bool failed = readFailed(db, *rs);
+    rs->close();
+    if (!failed)
+        unreadable.report();
     return out;
 }
 

@@ -4,8 +4,10 @@
 // messages and notices). Class-level, synchronous, main thread.
 //
 // Every call that writes more than one row runs in one transaction, and a failed statement changes
-// nothing. Values reach SQL only as bound parameters. Rows that cannot be read (broken JSON, wrong
-// types) are skipped, never fatal. A database file that is not a database any more is moved aside
+// nothing. Values reach SQL only as bound parameters. A stored JSON text that cannot be read
+// (truncated, not UTF-8, not the dictionary or list it should be) is never read as an empty one:
+// a single read gives no model, a list read leaves that row out, and either way lastError() says
+// which row and a client log record is written. Nothing about it is fatal. A database file that is not a database any more is moved aside
 // (kept next to it as "<name>.corrupt-<time>") and a fresh one is started.
 //
 // Per-user calls work on the database of the user set with setSignedInUserID(); one file per user,
@@ -66,8 +68,11 @@ public:
     static int64_t signedInUserID();
     // Closes both databases (they reopen on the next call).
     static void closeDatabases();
-    // The reason of the last failed store statement ("" after a success).
+    // Why the last store call failed: a failed statement, or a stored JSON text that could not be
+    // read ("" after a call that succeeded, reads included).
     static std::string lastError();
+    // The last failure came from a damaged database file (not from a refused row or a bad value).
+    [[nodiscard]] static bool lastErrorIsDamage();
     // The open connections (tests and diagnostics); nullptr when they cannot be opened.
     static std::shared_ptr<SQLiteDatabase> catalogueDatabase();
     static std::shared_ptr<SQLiteDatabase> userDatabase();
@@ -82,11 +87,11 @@ public:
     static std::vector<std::shared_ptr<RZModelLayout>> cacheLayoutsAllowSwitch();
     // Stores one layout dictionary under its "ID", replacing a stored layout of that ID.
     // False (nothing changed) when it is not a dictionary with an ID.
-    static bool saveLayouts(const Json& layout);
+    [[nodiscard]] static bool saveLayouts(const Json& layout);
     // Stores every layout of a catalogue answer in one transaction, each replacing the stored layout
     // of its ID; layouts not in the answer stay. False and nothing changed when `layouts` is not a
     // list or any entry lacks an ID.
-    static bool saveLayoutsList(const Json& layouts);
+    [[nodiscard]] static bool saveLayoutsList(const Json& layouts);
 
     // --- Themes (catalogue) ----------------------------------------------------------------------
     static std::shared_ptr<RZTopic> searchTopicWithID(int64_t serialNumber);
@@ -94,11 +99,11 @@ public:
     static std::vector<std::shared_ptr<RZTopic>> cacheTopics();
     // Replaces the whole theme catalogue with the themes of `themes` in one transaction. False and
     // the stored themes kept when `themes` is not a list holding at least one theme dictionary.
-    static bool saveTopics(const Json& themes);
+    [[nodiscard]] static bool saveTopics(const Json& themes);
 
     // --- Music (catalogue) -----------------------------------------------------------------------
     // Service entries ("网络") are keyed by Id, every other entry by its customBgm.
-    static bool saveBGMlist(const RZBgmModel& bgm);
+    [[nodiscard]] static bool saveBGMlist(const RZBgmModel& bgm);
     // Every entry in table order.
     static std::vector<std::shared_ptr<RZBgmModel>> cacheBgmList();
     // The entries of one group; "我的音乐" reads the group "自定义".
@@ -108,16 +113,16 @@ public:
     static int64_t bgmCount();
     // The music sync: replaces the service's entries ("网络") with `entries` (each given customBgm
     // "网络") in one transaction; built-in and the user's own entries stay.
-    static bool saveServiceBgmList(const std::vector<RZBgmModel>& entries);
+    [[nodiscard]] static bool saveServiceBgmList(const std::vector<RZBgmModel>& entries);
 
     // --- Client log records (catalogue) ----------------------------------------------------------
     // Appends a record (its secret headers dropped). Keeps at most maxLogRecords, dropping the oldest.
-    static bool saveLogRecord(const RZLogRecord& record);
+    [[nodiscard]] static bool saveLogRecord(const RZLogRecord& record);
     static int64_t logRecordCount();
     // The oldest records first, at most `limit`.
     static std::vector<RZLogRecord> cacheLogRecords(int64_t limit = 500);
     // After a successful upload: deletes the records up to and including that logId.
-    static bool deleteLogRecordsUpTo(int64_t logId);
+    [[nodiscard]] static bool deleteLogRecordsUpTo(int64_t logId);
     static constexpr int64_t maxLogRecords = 2000;
 
     // --- Work settings (per user) ----------------------------------------------------------------
@@ -125,36 +130,39 @@ public:
     static std::shared_ptr<RZMainSettingModel> searchMainsettingWithID(int64_t workID);
     // Updates or inserts the work's settings; a nil customBgm is stored as "". A record without a
     // work (ID <= 0) is not stored (false).
-    static bool saveMainSetting(const RZMainSettingModel& setting);
-    static bool deleteMainsettingWithID(int64_t workID);
+    [[nodiscard]] static bool saveMainSetting(const RZMainSettingModel& setting);
+    [[nodiscard]] static bool deleteMainsettingWithID(int64_t workID);
 
     // --- Work lists (per user): published works (t_list) and drafts (t_trash) --------------------
     // Replaces the entry with the dictionary's "ID" or adds it. False for a non-dictionary or one
     // without an ID.
-    static bool saveWorkList(const Json& entry);
-    static bool saveTrashList(const Json& entry);
+    [[nodiscard]] static bool saveWorkList(const Json& entry);
+    [[nodiscard]] static bool saveTrashList(const Json& entry);
     // A list refresh: the whole table replaced by `entries` in one transaction (nothing changed when
     // `entries` is not a list).
-    static bool replaceWorkLists(const Json& entries);
-    static bool replaceTrashLists(const Json& entries);
+    [[nodiscard]] static bool replaceWorkLists(const Json& entries);
+    [[nodiscard]] static bool replaceTrashLists(const Json& entries);
     static std::shared_ptr<RZWorkList> searchListWithID(int64_t workID);
     static std::shared_ptr<RZWorkList> searchTrashWithID(int64_t workID);
     // Highest work ID first.
     static std::vector<std::shared_ptr<RZWorkList>> cacheWorkLists();
     static std::vector<std::shared_ptr<RZWorkList>> cacheTrashLists();
-    static bool deleteLists();
-    static bool deleteListWithID(int64_t workID);
-    static bool deleteTrashWithID(int64_t workID);
+    [[nodiscard]] static bool deleteLists();
+    [[nodiscard]] static bool deleteListWithID(int64_t workID);
+    [[nodiscard]] static bool deleteTrashWithID(int64_t workID);
     // Empties both lists (sign-out and sign-in expiry).
-    static bool deleteDataForLogout();
+    [[nodiscard]] static bool deleteDataForLogout();
 
     // --- Works kept for editing and editor versions (per user) ----------------------------------
     // Writes the whole work with its pages and elements (local file paths included), replacing the
     // stored copy. needPublish is not stored.
-    static bool savePublish(const RZPublishModel& work);
+    [[nodiscard]] static bool savePublish(const RZPublishModel& work);
     static std::shared_ptr<RZPublishModel> searchPublishWithID(int64_t workID);
-    static bool deletePublishWithID(int64_t workID);
-    static bool saveWorkVerWith(int64_t workID, int64_t andworkVer);
+    [[nodiscard]] static bool deletePublishWithID(int64_t workID);
+    // A work made by the service at quick create: its settings, its draft-list entry and the work
+    // itself, in one transaction. False and nothing stored when any of the three cannot be written.
+    [[nodiscard]] static bool saveCreatedWork(const RZMainSettingModel& setting, const Json& draftEntry, const RZPublishModel& work);
+    [[nodiscard]] static bool saveWorkVerWith(int64_t workID, int64_t andworkVer);
     // 0 when none is stored.
     static int64_t searchWorkVerWith(int64_t workID);
     // The local picture files (framed, original and picked) that the stored works of every user on
@@ -166,17 +174,17 @@ public:
     // on which work when, so the same message arriving twice (push and fetch) is kept once. A known
     // key with "selfId" gets its message and read mark replaced. True when a row was added or
     // changed; false for nil, non-dictionaries and repeats.
-    static bool saveMessage(const Json& message);
+    [[nodiscard]] static bool saveMessage(const Json& message);
     // Each item of a list in one transaction; the number of rows added or changed.
     static int64_t saveMessages(const Json& messages);
     // Newest first by the action's time text; each with selfId from its row.
     static std::vector<std::shared_ptr<RZNewMessage>> cacheMessage();
-    static bool deleteMessageWith(const std::string& selfId);
-    static bool haveNotReadMeeeage();
+    [[nodiscard]] static bool deleteMessageWith(const std::string& selfId);
+    [[nodiscard]] static bool haveNotReadMeeeage();
 
     // --- System notices (per user) ---------------------------------------------------------------
     // Keyed by the notice's integer "ID"; a new notice gets the current local time.
-    static bool saveSystemNotification(const Json& notice);
+    [[nodiscard]] static bool saveSystemNotification(const Json& notice);
     // Newest first; each dictionary with "creatat" from its row.
     static std::vector<Json> cacheSystemNotification();
     // The largest stored notice ID (compared as integers), 0 when none: the "lastId" cursor.

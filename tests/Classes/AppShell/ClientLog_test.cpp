@@ -14,7 +14,7 @@ protected:
             r.Level = "Info";
             r.Code = "500";
             r.URL = "http://x/" + std::to_string(i);
-            RZSqliteTool::saveLogRecord(r);
+            ASSERT_TRUE(RZSqliteTool::saveLogRecord(r));
         }
     }
     // Moves the clock and waits for the round the timer started (if any) to finish.
@@ -30,7 +30,7 @@ protected:
 TEST_F(ClientLogTest, UploadsEveryHalfHourOnlyWithTenRecordsWhileSignedIn)
 {
     signIn();
-    RZSqliteTool::deleteLogRecordsUpTo(INT64_MAX);
+    ASSERT_TRUE(RZSqliteTool::deleteLogRecordsUpTo(INT64_MAX));
     auto up = RZClientLogUploader::create();
     std::vector<bool> rounds;
     up->onRound = [&](bool u) { rounds.push_back(u); };

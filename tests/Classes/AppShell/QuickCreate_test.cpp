@@ -1,5 +1,6 @@
 #include "ServiceFixture.h"
 
+#include <Database/SQLiteDatabase.h>
 #include <Foundation/NSData.h>
 #include <Main/Other/RZQuickCreate.h>
 
@@ -128,4 +129,42 @@ TEST_F(QuickCreateTest, AnUnreadablePhotoMakesNoWork)
     EXPECT_EQ(out.failure, RZQuickCreate::uploadFailedMessage);
     EXPECT_TRUE(server.requestsTo("/WorkV2/Create").empty());
     EXPECT_FALSE(qc->start({}, 1, {})) << "no photo, nothing to make";
+}
+
+// The store refuses the third of the new work's rows (the work itself, as a full disk would): the
+// settings and the draft entry written before it go too, and the user is told.
+TEST_F(QuickCreateTest, AStoreFailingMidwayKeepsNothingOfTheWork)
+{
+    const int64_t me = signIn();
+    RZSqliteTool::setSignedInUserID(me);
+    auto db = RZSqliteTool::userDatabase();
+    ASSERT_TRUE(db);
+    ASSERT_TRUE(db->executeStatements("CREATE TRIGGER refuse_work BEFORE INSERT ON t_publish BEGIN SELECT RAISE(ABORT, 'disk full'); END;"));
+    Outcome out;
+    auto qc = make(out);
+    ASSERT_TRUE(qc->start({ photo("a.jpg") }, 1, { { "url", "http://music/a.mp3" }, { "goToEdit", true } }));
+    ASSERT_TRUE(runUntil([&] { return out.ended(); }));
+    EXPECT_EQ(out.failure, "出错啦");
+    EXPECT_EQ(out.workID, 0) << "no work is handed on to be opened";
+    ASSERT_EQ(server.requestsTo("/WorkV2/Create").size(), 1u);
+    auto count = [&](const char* table) {
+        auto rs = db->executeQuery(std::string("SELECT COUNT(*) FROM ") + table + ";");
+        return rs && rs->next() ? rs->intForColumn(0) : -1;
+    };
+    EXPECT_EQ(count("t_mainsettings"), 0);
+    EXPECT_EQ(count("t_trash"), 0);
+    EXPECT_EQ(count("t_publish"), 0);
+    EXPECT_EQ(RZUserInfoModel::takeUserToken()->RecycleWorks, 0) << "not counted among the drafts";
+    EXPECT_FALSE(qc->isRunning());
+
+    // With the store writable again the next try keeps all three.
+    ASSERT_TRUE(db->executeStatements("DROP TRIGGER refuse_work;"));
+    Outcome again;
+    auto qc2 = make(again);
+    ASSERT_TRUE(qc2->start({ photo("a.jpg") }, 1, { { "goToEdit", true } }));
+    ASSERT_TRUE(runUntil([&] { return again.ended(); }));
+    ASSERT_GT(again.workID, 0);
+    EXPECT_TRUE(RZSqliteTool::searchMainsettingWithID(again.workID));
+    EXPECT_TRUE(RZSqliteTool::searchTrashWithID(again.workID));
+    EXPECT_TRUE(RZSqliteTool::searchPublishWithID(again.workID));
 }

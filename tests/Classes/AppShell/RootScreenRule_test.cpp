@@ -18,8 +18,8 @@ protected:
         RZSqliteTool::setSignedInUserID(0);
         RZUserInfoModel::archiveUserIfo("T", { { "Id", 42 } }, std::nullopt);
         WBAccent::accentWithDictionary({ { "access_token", "wb" } });
-        RZSqliteTool::saveTrashList({ { "ID", 7 }, { "Title", "draft" } });
-        RZSqliteTool::saveWorkList({ { "ID", 8 }, { "Title", "published" } });
+        ASSERT_TRUE(RZSqliteTool::saveTrashList({ { "ID", 7 }, { "Title", "draft" } }));
+        ASSERT_TRUE(RZSqliteTool::saveWorkList({ { "ID", 8 }, { "Title", "published" } }));
         NSUserDefaults::standardUserDefaults()->setDate(NSDate::date().dateByAddingTimeInterval(-seconds), "oldLoginDate");
     }
     bool signedIn() { return RZUserInfoModel::takeUserToken() != nullptr; }

@@ -15,7 +15,7 @@ TEST_F(SignOutTest, AnEndedSignInShowsOneAlertAndSignsOutOnDismissal)
 {
     int64_t me = signIn();
     WBAccent::accentWithDictionary({ { "access_token", "wb" }, { "uid", "1" } });
-    RZSqliteTool::saveTrashList({ { "ID", 5 }, { "Title", "draft" } });
+    ASSERT_TRUE(RZSqliteTool::saveTrashList({ { "ID", 5 }, { "Title", "draft" } }));
     launchToTabBar();
     auto tab = tabBar();
     tab->tabButtonTapped(1);

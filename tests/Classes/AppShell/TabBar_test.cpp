@@ -1,5 +1,6 @@
 #include "AppFixture.h"
 
+#include <Database/SQLiteDatabase.h>
 #include <Foundation/NSData.h>
 #include <HUD/HUDView.h>
 #include <HUD/ProgressHUD.h>
@@ -105,7 +106,7 @@ TEST_F(TabBarTest, RedDotFollowsTheUnreadState)
     tab->updateRedDot();
     EXPECT_TRUE(tab->isRedDotShown());
     NSUserDefaults::standardUserDefaults()->setString("0", "haveNewsystemMessage");
-    RZSqliteTool::saveMessage({ { "Comment", { { "Content", "x" }, { "CreateAt", "2015-07-01 10:00:00" } } }, { "readed", false } });
+    ASSERT_TRUE(RZSqliteTool::saveMessage({ { "Comment", { { "Content", "x" }, { "CreateAt", "2015-07-01 10:00:00" } } }, { "readed", false } }));
     tab->updateRedDot();
     EXPECT_TRUE(tab->isRedDotShown()) << "an unread stored message";
 
@@ -181,6 +182,28 @@ TEST_F(TabBarTest, FailedCreateShowsItsToastAndKeepsThePicker)
     advance(0.02);
     EXPECT_TRUE(toasts().empty()) << "the toast hides after 0.7 s";
     EXPECT_EQ(tab->presentedPicker(), picker) << "the user can try again";
+    EXPECT_TRUE(RZSqliteTool::cacheTrashLists().empty());
+}
+
+TEST_F(TabBarTest, AWorkTheStoreCannotKeepIsNotOpened)
+{
+    const int64_t me = signIn();
+    RZSqliteTool::setSignedInUserID(me);
+    launchToTabBar();
+    auto tab = tabBar();
+    tab->createButtonTapped();
+    advance(1);
+    auto picker = tab->presentedPicker();
+    auto db = RZSqliteTool::userDatabase();
+    ASSERT_TRUE(db);
+    ASSERT_TRUE(db->executeStatements("CREATE TRIGGER refuse_work BEFORE INSERT ON t_publish BEGIN SELECT RAISE(ABORT, 'disk full'); END;"));
+    tab->PicaAssetsPickerController(picker, { photo("p1.jpg") }, std::nullopt, 1, { { "goToEdit", true } });
+    ASSERT_TRUE(settle([&] { return !tab->quickCreate()->isRunning(); }, 10));
+    EXPECT_EQ(toasts(), std::vector<std::string> { "出错啦" });
+    advance(1);
+    EXPECT_NE(frontName(), "RZFolioEditController") << "no half-stored work is opened";
+    EXPECT_EQ(tab->presentedPicker(), picker) << "the user can try again";
+    EXPECT_FALSE(NSUserDefaults::standardUserDefaults()->objectForKey("SettingWorkID").has_value());
     EXPECT_TRUE(RZSqliteTool::cacheTrashLists().empty());
 }
 

@@ -1,6 +1,7 @@
 #include "support/FolioTest.h"
 
 #include <ChooseModel/Model/RZModelLayout.h>
+#include <ChooseModel/Model/RZModelMedia.h>
 #include <Edit/Model/RZPublishModel.h>
 #include <Main/Libs/BNXExtension/NSObjectDictAndModel.h>
 #include <Main/Libs/LXFoundation/LXMutableDictionary.h>
@@ -225,17 +226,23 @@ TEST_F(DictAndModelTest, ModelArraySkipsNonDictionaries)
 TEST_F(DictAndModelTest, DeviceOnlyFieldsStayOnTheDevice)
 {
     // A service answer cannot point the page sync at a local file.
-    const Json answer = parse(R"({"ID":1,"countImagePath":"/etc/passwd","originalImagePath":"../../x","uploadImageGuid":"../../y","Uri":"http://u"})");
+    const Json answer = parse(R"({"ID":1,"countImagePath":"/etc/passwd","originalImagePath":"../../x","uploadImageGuid":"../../y","contount":"/etc/shadow","Uri":"http://u"})");
     auto fromService = modelWithKeyValues<RZPublishMedias>(answer);
     EXPECT_EQ(fromService->countImagePath, std::nullopt);
     EXPECT_EQ(fromService->originalImagePath, std::nullopt);
     EXPECT_EQ(fromService->uploadImageGuid, std::nullopt);
+    EXPECT_EQ(fromService->contount, std::nullopt) << "the picture's source is a local path as often as not";
     EXPECT_EQ(fromService->Uri, "http://u");
+    auto slot = modelWithKeyValues<RZModelMedia>(answer);
+    EXPECT_EQ(slot->contount, std::nullopt) << "nor does a layout slot take one";
 
     auto stored = modelWithKeyValues<RZPublishMedias>(answer, DictScope::Device);
     EXPECT_EQ(stored->countImagePath, "/etc/passwd");
+    EXPECT_EQ(stored->contount, "/etc/shadow");
     EXPECT_TRUE(toDictionary(*stored).contains("countImagePath"));
+    EXPECT_TRUE(toDictionary(*stored).contains("contount"));
     EXPECT_FALSE(toDictionary(*stored, DictScope::Service).contains("countImagePath"));
+    EXPECT_FALSE(toDictionary(*stored, DictScope::Service).contains("contount"));
 
     RZWorkList entry;
     entry.thumbImage = "/local/cover.jpg";

@@ -117,9 +117,10 @@ TEST_F(RZSqliteToolTest, LayoutCatalogueIsAllOrNothing)
     // A statement failing midway leaves the stored catalogue as it was.
     failInsertsWhere(RZSqliteTool::catalogueDatabase(), "t_layouts", "layoutid", "3");
     EXPECT_FALSE(RZSqliteTool::saveLayoutsList(Json::array({ layout(1, 1, "a", true, "new"), layout(2, 2, "a", true), layout(3, 3, "a", true) })));
+    EXPECT_FALSE(RZSqliteTool::lastError().empty());
     EXPECT_EQ(ids(RZSqliteTool::cacheLayouts()), (std::vector<int64_t> { 1 }));
     EXPECT_EQ(RZSqliteTool::searchLayoutWithGuid(1)->Label, "old");
-    EXPECT_FALSE(RZSqliteTool::lastError().empty());
+    EXPECT_EQ(RZSqliteTool::lastError(), "") << "a read that succeeds clears the last failure";
     ASSERT_TRUE(RZSqliteTool::saveLayoutsList(Json::array({ layout(1, 9, "a", true, "new"), layout(2, 2, "a", true) })));
     EXPECT_EQ(ids(RZSqliteTool::cacheLayouts()), (std::vector<int64_t> { 2, 1 }));
 }

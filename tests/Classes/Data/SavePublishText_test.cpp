@@ -296,6 +296,11 @@ TEST_F(BNXTextCacheTest, ReusesTheTextsOfUnchangedRecordsOnly)
     work.Pages.resize(2);
     EXPECT_EQ(write(), 29u);
     EXPECT_EQ(cache.size(), 2u); // only the last list's texts are kept
+    // Moved and changed in one pass: the changed page written anew, the other found by its address.
+    std::swap(work.Pages[0], work.Pages[1]);
+    work.Pages[0]->Medias[0]->Text = "moved and changed";
+    EXPECT_EQ(write(), 30u);
+    EXPECT_EQ(write(), 32u);
 }
 
 TEST_F(BNXTextCacheTest, NotedValuesAreComparedExactlyAndOwnNothing)

@@ -2,6 +2,7 @@
 // notices, the account sign-in and the client log upload.
 #include "ServiceTest.h"
 
+#include <Database/SQLiteDatabase.h>
 #include <Foundation/Gzip.h>
 #include <Foundation/NSUserDefaults.h>
 
@@ -114,6 +115,92 @@ INSTANTIATE_TEST_SUITE_P(Answers, BadCatalogue, ::testing::Values(
     BadCatalogueCase { "MusicRefused", "/Media/Musics", orchid::Fault::code(500) },
     BadCatalogueCase { "NoMusic", "/Media/Musics", orchid::Fault::shortList(0) }),
     [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(CatalogueTest, AFailedStepFailsTheStartWhicheverStepItIs)
+{
+    int64_t version = 1;
+    for (const char* route : { "/Media/Musics", "/theme/themes", "/Layout/GetList" }) {
+        SCOPED_TRACE(route);
+        ++version; // every catalogue announced anew, so that every step runs
+        server.setCatalogueVersions(version, version, version);
+        server.failNext(route, orchid::Fault::code(500));
+        EXPECT_FALSE(boot()) << "the step failed, so the start did";
+        EXPECT_TRUE(boot()) << "and the next start fetches it again";
+        EXPECT_FALSE(RZSqliteTool::cacheBgmList().empty());
+    }
+}
+
+TEST_F(CatalogueTest, VersionsSentAsTextsAreReadLikeNumbers)
+{
+    const std::string announced = R"({"code":200,"data":{"LayoutVersion":"3","ThemeVersion":"4","MusicVersion":"5"}})";
+    server.failNext("/boot/start", orchid::Fault::body(announced));
+    ASSERT_TRUE(boot());
+    EXPECT_EQ(count("/Layout/GetList"), 1u);
+    EXPECT_EQ(count("/theme/themes"), 1u);
+    EXPECT_EQ(count("/Media/Musics"), 1u) << "a music version sent as a text starts the music step too";
+    EXPECT_EQ(storedVersion("LayoutVersion"), 3);
+    EXPECT_EQ(storedVersion("ThemeVersion"), 4);
+    EXPECT_EQ(storedVersion("MusicVersion"), 5);
+
+    // The same versions again, as texts and then as numbers: nothing is fetched.
+    server.failNext("/boot/start", orchid::Fault::body(announced));
+    ASSERT_TRUE(boot());
+    server.setCatalogueVersions(3, 4, 5);
+    ASSERT_TRUE(boot());
+    EXPECT_EQ(count("/Layout/GetList"), 1u);
+    EXPECT_EQ(count("/theme/themes"), 1u);
+    EXPECT_EQ(count("/Media/Musics"), 1u);
+
+    // A new music version as a text is fetched like the other two.
+    server.failNext("/boot/start", orchid::Fault::body(R"({"code":200,"data":{"LayoutVersion":3,"ThemeVersion":4,"MusicVersion":"6"}})"));
+    ASSERT_TRUE(boot());
+    EXPECT_EQ(count("/Media/Musics"), 2u);
+    EXPECT_EQ(storedVersion("MusicVersion"), 6);
+}
+
+TEST_F(CatalogueTest, UnreadableThemesAreAFailureOfTheirOwnNotAServiceAnswer)
+{
+    server.setCatalogueVersions(1, 1, 1);
+    ASSERT_TRUE(boot());
+    auto load = [&]() {
+        std::optional<RZFailure> failure;
+        bool succeeded = false;
+        RZNetWorkTool::loadThemesSuccess([&](const Json&) { succeeded = true; }, [&](const RZFailure& f) { failure = f; });
+        EXPECT_TRUE(runUntil([&] { return succeeded || failure.has_value(); }));
+        EXPECT_FALSE(succeeded);
+        return failure;
+    };
+    for (const char* body : { R"({"code":200,"data":{"a":1}})", R"({"code":200})", R"({"code":200,"data":[]})", R"({"code":200,"data":[1,"x"]})",
+             R"({"code":200,"data":[{"Name":"no serial number"}]})" }) {
+        SCOPED_TRACE(body);
+        server.failNext("/theme/themes", orchid::Fault::body(body));
+        auto failure = load();
+        ASSERT_TRUE(failure);
+        EXPECT_FALSE(failure->isAnswer()) << "the caller can tell it from a service answer";
+        EXPECT_NE(failure->code(), 200);
+        EXPECT_EQ(failure->code(), NSPropertyListReadCorruptError) << failure->description();
+        EXPECT_NE(failure->description().find("themes"), std::string::npos) << failure->description();
+        EXPECT_EQ(RZSqliteTool::cacheTopics().size(), 2u) << "the stored themes stay";
+    }
+    // A good answer the store refuses (a full disk) is a failure of its own too.
+    ASSERT_TRUE(RZSqliteTool::catalogueDatabase()->executeStatements(
+        "CREATE TRIGGER refuse_theme BEFORE INSERT ON t_topics BEGIN SELECT RAISE(ABORT, 'disk full'); END;"));
+    auto notStored = load();
+    ASSERT_TRUE(notStored);
+    EXPECT_FALSE(notStored->isAnswer());
+    EXPECT_NE(notStored->code(), 200);
+    EXPECT_NE(notStored->code(), NSPropertyListReadCorruptError) << "told apart from an unreadable answer";
+    EXPECT_NE(notStored->description().find("disk full"), std::string::npos) << notStored->description();
+    EXPECT_EQ(RZSqliteTool::cacheTopics().size(), 2u);
+    ASSERT_TRUE(RZSqliteTool::catalogueDatabase()->executeStatements("DROP TRIGGER refuse_theme;"));
+
+    // A refusal of the service is its answer, as before.
+    server.failNext("/theme/themes", orchid::Fault::code(500));
+    auto refused = load();
+    ASSERT_TRUE(refused);
+    EXPECT_TRUE(refused->isAnswer());
+    EXPECT_EQ(refused->code(), 500);
+}
 
 TEST_F(CatalogueTest, MessageBoxAndForcedUpdateReachTheirHooks)
 {
@@ -260,6 +347,29 @@ TEST_F(CatalogueTest, ClientLogIsUploadedGzippedAndDeletedAfterSuccess)
     EXPECT_EQ(plain->find("_token secret"), std::string::npos);
     EXPECT_EQ(plain->find("token=abc"), std::string::npos);
     EXPECT_EQ(server.state()["logs"].size(), 12u);
+}
+
+TEST_F(CatalogueTest, AnUnreadableStoredTextIsReportedWithTheClientLog)
+{
+    signIn();
+    RZSqliteTool::setSignedInUserID(userId);
+    RZPublishModel work;
+    work.ID = 3;
+    ASSERT_TRUE(RZSqliteTool::savePublish(work));
+    ASSERT_TRUE(RZSqliteTool::userDatabase()->executeUpdate("UPDATE t_publish SET work = '{bad' WHERE workid = 3;"));
+    EXPECT_FALSE(RZSqliteTool::searchPublishWithID(3));
+    ASSERT_EQ(RZSqliteTool::logRecordCount(), 1);
+
+    std::optional<bool> uploaded;
+    RZNetWorkTool::uploadClientLog([&](bool ok) { uploaded = ok; }, 1);
+    ASSERT_TRUE(runUntil([&] { return uploaded.has_value(); }));
+    EXPECT_TRUE(*uploaded);
+    const Json logs = server.state()["logs"];
+    ASSERT_EQ(logs.size(), 1u);
+    EXPECT_EQ(logs[0]["Method"], "STORE");
+    EXPECT_EQ(logs[0]["URL"], "t_publish.work");
+    EXPECT_EQ(logs[0]["UserId"], userId);
+    EXPECT_EQ(RZSqliteTool::logRecordCount(), 0);
 }
 
 TEST_F(CatalogueTest, ClientLogStaysWhenTooFewOrTheUploadFails)

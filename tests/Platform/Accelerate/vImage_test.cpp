@@ -2,6 +2,7 @@
 
 #include <Accelerate/vImage.h>
 
+#include <algorithm>
 #include <cmath>
 #include <random>
 #include <vector>
@@ -170,6 +171,48 @@ TEST_F(vImageTest, BoxConvolveWideSumsEveryPixel)
                 for (int c = 0; c < 4; ++c)
                     ASSERT_EQ(dst.at(x, y, c), directBox(src, x, y, c, cs.kw, cs.kh, cs.edge, bg)) << cs.kw << "x" << cs.kh << " at " << x << "," << y << " c" << c;
     }
+}
+
+// Rows wide enough for the wide loops, with every remainder of their eight-pixel steps, regions
+// that start inside the picture and in place: every pixel against the direct sum.
+TEST_F(vImageTest, BoxConvolveWideRowsEveryRemainder)
+{
+    const uint8_t bg[4] = { 9, 250, 128, 0 };
+    struct Case {
+        int kw, kh;
+        vImage_Flags edge;
+        size_t offX, offY, outW, outH;
+        bool inPlace;
+    } cases[] = {
+        { 11, 11, kvImageEdgeExtend, 0, 0, 0, 0, false },
+        { 3, 3, kvImageEdgeExtend, 0, 0, 0, 0, true },
+        { 15, 1, kvImageBackgroundColorFill, 0, 0, 0, 0, false },
+        { 1, 9, kvImageEdgeExtend, 0, 0, 0, 0, false },
+        { 9, 5, kvImageCopyInPlace, 0, 0, 0, 0, false },
+        { 7, 7, kvImageEdgeExtend, 3, 2, 20, 9, false },
+        { 5, 3, kvImageBackgroundColorFill, 6, 1, 25, 10, false },
+    };
+    for (const auto& cs : cases)
+        for (size_t w = 32; w <= 40; ++w) {
+            const size_t h = 13, outW = cs.outW ? std::min(cs.outW, w - cs.offX) : w, outH = cs.outH ? cs.outH : h;
+            auto src = random(w, h, unsigned(w * 7 + cs.kw), 12);
+            auto original = src;
+            Picture out(outW, outH);
+            const vImage_Buffer* dest = cs.inPlace ? &src.buf : &out.buf;
+            ASSERT_EQ(vImageBoxConvolve_ARGB8888(&src.buf, dest, nullptr, cs.offX, cs.offY, cs.kh, cs.kw, bg, cs.edge), kvImageNoError);
+            Picture& got = cs.inPlace ? src : out;
+            for (size_t y = 0; y < outH; ++y)
+                for (size_t x = 0; x < outW; ++x)
+                    for (int c = 0; c < 4; ++c) {
+                        const long sx = long(cs.offX + x), sy = long(cs.offY + y);
+                        const bool leaves = sx - cs.kw / 2 < 0 || sx + cs.kw / 2 >= long(w) || sy - cs.kh / 2 < 0 || sy + cs.kh / 2 >= long(h);
+                        const uint8_t want = cs.edge == kvImageCopyInPlace
+                            ? (leaves ? original.at(sx, sy, c) : directBox(original, sx, sy, c, cs.kw, cs.kh, kvImageTruncateKernel, bg))
+                            : directBox(original, sx, sy, c, cs.kw, cs.kh, cs.edge, bg);
+                        ASSERT_EQ(got.at(x, y, c), want) << w << " wide, kernel " << cs.kw << "x" << cs.kh << " edge " << cs.edge << " region "
+                                                         << cs.offX << "," << cs.offY << " at " << x << "," << y << " c" << c;
+                    }
+        }
 }
 
 TEST_F(vImageTest, LargePicturesInAndOutOfPlace)

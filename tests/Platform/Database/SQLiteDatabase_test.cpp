@@ -76,9 +76,9 @@ TEST_F(SQLiteDatabaseTest, TransactionKeepsAllOrNothing)
     ASSERT_TRUE(db->executeUpdate("INSERT INTO t (id, name) VALUES (1, 'old');"));
     // A failing statement in the middle undoes the ones before it, even when the body says yes.
     EXPECT_FALSE(db->inTransaction([&] {
-        db->executeUpdate("UPDATE t SET name = 'new' WHERE id = 1;");
-        db->executeUpdate("INSERT INTO t (id, name) VALUES (2, 'b');");
-        db->executeUpdate("INSERT INTO t (id, name) VALUES (1, 'duplicate');");
+        EXPECT_TRUE(db->executeUpdate("UPDATE t SET name = 'new' WHERE id = 1;"));
+        EXPECT_TRUE(db->executeUpdate("INSERT INTO t (id, name) VALUES (2, 'b');"));
+        EXPECT_FALSE(db->executeUpdate("INSERT INTO t (id, name) VALUES (1, 'duplicate');"));
         return true;
     }));
     EXPECT_EQ(count(), 1);
@@ -97,7 +97,7 @@ TEST_F(SQLiteDatabaseTest, TransactionKeepsAllOrNothing)
 TEST_F(SQLiteDatabaseTest, FailedInnerTransactionFailsTheOuterOne)
 {
     EXPECT_FALSE(db->inTransaction([&] {
-        db->executeUpdate("INSERT INTO t (id, name) VALUES (1, 'a');");
+        EXPECT_TRUE(db->executeUpdate("INSERT INTO t (id, name) VALUES (1, 'a');"));
         const bool inner = db->inTransaction([&] { return db->executeUpdate("INSERT INTO t (id, name) VALUES (1, 'again');"); });
         EXPECT_FALSE(inner);
         return true;
@@ -144,4 +144,38 @@ TEST_F(SQLiteDatabaseTest, ReopenSeesCommittedRows)
     ASSERT_TRUE(db);
     EXPECT_TRUE(db->checkIntegrity());
     EXPECT_EQ(count(), 1);
+}
+
+TEST_F(SQLiteDatabaseTest, DamageIsToldApartFromARefusedStatement)
+{
+    EXPECT_TRUE(db->executeUpdate("INSERT INTO t (id, name) VALUES (1, 'a');"));
+    EXPECT_FALSE(db->executeUpdate("INSERT INTO t (id, name) VALUES (1, 'again');"));
+    EXPECT_TRUE(db->hadError());
+    EXPECT_FALSE(db->lastErrorIsDamage()) << "a refused row says nothing about the file";
+    EXPECT_FALSE(db->executeUpdate("INSERT INTO nowhere VALUES (1);"));
+    EXPECT_FALSE(db->lastErrorIsDamage());
+
+    // Rows over many pages, then one of their pages overwritten on disk.
+    ASSERT_TRUE(db->inTransaction([&] {
+        for (int i = 2; i < 200; ++i)
+            if (!db->executeUpdate("INSERT INTO t (id, name) VALUES (?, ?);", { sqlInt(i), sqlText(std::string(500, 'x')) }))
+                return false;
+        return true;
+    }));
+    db->close();
+    {
+        std::fstream f(path, std::ios::in | std::ios::out | std::ios::binary);
+        ASSERT_TRUE(f);
+        f.seekp(4096 * 3);
+        const std::string junk(4096, '\xa5');
+        f.write(junk.data(), static_cast<std::streamsize>(junk.size()));
+    }
+    db = SQLiteDatabase::open(path);
+    ASSERT_TRUE(db);
+    auto rs = db->executeQuery("SELECT id, name FROM t ORDER BY id;");
+    ASSERT_TRUE(rs);
+    while (rs->next()) {
+    }
+    EXPECT_TRUE(rs->failed());
+    EXPECT_TRUE(db->lastErrorIsDamage()) << db->lastErrorMessage();
 }

@@ -13,7 +13,7 @@
 #include <functional>
 #include <memory>
 #include <string>
-#include <unordered_map>
+#include <utility>
 #include <vector>
 
 template<class T>
@@ -67,10 +67,12 @@ public:
                     BNXFieldTable<T>::prefetchValues(m_slots[k + 1].values);
             }
             size_t slot = kNone;
+            const bool samePlace = k < m_slots.size() && m_slots[k].record == &r;
             if (k < m_slots.size() && fits(k, r))
                 slot = k;
-            else if (const size_t at = slotOf(&r); at != kNone && at != k && fits(at, r))
-                slot = at;
+            else if (!samePlace) // the record at its own place, changed, is not looked for elsewhere
+                if (const size_t at = slotOf(&r); at != kNone && at != k && fits(at, r))
+                    slot = at;
             if (slot != kNone) {
                 m_claimed[slot] = true;
                 m_next.push_back(std::move(m_slots[slot]));
@@ -134,17 +136,19 @@ private:
         bool valid = false;
         const T* record = nullptr; // where the record was (found again by address only)
     };
-    // The place in the last pass of the record at `record`, kNone when it was not there.
+    // The place in the last pass of the record at `record`, kNone when it was not there. The index
+    // is a sorted array whose storage is kept from pass to pass (no allocation per record).
     size_t slotOf(const T* record)
     {
         if (!m_indexed) {
             m_index.clear();
             for (size_t k = 0; k < m_slots.size(); ++k)
-                m_index.emplace(m_slots[k].record, k);
+                m_index.emplace_back(m_slots[k].record, k);
+            std::sort(m_index.begin(), m_index.end());
             m_indexed = true;
         }
-        auto it = m_index.find(record);
-        return it == m_index.end() ? kNone : it->second;
+        auto it = std::lower_bound(m_index.begin(), m_index.end(), std::pair<const T*, size_t>(record, 0));
+        return it != m_index.end() && it->first == record ? it->second : kNone;
     }
     Entry spareEntry()
     {
@@ -157,7 +161,7 @@ private:
     std::vector<Entry> m_slots; // by place in the last pass
     std::vector<Entry> m_next;  // the pass being written
     std::vector<Entry> m_spare;
-    std::unordered_map<const T*, size_t> m_index; // record address -> place in m_slots
+    std::vector<std::pair<const T*, size_t>> m_index; // (record address, place in m_slots), sorted
     bool m_indexed = false;
     std::vector<bool> m_claimed;
     size_t m_reused = 0;

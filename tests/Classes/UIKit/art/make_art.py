@@ -181,6 +181,103 @@ def main():
         jpeg(os.path.join(ROOT, "work_pic.jpg"), w, h, render(w, h, [(rect(0, 0, w, h), (250, 230, 200, 255)), (ellipse(40, 10, 30, 6), (250, 97, 67, 255))]))
     jobs["tips"] = tips
 
+    # --- Editor tools: the panels' and bars' pictures -----------------------------------------------
+    def editor_tools():
+        grey = (85, 89, 90, 255)
+        def save(name, w, h, layers):
+            png(os.path.join(ROOT, name + "@2x.png"), w, h, render(w, h, layers))
+        # Done button of the text panel: an orange disc with a white tick (40 x 40 points).
+        save("edit finish_btn", 80, 80, [(circle(40, 40, 36), orange), (thick_line(24, 42, 35, 53, 7), W), (thick_line(35, 53, 57, 29, 7), W)])
+        # Direction and alignment glyphs (18 x 18 points), grey lines the panel tints white when marked.
+        bars = lambda rows: any_of(*[rect(x0, y, x1, y + 3) for (x0, x1, y) in rows])
+        save("horizontal_nor", 36, 36, [(bars([(6, 30, 8), (6, 30, 16), (6, 30, 24)]), grey)])
+        save("vertical_nor", 36, 36, [(any_of(rect(8, 6, 11, 30), rect(16, 6, 19, 30), rect(24, 6, 27, 30)), grey)])
+        save("left_nor", 36, 36, [(bars([(6, 30, 7), (6, 22, 14), (6, 30, 21), (6, 18, 28)]), grey)])
+        save("middle_nor", 36, 36, [(bars([(6, 30, 7), (10, 26, 14), (6, 30, 21), (12, 24, 28)]), grey)])
+        save("right_nor", 36, 36, [(bars([(6, 30, 7), (14, 30, 14), (6, 30, 21), (18, 30, 28)]), grey)])
+        # Preview button (30 x 30 points): a play triangle in a ring.
+        play = polygon([(24, 18), (24, 42), (43, 30)])
+        save("play_btn_nor", 60, 60, [(ring(30, 30, 24, 28), (61, 66, 69, 255)), (play, (61, 66, 69, 255))])
+        save("play_btn_high", 60, 60, [(ring(30, 30, 24, 28), orange), (play, orange)])
+        save("preview_btn_disable", 60, 60, [(ring(30, 30, 24, 28), (200, 200, 200, 255)), (play, (200, 200, 200, 255))])
+        # The hint above the bar's last slot (91 x 30 points): an orange bubble pointing down.
+        bubble = any_of(rect(4, 2, 178, 46), polygon([(80, 46), (102, 46), (91, 58)]))
+        save("add format tip", 182, 60, [(bubble, orange), (rect(24, 20, 158, 27), W)])
+        # Add-page button (40 x 40 points) and the add menu's pictures.
+        plus = any_of(rect(37, 20, 43, 60), rect(20, 37, 60, 43))
+        save("add_btn_nor", 80, 80, [(circle(40, 40, 36), orange), (plus, W)])
+        letter_t = any_of(rect(24, 22, 56, 29), rect(36, 22, 44, 60))
+        save("text_btn", 80, 80, [(circle(40, 40, 38), (80, 140, 210, 255)), (letter_t, W)])
+        save("text_disable_btn", 80, 80, [(circle(40, 40, 38), (213, 213, 213, 255)), (letter_t, W)])
+        page = any_of(rect(24, 18, 56, 62))
+        save("new page_btn", 80, 80, [(circle(40, 40, 38), (40, 170, 120, 255)), (page, W), (plus, (40, 170, 120, 255))])
+        # The layout-switch strip's tab (52 x 91 points): white chevrons on transparent, the view is red.
+        save("more_page", 104, 182, [(any_of(thick_line(40, 70, 60, 91, 8), thick_line(60, 91, 40, 112, 8)), W)])
+        # Order button of the navigation bar: three stacked lines in the 15 x 9 points the bar's
+        # next button gives its picture.
+        lines = any_of(rect(0, 0, 30, 3), rect(0, 7.5, 30, 10.5), rect(0, 15, 30, 18))
+        save("order_btn_normal", 30, 18, [(lines, (61, 66, 69, 255))])
+        save("order_btn_highlighted", 30, 18, [(lines, orange)])
+        # The toast's "100" icon (the length-limit warning), in the HUD's own picture bundle.
+        os.makedirs(os.path.join(ROOT, "HUD.bundle"), exist_ok=True)
+        bang = any_of(rect(34, 16, 40, 46), circle(37, 55, 4))
+        png(os.path.join(ROOT, "HUD.bundle", "100@2x.png"), 74, 74, render(74, 74, [(ring(37, 37, 30, 35), W), (bang, W)]))
+    jobs["editor tools"] = editor_tools
+
+    # The page canvas and its tiles.
+    pink = (254, 36, 84, 255)
+
+    def folio_placeholder():
+        # The page surface shown while a layout's picture loads or when it has none.
+        w, h = 320, 568
+        layers = [(rect(0, 0, w, h), (240, 238, 234, 255)), (ring(160, 250, 38, 44), (205, 202, 196, 255)),
+                  (rect(150, 226, 158, 276), (205, 202, 196, 255)), (rect(150, 226, 176, 234), (205, 202, 196, 255)),
+                  (rect(150, 246, 172, 253), (205, 202, 196, 255)), (rect(110, 330, 210, 336), (220, 217, 212, 255))]
+        jpeg(os.path.join(ROOT, "folio.jpg"), w, h, render(w, h, layers))
+    jobs["folio"] = folio_placeholder
+
+    def layout_icon():
+        n = 44
+        cells = [rect(8, 8, 20, 20), rect(24, 8, 36, 20), rect(8, 24, 20, 36), rect(24, 24, 36, 36)]
+        png(os.path.join(ROOT, "change format_nor_btn@2x.png"), n, n, render(n, n, [(c, pink) for c in cells]))
+    jobs["change format_nor_btn"] = layout_icon
+
+    def add_icon():
+        n = 44
+        png(os.path.join(ROOT, "edit add_nor_btn@2x.png"), n, n, render(n, n, [(rect(19, 8, 25, 36), pink), (rect(8, 19, 36, 25), pink)]))
+    jobs["edit add_nor_btn"] = add_icon
+
+    def press_mask():
+        w, h = 40, 40
+        png(os.path.join(ROOT, "btn_mask@2x.png"), w, h, render(w, h, [(rect(0, 0, w, h), (0, 0, 0, 70))]))
+    jobs["btn_mask"] = press_mask
+
+    def arrows():
+        w, h = 52, 76
+        for side in ("left", "right"):
+            for suffix, colour in (("", (255, 255, 255, 255)), ("_highlight", (254, 36, 84, 255))):
+                if side == "left":
+                    g = any_of(thick_line(34, 18, 18, 38, 7), thick_line(18, 38, 34, 58, 7))
+                else:
+                    g = any_of(thick_line(18, 18, 34, 38, 7), thick_line(34, 38, 18, 58, 7))
+                layers = [(rect(0, 0, w, h), (0, 0, 0, 90)), (g, colour)]
+                png(os.path.join(ROOT, side + "Direction" + suffix + "@2x.png"), w, h, render(w, h, layers))
+    jobs["directions"] = arrows
+
+    def change_picture():
+        n = 68
+        layers = [(circle(34, 34, 33), pink), (rect(18, 26, 50, 48), W), (circle(34, 37, 8), pink), (circle(34, 37, 5), W), (rect(27, 21, 41, 27), W)]
+        png(os.path.join(ROOT, "changepic_btn@2x.png"), n, n, render(n, n, layers))
+    jobs["changepic_btn"] = change_picture
+
+    def more_pages():
+        w, h = 184, 200
+        grey = (190, 188, 200, 255)
+        layers = [(ring(92, 88, 52, 60), grey), (rect(88, 60, 96, 116), grey), (rect(64, 84, 120, 92), grey),
+                  (rect(52, 168, 132, 174), grey)]
+        png(os.path.join(ROOT, "more pic_btn@2x.png"), w, h, render(w, h, layers))
+    jobs["more pic_btn"] = more_pages
+
     for k, f in jobs.items():
         if not only or k in only:
             f()
