@@ -20,6 +20,8 @@ pkg_check_modules(MINIZIP REQUIRED IMPORTED_TARGET minizip)
 pkg_check_modules(OPUS REQUIRED IMPORTED_TARGET opus)
 pkg_check_modules(SDL2 IMPORTED_TARGET sdl2)
 pkg_check_modules(HTTPLIB REQUIRED IMPORTED_TARGET cpp-httplib)
+# The command lines of the programs (header-only).
+find_package(CLI11 2 REQUIRED)
 
 if(FOLIO_TESTS)
   find_package(GTest REQUIRED)

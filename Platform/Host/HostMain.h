@@ -3,12 +3,15 @@
 // launch function that builds the key window; the desktop window opens when a display is there
 // (or --desktop is given), otherwise the app runs headless on the real clock and writes screenshots.
 //
-//   folio [--desktop | --headless] [--screen=375x667] [--scale=2] [--window-scale=1]
-//         [--seconds=5] [--screenshots=DIR] [--shot-every=1]
+// The host's options (HostAddOptions) join the program's own on one command line.
 #include <CoreGraphics/CGGeometry.h>
 
 #include <functional>
 #include <string>
+
+namespace CLI {
+class App;
+}
 
 struct HostLaunch {
     enum Mode { Auto, Desktop, Headless };
@@ -22,8 +25,10 @@ struct HostLaunch {
     double screenshotEvery = 1;
 };
 
-// Reads the options above; anything else is left for the app.
-HostLaunch HostParseArguments(int argc, char** argv);
+// Adds the host's options to the program's command line, each filling `launch` when parsed:
+// --desktop, --headless, --screen=WxH, --scale, --window-scale, --screenshots=DIR. A value out of
+// range is refused by the parse with a message naming the option.
+void HostAddOptions(CLI::App& cli, HostLaunch& launch);
 // Configures the screen and the clock, runs `launch`, then runs the chosen host. Returns the exit
 // status (non-zero when a forced desktop window cannot open or a screenshot cannot be written).
 int HostRun(const HostLaunch& launch, const std::function<void()>& didFinishLaunching);

@@ -2,6 +2,7 @@
 #include <UIKit/UIImage.h>
 
 #include <atomic>
+#include <functional>
 #include <vector>
 
 namespace {
@@ -10,6 +11,8 @@ std::atomic<double> g_screenScale { 2.0 };
 struct Entry {
     CGContextRef context;
     bool imageContext;
+    // A context made when first asked for (UIGraphicsPushContextOnDemand).
+    std::function<CGContextRef()> make = {};
 };
 // Each thread draws into its own contexts (the blur runs on worker threads).
 thread_local std::vector<Entry> t_stack;
@@ -31,7 +34,19 @@ void UIGraphicsBeginImageContextWithOptions(CGSize size, bool opaque, CGFloat sc
 
 void UIGraphicsBeginImageContext(CGSize size) { UIGraphicsBeginImageContextWithOptions(size, false, 1); }
 
-CGContextRef UIGraphicsGetCurrentContext() { return t_stack.empty() ? nullptr : t_stack.back().context; }
+CGContextRef UIGraphicsGetCurrentContext()
+{
+    if (t_stack.empty())
+        return nullptr;
+    const size_t top = t_stack.size() - 1;
+    if (!t_stack[top].context && t_stack[top].make) {
+        auto make = std::move(t_stack[top].make);
+        t_stack[top].make = nullptr;
+        CGContextRef made = make();
+        t_stack[top].context = made;
+    }
+    return t_stack[top].context;
+}
 
 std::shared_ptr<UIImage> UIGraphicsGetImageFromCurrentImageContext()
 {
@@ -49,6 +64,8 @@ void UIGraphicsEndImageContext()
 }
 
 void UIGraphicsPushContext(const CGContextRef& context) { t_stack.push_back({ context, false }); }
+
+void UIGraphicsPushContextOnDemand(std::function<CGContextRef()> make) { t_stack.push_back({ nullptr, false, std::move(make) }); }
 
 void UIGraphicsPopContext()
 {

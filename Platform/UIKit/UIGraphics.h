@@ -3,6 +3,7 @@
 #include <CoreGraphics/CGContext.h>
 #include <CoreGraphics/CGGeometry.h>
 
+#include <functional>
 #include <memory>
 
 class UIImage;
@@ -24,6 +25,9 @@ std::shared_ptr<UIImage> UIGraphicsGetImageFromCurrentImageContext();
 void UIGraphicsEndImageContext();
 // Makes any context current (drawRect: of views) until the matching pop.
 void UIGraphicsPushContext(const CGContextRef& context);
+// The same for a context that `make` makes the first time UIGraphicsGetCurrentContext is called
+// (drawRect: of a view that may draw nothing); popped with UIGraphicsPopContext.
+void UIGraphicsPushContextOnDemand(std::function<CGContextRef()> make);
 void UIGraphicsPopContext();
 // UIRectFill / UIRectFrame: fill or frame (1 point) a rectangle with the current fill colour.
 void UIRectFill(CGRect rect);

@@ -353,13 +353,13 @@ void UIView::sizeToFit()
 
 void UIView::drawRect(CGRect) { m_defaultDrawRectRan = true; }
 
-bool UIView::isBlank(const std::shared_ptr<CGImage>& picture)
+bool UIView::isBlank(const std::shared_ptr<CGContext>& context)
 {
-    if (!picture)
+    const auto* row = context ? static_cast<const uint8_t*>(context->data()) : nullptr;
+    if (!row)
         return true;
-    const uint8_t* row = picture->data();
-    const size_t bytes = picture->width() * 4;
-    for (size_t y = 0; y < picture->height(); ++y, row += picture->bytesPerRow())
+    const size_t bytes = context->pixelWidth() * 4;
+    for (size_t y = 0; y < context->pixelHeight(); ++y, row += context->bytesPerRow())
         for (size_t x = 0; x < bytes; ++x)
             if (row[x])
                 return false;
@@ -383,16 +383,36 @@ bool UIView::displayLayer(CALayer& layer)
         layer.setNeedsDisplay();
         return true;
     }
-    auto ctx = CGContext::createImageContext(b.size, isOpaque(), layer.contentsScale());
-    if (!ctx)
-        return true;
-    CGContextTranslateCTM(ctx, -b.origin.x, -b.origin.y);
+    // The context is made when drawRect asks for it: a view that draws nothing of its own (the base
+    // drawRect only, not opaque) then costs no picture of its size at all.
+    const bool opaque = isOpaque();
+    const CGFloat scale = layer.contentsScale();
+    CGContextRef ctx;
+    bool unusable = false;
+    auto make = [&]() -> CGContextRef {
+        ctx = CGContext::createImageContext(b.size, opaque, scale);
+        unusable = !ctx;
+        if (ctx)
+            CGContextTranslateCTM(ctx, -b.origin.x, -b.origin.y);
+        return ctx;
+    };
     m_defaultDrawRectRan = false;
-    UIGraphicsPushContext(ctx);
+    UIGraphicsPushContextOnDemand(make);
     drawRect(b);
     UIGraphicsPopContext();
-    auto picture = ctx->makeImage();
-    if (m_defaultDrawRectRan && isBlank(picture)) {
+    if (unusable)
+        return true;
+    if (!ctx && !(m_defaultDrawRectRan && !opaque)) {
+        // Drew nothing, and yet the picture is not blank (an opaque one starts black) or the class
+        // is not known to draw nothing: its picture is the untouched context.
+        if (!make())
+            return true;
+    }
+    // Most views draw nothing of their own (the base drawRect only): their blank context is looked
+    // at where it is, without the copy a picture of it would make.
+    const bool blank = m_defaultDrawRectRan && (!ctx || isBlank(ctx));
+    auto picture = blank ? nullptr : ctx->makeImage();
+    if (blank) {
         // The base drawRect: ran and nothing was drawn: the class draws nothing (now). Keep whatever
         // contents others gave the layer (an image view's picture), drop only our own earlier
         // drawing, and stop drawing until the next setNeedsDisplay. A subclass that calls the base

@@ -255,5 +255,6 @@ private:
     // drawRect: probing: the default body ran, so the view draws nothing of its own.
     bool m_defaultDrawRectRan = false;
     bool m_contentsFromDrawRect = false;
-    static bool isBlank(const std::shared_ptr<CGImage>& picture);
+    // True when nothing was drawn in `context` (every byte of its pixels zero).
+    static bool isBlank(const std::shared_ptr<CGContext>& context);
 };

@@ -1,6 +1,8 @@
 #include <Edit/View/EditCellViews/RZEditMainView.h>
 
+#include <Edit/View/EditCellViews/RZEditMaskView.h>
 #include <Foundation/Log.h>
+#include <Main/Category/UIColorCategory.h>
 #include <Main/Category/UIImage+Category.h>
 #include <Main/Model/RZTopic.h>
 #include <Main/Tools/RZSqliteTool.h>
@@ -20,6 +22,7 @@
 namespace {
 // The element of a category whose class is not in the tree yet.
 std::shared_ptr<RZEditBasicView> plainElement() { return RZEditBasicView::initWithFrame(CGRectZero); }
+std::shared_ptr<RZEditBasicView> maskElement() { return RZEditMaskView::initWithFrame(CGRectZero); }
 } // namespace
 
 const std::vector<RZElementKind>& RZElementKinds()
@@ -36,8 +39,8 @@ const std::vector<RZElementKind>& RZElementKinds()
         { 9, "RZEditApplyImageView", "stupApplyImageViewWith", plainElement },
         { 11, "RZEditSignupAdvancedView", "stupSignupAdvancedViewWith", plainElement },
         { 56, "RZEditMoreTextView", "stupMoreLineTextViewWith", plainElement },
-        { 57, "RZEditMaskView", "stupMaskViewWith", plainElement },
-        { 60, "RZEditMaskView", "stupMaskViewWith", plainElement },
+        { 57, "RZEditMaskView", "stupMaskViewWith", maskElement },
+        { 60, "RZEditMaskView", "stupMaskViewWith", maskElement },
         { 100, "RZEditGravityView", "stupGravityViewWith", plainElement },
     };
     return kinds;
@@ -464,6 +467,12 @@ std::shared_ptr<RZEditBasicView> RZEditMainView::makeElement(const RZElementKind
     case 57:
     case 60:
         element->setUserInteractionEnabled(false);
+        if (auto mask = std::dynamic_pointer_cast<RZEditMaskView>(element)) {
+            const auto& m = mask->media();
+            mask->setColor(UIColorCategory::colorWithHexString(m->Color));
+            mask->setViewAlpha(m->Alpha);
+            mask->setUrl(m->Uri);
+        }
         element->setBorderRadius(slot->BorderRadius);
         if (isSet(slot->SpecialMask))
             maskArray.push_back(element);

@@ -278,6 +278,43 @@ def main():
         png(os.path.join(ROOT, "more pic_btn@2x.png"), w, h, render(w, h, layers))
     jobs["more pic_btn"] = more_pages
 
+    # The editor's layout and filter strips: the selection pictures laid over a chosen cell.
+    def layout_selected():
+        # A pink frame, clear inside, with a tick badge in the bottom right corner.
+        w, h = 120, 180
+        inner = rect(6, 6, w - 6, h - 6)
+        frame = lambda x, y: not inner(x, y)
+        tick = any_of(thick_line(w - 30, h - 22, w - 22, h - 14, 4), thick_line(w - 22, h - 14, w - 10, h - 30, 4))
+        layers = [(frame, pink), (circle(w - 20, h - 22, 16), pink), (tick, W)]
+        png(os.path.join(ROOT, "selected_bg@2x.png"), w, h, render(w, h, layers))
+    jobs["selected_bg"] = layout_selected
+
+    def filter_chosen():
+        # A translucent pink wash with a white tick in the middle.
+        n = 91
+        tick = any_of(thick_line(28, 46, 40, 58, 6), thick_line(40, 58, 64, 32, 6))
+        png(os.path.join(ROOT, "filterChose@2x.png"), n, n, render(n, n, [(tick, W)], bg=(254, 36, 84, 150)))
+    jobs["filterChose"] = filter_chosen
+
+    # The sticker frame's handles and the text guide.
+    def sticker_handles():
+        n = 50
+        arrow = any_of(thick_line(15, 15, 35, 35, 4), thick_line(35, 35, 35, 24, 4), thick_line(35, 35, 24, 35, 4),
+                       thick_line(15, 15, 15, 26, 4), thick_line(15, 15, 26, 15, 4))
+        png(os.path.join(ROOT, "scale_btn@2x.png"), n, n, render(n, n, [(circle(25, 25, 24), pink), (arrow, W)]))
+        cross = any_of(thick_line(16, 16, 34, 34, 4), thick_line(34, 16, 16, 34, 4))
+        png(os.path.join(ROOT, "deleteBtn@2x.png"), n, n, render(n, n, [(circle(25, 25, 24), pink), (cross, W)]))
+    jobs["sticker handles"] = sticker_handles
+
+    def text_assist():
+        # Guide lines over the page: thirds and the centre cross, in translucent white.
+        w, h = 320, 504
+        guide = (255, 255, 255, 150)
+        layers = [(rect(w / 3 - 1, 0, w / 3 + 1, h), guide), (rect(2 * w / 3 - 1, 0, 2 * w / 3 + 1, h), guide),
+                  (rect(0, h / 3 - 1, w, h / 3 + 1), guide), (rect(0, 2 * h / 3 - 1, w, 2 * h / 3 + 1), guide)]
+        png(os.path.join(ROOT, "text_ssist@2x.png"), w, h, render(w, h, layers))
+    jobs["text_ssist"] = text_assist
+
     for k, f in jobs.items():
         if not only or k in only:
             f()

@@ -1,0 +1,123 @@
+// A person's second launch: folio run with a home signs the demo account in and creates a work (the
+// headless play), stops, and is started again with the same home. The second run must find the
+// user still signed in (no sign-in screen, the same token, accepted by the stand-in, which keeps its
+// state in the home) and the work in both the per-user database and the stand-in's store.
+#include "app/program/ProgramRun.h"
+#include "support/FolioTest.h"
+
+#include <Foundation/Sandbox.h>
+#include <Main/Tools/RZSqliteTool.h>
+#include <Main/Tools/RZUserInfoModel.h>
+
+#include <OrchidLocal.h>
+
+#include <gtest/gtest.h>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+class FolioRestartTest : public FolioTest {
+protected:
+    void SetUp() override
+    {
+        FolioTest::SetUp();
+        for (auto* d : { &tmp, &cwd, &logs }) {
+            *d = tempDir / (d == &tmp ? "tmp" : d == &cwd ? "cwd" : "logs");
+            fs::create_directories(*d);
+        }
+        home = tempDir / "home";
+    }
+    void TearDown() override
+    {
+        RZSqliteTool::closeDatabases();
+        FolioTest::TearDown();
+    }
+
+    ProgramRun::Result play(const std::string& shots)
+    {
+        return ProgramRun::run(FOLIO_EXECUTABLE, { "--headless", "--home=" + home.string(), "--screenshots=" + (tempDir / shots).string() },
+            { cwd, tmp, logs }, 240);
+    }
+
+    // What the home holds now, read as the app reads it.
+    struct Kept {
+        std::shared_ptr<RZUserInfoModel> record;
+        Json standIn;
+    };
+    Kept kept()
+    {
+        Kept k;
+        RZSqliteTool::closeDatabases();
+        Sandbox::setHomeDirectory(home.string());
+        k.record = RZUserInfoModel::takeUserToken();
+        if (k.record)
+            RZSqliteTool::setSignedInUserID(k.record->ID);
+        orchid::OrchidLocal store((home / "orchid-local").string());
+        k.standIn = store.state();
+        return k;
+    }
+
+    // The newest work of `user` in the stand-in's state (0: none).
+    static int64_t newestWork(const Json& state, int64_t user)
+    {
+        int64_t newest = 0;
+        const Json& works = state.at("works");
+        for (auto it = works.begin(); it != works.end(); ++it) {
+            const Json& w = it.value();
+            const int64_t id = w.contains("ID") ? w["ID"].get<int64_t>() : std::stoll(it.key());
+            if (w.value("UserId", int64_t(0)) == user && id > newest)
+                newest = id;
+        }
+        return newest;
+    }
+    static size_t worksNamed(const Json& state, const std::string& name)
+    {
+        size_t n = 0;
+        for (const auto& w : state.at("works"))
+            n += w.value("Name", "") == name;
+        return n;
+    }
+
+    fs::path tmp, cwd, logs, home;
+};
+
+TEST_F(FolioRestartTest, SecondLaunchWithTheSameHomeFindsTheUserSignedInAndTheWork)
+{
+    auto first = play("first");
+    ASSERT_EQ(first.status, 0) << first.out << first.err;
+    ASSERT_NE(first.out.find("signed in as folio: code 200"), std::string::npos) << first.out;
+
+    Kept before = kept();
+    ASSERT_TRUE(before.record && before.record->isSignedIn());
+    const int64_t work = newestWork(before.standIn, before.record->ID);
+    ASSERT_GT(work, 0) << before.standIn.dump();
+    EXPECT_TRUE(RZSqliteTool::searchPublishWithID(work)) << "work " << work << " is not in the per-user database";
+    EXPECT_EQ(worksNamed(before.standIn, "春天的西湖"), 1u);
+    RZSqliteTool::closeDatabases();
+
+    auto second = play("second");
+    ASSERT_EQ(second.status, 0) << second.out << second.err;
+    // Signed in already: the play never met the sign-in screen (it signs in only from there), and
+    // the Profile tab opened at once.
+    EXPECT_EQ(second.out.find("signed in as"), std::string::npos) << second.out;
+    EXPECT_NE(second.out.find("profile.png"), std::string::npos) << second.out;
+    EXPECT_EQ(second.out.find("登录过期"), std::string::npos) << second.out;
+
+    Kept after = kept();
+    ASSERT_TRUE(after.record && after.record->isSignedIn()) << "the second launch signed the user out";
+    EXPECT_EQ(after.record->ID, before.record->ID);
+    EXPECT_EQ(after.record->usr_token, before.record->usr_token);
+    // The stand-in still knows the token it issued in the first run.
+    const Json& tokens = after.standIn.at("tokens");
+    ASSERT_TRUE(tokens.contains(*after.record->usr_token)) << "the stand-in forgot the token";
+    EXPECT_EQ(tokens[*after.record->usr_token].get<int64_t>(), after.record->ID);
+    EXPECT_TRUE(RZSqliteTool::searchPublishWithID(work)) << "work " << work << " left the per-user database";
+    ASSERT_TRUE(after.standIn.at("works").contains(std::to_string(work))) << "work " << work << " left the stand-in";
+    EXPECT_EQ(after.standIn["works"][std::to_string(work)].value("UserId", int64_t(0)), before.record->ID);
+    // Demo data goes into an empty store only.
+    EXPECT_EQ(worksNamed(after.standIn, "春天的西湖"), 1u);
+    EXPECT_GT(newestWork(after.standIn, before.record->ID), work) << "the second run's own work";
+}
+
+} // namespace
