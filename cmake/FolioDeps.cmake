@@ -26,6 +26,8 @@ find_package(CLI11 2 REQUIRED)
 if(FOLIO_TESTS)
   find_package(GTest REQUIRED)
   include(GoogleTest)
+  # the build checks in tests/CMakeLists.txt are Python scripts
+  find_package(Python3 REQUIRED COMPONENTS Interpreter)
 endif()
 if(FOLIO_BENCH)
   find_package(benchmark REQUIRED)

@@ -21,7 +21,7 @@
 #include <Foundation/Json.h>
 #include <Foundation/NSNotificationCenter.h>
 #include <Foundation/NSObject.h>
-#include <Network/NSError.h>
+#include <Foundation/NSError.h>
 #include <UIKit/UIImage.h>
 
 #include <cstdint>

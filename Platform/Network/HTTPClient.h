@@ -5,7 +5,7 @@
 // answer comes back as it is). Transport failures come back as NSError values, never as exceptions.
 #include <Foundation/Json.h>
 #include <Foundation/NSObject.h>
-#include <Network/NSError.h>
+#include <Foundation/NSError.h>
 
 #include <atomic>
 #include <cstdint>

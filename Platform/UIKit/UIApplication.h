@@ -8,7 +8,7 @@
 
 #include <Foundation/Json.h>
 #include <Foundation/NSURL.h>
-#include <Network/NSError.h>
+#include <Foundation/NSError.h>
 #include <UIKit/UIKitDefines.h>
 
 #include <functional>

@@ -2,7 +2,7 @@
 // Saving a picture to the photo album: it is written as a JPEG into the photo library's folder
 // (<home>/Media/DCIM, the folder the photo library stand-in reads) and the completion runs on the
 // main queue with the error, if any.
-#include <Network/NSError.h>
+#include <Foundation/NSError.h>
 
 #include <functional>
 #include <memory>

@@ -171,7 +171,6 @@ private:
     Motion m_motion = Motion::None;
     RunLoop::TimerID m_ticker = 0;
     double m_motionStart = 0;
-    double m_lastTick = 0;
     double m_motionDuration = 0;
     CGPoint m_from;
     CGPoint m_to;

@@ -10,7 +10,7 @@
 
 #include <Foundation/NSURL.h>
 #include <Foundation/NSURLRequest.h>
-#include <Network/NSError.h>
+#include <Foundation/NSError.h>
 #include <UIKit/UIWebViewEngine.h>
 
 #include <functional>

@@ -5,7 +5,7 @@
 #include <Foundation/NSObject.h>
 #include <Foundation/NSURL.h>
 #include <Network/HTTPClient.h>
-#include <Network/NSError.h>
+#include <Foundation/NSError.h>
 
 #include <functional>
 #include <memory>

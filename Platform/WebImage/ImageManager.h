@@ -2,7 +2,7 @@
 // The image download client: loads the picture at a URL through the cache (memory, then disk, then
 // the network), decodes it, keeps it, and hands it over on the main queue. Loads of one URL that
 // overlap share one transfer; a cancelled load never calls back. Main thread.
-#include <Network/NSError.h>
+#include <Foundation/NSError.h>
 #include <WebImage/ImageCache.h>
 
 #include <cstdint>

@@ -2,7 +2,8 @@
 
 #include <CoreGraphics/CGContext.h>
 #include <Foundation/Device.h>
-#include <Main/Tools/RZUserInfoModel.h>
+#include <Foundation/NSBundle.h>
+#include <Foundation/NSKeyedArchiver.h>
 #include <QuartzCore/CALayer.h>
 #include <UIKit/UIColor.h>
 #include <UIKit/UIGraphics.h>
@@ -92,12 +93,31 @@ std::shared_ptr<UIView> snapshot(const std::shared_ptr<UIView>& view, bool after
     return UIImageView::createWithImage(renderLayer(*view, false, oldScale));
 }
 
+// The outline resource "lines.data": a keyed archive written as the user record (class
+// "RZUserInfoModel") of which only `lines` is read; a category reads it itself, below the tools.
+struct ShapeOutlines {
+    std::vector<std::vector<NSArchivePoint>> lines;
+
+    static const char* archiveClassName() { return "RZUserInfoModel"; }
+    static std::shared_ptr<ShapeOutlines> initWithCoder(NSKeyedUnarchiver& coder)
+    {
+        auto outlines = std::make_shared<ShapeOutlines>();
+        outlines->lines = coder.decodePointListsForKey("lines");
+        return outlines;
+    }
+    static std::shared_ptr<ShapeOutlines> read()
+    {
+        auto path = NSBundle::mainBundle()->pathForResource("lines.data");
+        return path ? NSKeyedUnarchiver::unarchiveObjectWithFile<ShapeOutlines>(*path) : nullptr;
+    }
+};
+
 // The resource outline as sub-paths in the clip's flipped space; empty when there is nothing to draw
 // (no file, no points, or all points on one vertical or horizontal line, which encloses no area).
 std::vector<std::vector<CGPoint>> outlineSubpaths(double w, double h)
 {
     std::vector<std::vector<CGPoint>> out;
-    auto info = RZUserInfoModel::takeShapeInfo();
+    auto info = ShapeOutlines::read();
     if (!info)
         return out;
     const auto& lines = info->lines;

@@ -106,6 +106,14 @@ RZTabBarController::~RZTabBarController()
         m_logUploader->stop();
 }
 
+std::shared_ptr<UIViewController> RZTabBarController::mainRoot()
+{
+    auto tabBar = create();
+    auto nav = RZNavigationController::initWithRootViewController(tabBar);
+    nav->setSelfTopController(tabBar);
+    return nav;
+}
+
 std::shared_ptr<RZTabBarController> RZTabBarController::current()
 {
     auto window = RZChangeVCsTool::appWindow();
@@ -255,14 +263,30 @@ void RZTabBarController::setTranslucent(bool translucent)
 void RZTabBarController::tabButtonTapped(long index)
 {
     if (index == 1 && !signedIn()) {
-        std::weak_ptr<RZTabBarController> weak = self<RZTabBarController>();
-        presentSignIn([weak] {
-            if (auto me = weak.lock())
-                me->setSelectedIndex(1);
-        });
+        presentSignInThenProfile();
         return;
     }
     setSelectedIndex(index);
+}
+
+void RZTabBarController::presentSignInThenProfile()
+{
+    std::weak_ptr<RZTabBarController> weak = self<RZTabBarController>();
+    presentSignIn([weak] {
+        if (auto me = weak.lock())
+            me->setSelectedIndex(1);
+    });
+}
+
+void RZTabBarController::showMessages()
+{
+    if (m_controllers.empty())
+        return;
+    setSelectedIndex(1);
+    // The own profile page's watchMessage: pushes a new messages screen on its stack.
+    auto messages = RZPlaceholderController::create("RZMessageController", "消息");
+    messages->hidesBottomBarWhenPushed = true;
+    m_controllers.back()->pushViewController(messages, true);
 }
 
 void RZTabBarController::presentSignIn(std::function<void()> success)
@@ -276,11 +300,7 @@ void RZTabBarController::presentSignIn(std::function<void()> success)
 void RZTabBarController::createButtonTapped()
 {
     if (!signedIn()) {
-        std::weak_ptr<RZTabBarController> weak = self<RZTabBarController>();
-        presentSignIn([weak] {
-            if (auto me = weak.lock())
-                me->setSelectedIndex(1);
-        });
+        presentSignInThenProfile();
         return;
     }
     // The photo picker in create mode; its style step answers with PicaAssetsPickerController(...).

@@ -5,6 +5,7 @@
 // messages or notices. Every 1800 s the client log goes up. The create button starts quick create:
 // the photo picker in create mode (up to 9 photos), whose style step answers here.
 #include <Foundation/Json.h>
+#include <Main/Tools/RZChangeVCsTool.h>
 #include <UIKit/UITabBarController.h>
 
 #include <cstdint>
@@ -21,9 +22,12 @@ class UIButton;
 class UIImageView;
 class UIView;
 
-class RZTabBarController : public UITabBarController {
+class RZTabBarController : public UITabBarController, public RZMainTabs {
 public:
     static std::shared_ptr<RZTabBarController> create();
+    // A new tab bar in a new RZNavigationController, the tab bar also the stack's selfTopController
+    // (its bar hidden): the app's main root.
+    static std::shared_ptr<UIViewController> mainRoot();
     ~RZTabBarController() override;
     // The tab bar of the key window's root stack, or nullptr.
     static std::shared_ptr<RZTabBarController> current();
@@ -44,6 +48,10 @@ public:
     void createButtonTapped();
     // Presents the sign-in screen in a new navigation stack; `success` runs once signed in.
     void presentSignIn(std::function<void()> success);
+    // The sign-in gate of the Profile tab and the create button: sign-in, then the Profile tab.
+    void presentSignInThenProfile() override;
+    // The way to the messages: the Profile tab, and a new messages screen pushed on its stack.
+    void showMessages() override;
     // A profile link ("orchidfolio"): opens that user's profile, after sign-in when needed.
     void followProfileLink(int64_t userID);
 
@@ -62,7 +70,7 @@ public:
     // Sign-out: the Home tab's feed emptied (its screen sets this), both stacks back to their roots,
     // Home selected.
     std::function<void()> homeFeedReset;
-    void returnHomeSignedOut();
+    void returnHomeSignedOut() override;
 
     std::shared_ptr<RZClientLogUploader> logUploader() const { return m_logUploader; }
     std::shared_ptr<RZQuickCreate> quickCreate() const { return m_quickCreate; }

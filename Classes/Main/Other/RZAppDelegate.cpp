@@ -4,6 +4,7 @@
 #include <Foundation/NSURL.h>
 #include <HUD/ProgressHUD.h>
 #include <Main/Controller/RZNavigationController.h>
+#include <Main/Controller/RZPlaceholderController.h>
 #include <Main/Controller/RZTabBarController.h>
 #include <Main/Other/RZAlert.h>
 #include <Main/Other/RZAppKeys.h>
@@ -51,6 +52,24 @@ const Json* signedInData(const Json& answer)
 
 } // namespace
 
+namespace {
+
+// The screens the root screen rule switches between, and the tab bar it steers: the tool knows them
+// only through these.
+void installScreens()
+{
+    auto& screens = RZChangeVCsTool::screens();
+    screens.mainRoot = [] { return RZTabBarController::mainRoot(); };
+    screens.onboarding = [](std::function<void()> start) -> std::shared_ptr<UIViewController> {
+        auto onboarding = RZPlaceholderController::create("RZNewfeatureController", "欢迎使用Folio");
+        onboarding->finishBlock = std::move(start);
+        return onboarding;
+    };
+    screens.currentTabs = []() -> std::shared_ptr<RZMainTabs> { return RZTabBarController::current(); };
+}
+
+} // namespace
+
 std::shared_ptr<RZAppDelegate> RZAppDelegate::shared()
 {
     auto app = UIApplication::sharedApplication();
@@ -62,6 +81,7 @@ std::shared_ptr<RZAppDelegate> RZAppDelegate::shared()
 bool RZAppDelegate::didFinishLaunchingWithOptions(UIApplication& application, const Json& launchOptions)
 {
     m_launchSteps.clear();
+    installScreens();
     RZChangeVCsTool::installNetworkHooks();
     ProgressHUD::setContainerProvider([] { return std::static_pointer_cast<UIView>(RZLastWindow::lastWindow()); });
     const std::string appKey = RZAppKeys::umengAppKey();

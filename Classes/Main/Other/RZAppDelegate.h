@@ -3,7 +3,7 @@
 // (the app's own "orchidfolio" links and the WeChat, QQ and Weibo answers), the share hand-over
 // to the social apps and the social sign-in chains. Main thread.
 #include <Foundation/Json.h>
-#include <Network/NSError.h>
+#include <Foundation/NSError.h>
 #include <SDK/QQ/QQApiInterface.h>
 #include <SDK/WeChat/WXApi.h>
 #include <SDK/Weibo/WeiboSDK.h>

@@ -7,9 +7,6 @@
 #include <Foundation/NSDate.h>
 #include <Foundation/NSURL.h>
 #include <Foundation/NSUserDefaults.h>
-#include <Main/Controller/RZNavigationController.h>
-#include <Main/Controller/RZPlaceholderController.h>
-#include <Main/Controller/RZTabBarController.h>
 #include <Main/Other/RZAlert.h>
 #include <Main/Other/RZHUDToast.h>
 #include <Main/Tools/RZNetWorkTool.h>
@@ -17,6 +14,7 @@
 #include <Main/Tools/RZUserInfoModel.h>
 #include <SDK/Umeng/UMPush.h>
 #include <UIKit/UIApplication.h>
+#include <UIKit/UIViewController.h>
 #include <UIKit/UIWindow.h>
 
 #include <cctype>
@@ -72,30 +70,42 @@ bool RZChangeVCsTool::signInExpiryStep()
     return true;
 }
 
+RZMainScreens& RZChangeVCsTool::screens()
+{
+    static RZMainScreens screens;
+    return screens;
+}
+
+namespace {
+
+std::shared_ptr<RZMainTabs> currentTabs()
+{
+    auto& screens = RZChangeVCsTool::screens();
+    return screens.currentTabs ? screens.currentTabs() : nullptr;
+}
+
+} // namespace
+
 std::shared_ptr<UIViewController> RZChangeVCsTool::mainRootController()
 {
-    auto tabBar = RZTabBarController::create();
-    auto nav = RZNavigationController::initWithRootViewController(tabBar);
-    nav->setSelfTopController(tabBar);
-    return nav;
+    auto& screens = RZChangeVCsTool::screens();
+    return screens.mainRoot ? screens.mainRoot() : nullptr;
 }
 
 void RZChangeVCsTool::changeViewController()
 {
     signInExpiryStep();
     auto window = appWindow();
-    if (!window)
+    if (!window || !screens().mainRoot || !screens().onboarding)
         return;
     auto defaults = NSUserDefaults::standardUserDefaults();
     if (!defaults->objectForKey("NewFeature")) {
         defaults->setDate(NSDate::date(), "NewFeature");
-        auto onboarding = RZPlaceholderController::create("RZNewfeatureController", "欢迎使用Folio");
         // The onboarding's start button builds the same root the later launches get.
-        onboarding->finishBlock = [] {
+        window->setRootViewController(screens().onboarding([] {
             if (auto w = appWindow())
                 w->setRootViewController(mainRootController());
-        };
-        window->setRootViewController(onboarding);
+        }));
         return;
     }
     window->setRootViewController(mainRootController());
@@ -111,13 +121,8 @@ void RZChangeVCsTool::timeOutOrlogout()
         // As the settings sign-out: half a second later the user is signed out and sign-in comes up.
         dispatch_after(dispatch_time(DISPATCH_TIME_NOW, NSEC_PER_SEC / 2), dispatch_get_main_queue(), [] {
             signOutLocally();
-            if (auto tabBar = RZTabBarController::current()) {
-                std::weak_ptr<RZTabBarController> weak = tabBar;
-                tabBar->presentSignIn([weak] {
-                    if (auto t = weak.lock())
-                        t->setSelectedIndex(1);
-                });
-            }
+            if (auto tabs = currentTabs())
+                tabs->presentSignInThenProfile();
             // Let the alert go, so a later expiry in this process shows it again.
             keptExpiryAlert().reset();
         });
@@ -134,8 +139,8 @@ void RZChangeVCsTool::signOutLocally()
     if (!RZSqliteTool::deleteDataForLogout())
         Log::warning("work lists not emptied at sign-out: " + RZSqliteTool::lastError());
     RZUserInfoModel::removeSignIn();
-    if (auto tabBar = RZTabBarController::current())
-        tabBar->returnHomeSignedOut();
+    if (auto tabs = currentTabs())
+        tabs->returnHomeSignedOut();
 }
 
 std::shared_ptr<UIWindow> RZChangeVCsTool::appWindow()
@@ -148,19 +153,8 @@ std::shared_ptr<UIWindow> RZChangeVCsTool::appWindow()
 
 void RZChangeVCsTool::gotoMessageVc()
 {
-    auto window = appWindow();
-    auto nav = window ? std::dynamic_pointer_cast<RZNavigationController>(window->rootViewController()) : nullptr;
-    if (!nav)
-        return;
-    auto tabBar = std::dynamic_pointer_cast<RZTabBarController>(nav->selfTopController());
-    if (!tabBar || tabBar->controllers().empty())
-        return;
-    tabBar->setSelectedIndex(1);
-    auto profileStack = tabBar->controllers().back();
-    // The own profile page's watchMessage: pushes a new messages screen on its stack.
-    auto messages = RZPlaceholderController::create("RZMessageController", "消息");
-    messages->hidesBottomBarWhenPushed = true;
-    profileStack->pushViewController(messages, true);
+    if (auto tabs = currentTabs())
+        tabs->showMessages();
 }
 
 bool RZChangeVCsTool::isOpenNotification()

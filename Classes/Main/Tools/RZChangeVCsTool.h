@@ -5,22 +5,51 @@
 // the online configuration (forced update, server message box). Class-level calls, main thread.
 #include <Foundation/Json.h>
 
+#include <functional>
 #include <memory>
 
 class UIAlertView;
 class UIViewController;
 class UIWindow;
 
+// What the tool asks of the main tab bar, the one screen it steers. The tab bar implements it, so
+// the tool reaches the screens through this and includes no controller.
+class RZMainTabs {
+public:
+    // The sign-out's last steps: Home's feed emptied, every stack back at its root, Home selected.
+    virtual void returnHomeSignedOut() = 0;
+    // The sign-in screen presented; once signed in, the Profile tab is selected.
+    virtual void presentSignInThenProfile() = 0;
+    // The Profile tab selected and a new messages screen pushed on its stack.
+    virtual void showMessages() = 0;
+
+protected:
+    ~RZMainTabs() = default;
+};
+
+// The screens the root screen rule puts in the window, and the tab bar now shown. The app's delegate
+// fills these in at launch; until then the tool changes no screen.
+struct RZMainScreens {
+    // The root every launch after the first gets (and the onboarding's start button builds).
+    std::function<std::shared_ptr<UIViewController>()> mainRoot;
+    // The first launch's onboarding; its start button runs `start`.
+    std::function<std::shared_ptr<UIViewController>(std::function<void()> start)> onboarding;
+    // The tab bar of the app window's root stack, or nullptr.
+    std::function<std::shared_ptr<RZMainTabs>()> currentTabs;
+};
+
 class RZChangeVCsTool {
 public:
+    static RZMainScreens& screens();
+
     // The root screen rule: the sign-in expiry step, then onboarding on the first launch ("NewFeature"
-    // missing: it is set now and a new RZNewfeatureController becomes the key window's root),
-    // otherwise a new RZNavigationController around a new RZTabBarController.
+    // missing: it is set now and a new onboarding screen becomes the app window's root), otherwise
+    // the main root.
     static void changeViewController();
     // The app's own window (the delegate's), whichever window is key: an alert's window takes the
     // key while it shows. Falls back to the key window when the delegate has none.
     static std::shared_ptr<UIWindow> appWindow();
-    // The root every later launch gets (and the onboarding's start button builds).
+    // The root every later launch gets (screens().mainRoot), or nullptr before the screens are known.
     static std::shared_ptr<UIViewController> mainRootController();
 
     // The expiry step alone: when the user default "oldLoginDate" holds a date at least

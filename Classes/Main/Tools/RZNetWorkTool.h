@@ -9,7 +9,7 @@
 // are percent-escaped and the signature covers the URL exactly as sent; a POST body is the JSON
 // text written once, signed and sent as those same bytes.
 #include <Foundation/Json.h>
-#include <Network/NSError.h>
+#include <Foundation/NSError.h>
 
 #include <cstdint>
 #include <functional>

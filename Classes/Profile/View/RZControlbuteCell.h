@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <memory>
 
-class RZPublishMedias;
+struct RZPublishMedias;
 
 class RZControlbuteCell : public UICollectionViewCell {
 public:

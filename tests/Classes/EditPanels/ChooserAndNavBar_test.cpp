@@ -134,8 +134,9 @@ TEST_P(ChooserTest, NavigationBarButtonsAndCallbacks)
     window->addSubview(bar);
     EXPECT_EQ(bar->frame(), CGRectMake(0, 0, W, 64));
     EXPECT_EQ(bar->nextBtn->frame(), CGRectMake(W - 49, 0, 49, 64));
-    if (W == 320)
+    if (W == 320) {
         EXPECT_EQ(bar->nextBtn->frame().origin.x, 271);
+    }
     EXPECT_EQ(bar->backBtn->frame(), CGRectMake(0, 0, 64, 64));
     EXPECT_EQ(bar->backBtn->titleForState(UIControlStateNormal), std::optional<std::string>("我的Folio"));
     EXPECT_EQ(bar->nextBtn->imageForState(UIControlStateNormal), UIImage::imageNamed("order_btn_normal"));

@@ -109,8 +109,9 @@ TEST_P(TextStylePanelTest, SizesFollowTheScreenWidth)
         25 + 4 * n + 3 * g + 110 * W / 320 - 50 };
     for (size_t i = 0; i < 5; ++i)
         EXPECT_DOUBLE_EQ(lefts[i], expected[i]);
-    if (W == 320)
+    if (W == 320) {
         EXPECT_EQ(lefts, (std::vector<double> { 25, 75, 165, 215, 265 }));
+    }
     EXPECT_EQ(panel->horizontalBtn->superview()->frame(), CGRectMake(W, 0, W, 2 * s + 88));
     for (const char* caption : { "横向", "竖向", "左对齐", "居中", "右对齐" })
         EXPECT_TRUE(host->findByText(caption)) << caption;

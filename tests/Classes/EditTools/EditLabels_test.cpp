@@ -153,14 +153,16 @@ TEST_F(EditLabelsTest, AttributesFollowTheStyleDirectionAndSpacingRules)
         const auto& a = l->Attributed();
         auto number = [&](const std::string& key) { return NSAttributesNumber(a, key); };
         EXPECT_EQ(number(NSObliquenessAttributeName) != nullptr, c.oblique);
-        if (c.oblique)
+        if (c.oblique) {
             EXPECT_EQ(*number(NSObliquenessAttributeName), 0.30000001192092896);
+        }
         EXPECT_EQ(number(NSUnderlineStyleAttributeName) != nullptr, c.underline);
         EXPECT_EQ(number(NSStrikethroughStyleAttributeName) != nullptr, c.strike);
         auto direction = NSAttributesNumbers(a, NSWritingDirectionAttributeName);
         EXPECT_EQ(direction != nullptr, c.rtl);
-        if (c.rtl)
+        if (c.rtl) {
             EXPECT_EQ(*direction, std::vector<double> { 3 });
+        }
     }
 
     // The kern: the spacing truncated to whole points, held inside a signed byte.
