@@ -130,12 +130,12 @@ void RZTextSettingView::stupSubViews()
     pageControl->setCurrentPageIndicatorTintColor(UIColor::colorWithRed(250 / 255.0, 97 / 255.0, 67 / 255.0, 1));
     addSubview(pageControl);
 
-    struct Spec {
+    struct SettingButton {
         long tag;
         const char* image;
         const char* caption;
     };
-    const Spec specs[] = { { 1, "horizontal_nor", "横向" }, { 2, "vertical_nor", "竖向" }, { 3, "left_nor", "左对齐" },
+    const SettingButton settingButtons[] = { { 1, "horizontal_nor", "横向" }, { 2, "vertical_nor", "竖向" }, { 3, "left_nor", "左对齐" },
         { 4, "middle_nor", "居中" }, { 5, "right_nor", "右对齐" } };
     std::shared_ptr<UIButton> made[5];
     CGFloat left = 25;
@@ -146,11 +146,11 @@ void RZTextSettingView::stupSubViews()
             left = made[1]->frame().origin.x + n + 110 * W / 320 - 50;
         auto button = UIButton::buttonWithType(UIButtonTypeCustom);
         button->setFrame(CGRectMake(left, 28, n, s));
-        button->setTag(specs[i].tag);
+        button->setTag(settingButtons[i].tag);
         button->layer()->setCornerRadius(s / 2);
         button->layer()->setBorderWidth(1);
         button->layer()->setBorderColor(panelGrey()->CGColor());
-        if (auto image = UIImage::imageNamed(specs[i].image)) {
+        if (auto image = UIImage::imageNamed(settingButtons[i].image)) {
             button->setImage(image, UIControlStateNormal);
             button->setImage(UIImageCategory::imageWithColor(*image, UIColor::whiteColor()), UIControlStateSelected);
         }
@@ -163,7 +163,7 @@ void RZTextSettingView::stupSubViews()
         caption->setTextAlignment(NSTextAlignmentCenter);
         caption->setTextColor(panelGrey());
         caption->setFont(captionFont());
-        caption->setText(std::string(specs[i].caption));
+        caption->setText(std::string(settingButtons[i].caption));
         buttons->addSubview(caption);
     }
     horizontalBtn = made[0];
