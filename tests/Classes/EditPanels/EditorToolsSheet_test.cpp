@@ -3,6 +3,7 @@
 // the section strip, a layout cell showing its placeholder and the editor navigation bar. Every
 // run compares the sheet with the picture in docs/ and rewrites it when the pixels differ.
 #include "EditPanelsTestSupport.h"
+#include "support/DocPicture.h"
 
 #include <Edit/View/Panels/RZCollectionReusableHeaderView.h>
 #include <Edit/View/Panels/RZEditAddView.h>
@@ -26,17 +27,6 @@ std::shared_ptr<UILabel> caption(const std::string& text, CGRect frame)
     label->setFont(UIFont::fontWithName("FZLanTingHei-L-GBK", 12));
     label->setTextColor(UIColor::colorWithRed(61 / 255.0, 66 / 255.0, 69 / 255.0, 1));
     return label;
-}
-
-bool samePixels(const CGImageRef& a, const CGImageRef& b)
-{
-    if (CGImageGetWidth(a) != CGImageGetWidth(b) || CGImageGetHeight(a) != CGImageGetHeight(b))
-        return false;
-    for (size_t y = 0; y < CGImageGetHeight(a); ++y)
-        for (size_t x = 0; x < CGImageGetWidth(a); ++x)
-            if (a->pixelAt(x, y) != b->pixelAt(x, y))
-                return false;
-    return true;
 }
 
 class EditorToolsSheetTest : public PanelTest {};
@@ -95,21 +85,7 @@ TEST_F(EditorToolsSheetTest, RendersTheEditorToolsSheet)
     EXPECT_EQ(at(column + 2, 30 + 16), 0xff0000u);                                      // the red tab
     EXPECT_EQ(at(10 + 4, 141 + 20 + 40), 0xf6f5fau);                                    // the menu
 
-    const std::string png = CGImageEncodePNG(picture);
-    ASSERT_FALSE(png.empty());
-    const auto docs = std::filesystem::path(NSBundle::mainBundle()->bundlePath()).parent_path() / "docs";
-    ASSERT_TRUE(std::filesystem::is_directory(docs)) << docs;
-    const std::string out = (docs / "editor-tools.png").string();
-    auto existing = NSData::dataWithContentsOfFile(out);
-    auto shown = existing ? CGImageCreateWithData(*existing) : nullptr;
-    if (!shown || !samePixels(shown, picture)) {
-        ASSERT_TRUE(NSData::writeToFile(png, out));
-    }
-    auto written = NSData::dataWithContentsOfFile(out);
-    ASSERT_TRUE(written);
-    auto reread = CGImageCreateWithData(*written);
-    ASSERT_TRUE(reread);
-    EXPECT_TRUE(samePixels(reread, picture)) << out << " shows what the views draw";
+    folio_test::keepDocPictureInStep(picture, "editor-tools.png");
     host->advance(7); // lets the hint finish
 }
 

@@ -3,6 +3,7 @@
 // docs/ui-kit.png in step with it (written only when the picture changed).
 #include "UIKitTestSupport.h"
 #include "support/FolioTest.h"
+#include "support/DocPicture.h"
 
 #include <ChooseModel/View/RZChooseModelNavBar.h>
 #include <Foundation/NSBundle.h>
@@ -62,17 +63,6 @@ std::shared_ptr<UILabel> caption(const std::string& text, CGRect frame)
     label->setFont(UIFont::fontWithName("FZLanTingHei-L-GBK", 12));
     label->setTextColor(UIColor::colorWithRed(61 / 255.0, 66 / 255.0, 69 / 255.0, 1));
     return label;
-}
-
-bool samePixels(const CGImageRef& a, const CGImageRef& b)
-{
-    if (CGImageGetWidth(a) != CGImageGetWidth(b) || CGImageGetHeight(a) != CGImageGetHeight(b))
-        return false;
-    for (size_t y = 0; y < CGImageGetHeight(a); ++y)
-        for (size_t x = 0; x < CGImageGetWidth(a); ++x)
-            if (a->pixelAt(x, y) != b->pixelAt(x, y))
-                return false;
-    return true;
 }
 
 class UIKitSheetTest : public FolioTest {};
@@ -234,21 +224,7 @@ TEST_F(UIKitSheetTest, RendersTheKitSheet)
     EXPECT_GT(greenOf(icon), redOf(icon) + 60); // the WeChat icon is green
 
     // The sheet in docs/ follows the code: rewritten (atomically) whenever the drawing changed.
-    const std::string png = CGImageEncodePNG(picture);
-    ASSERT_FALSE(png.empty());
-    const auto docs = std::filesystem::path(NSBundle::mainBundle()->bundlePath()).parent_path() / "docs";
-    ASSERT_TRUE(std::filesystem::is_directory(docs)) << docs;
-    const std::string out = (docs / "ui-kit.png").string();
-    auto existing = NSData::dataWithContentsOfFile(out);
-    auto shown = existing ? CGImageCreateWithData(*existing) : nullptr;
-    if (!shown || !samePixels(shown, picture)) {
-        ASSERT_TRUE(NSData::writeToFile(png, out));
-    }
-    auto written = NSData::dataWithContentsOfFile(out);
-    ASSERT_TRUE(written);
-    auto reread = CGImageCreateWithData(*written);
-    ASSERT_TRUE(reread);
-    EXPECT_TRUE(samePixels(reread, picture)) << out << " shows what the kit draws";
+    folio_test::keepDocPictureInStep(picture, "ui-kit.png");
     QQApiInterface::reset();
 }
 
