@@ -56,20 +56,6 @@ const RZElementKind* RZElementKindFor(int64_t category)
 
 namespace {
 
-// SpecialMask arrives as whatever the service sent: a flag, a number or a text.
-bool isSet(const Json& v)
-{
-    if (v.is_null())
-        return false;
-    if (v.is_boolean())
-        return v.get<bool>();
-    if (v.is_number())
-        return v.get<double>() != 0;
-    if (v.is_string())
-        return !v.get<std::string>().empty();
-    return !v.empty();
-}
-
 bool nonEmpty(const std::optional<std::string>& t) { return t && !t->empty(); }
 
 // The page each canvas shows: the last canvas built for a page owns its list.
@@ -474,7 +460,7 @@ std::shared_ptr<RZEditBasicView> RZEditMainView::makeElement(const RZElementKind
             mask->setUrl(m->Uri);
         }
         element->setBorderRadius(slot->BorderRadius);
-        if (isSet(slot->SpecialMask))
+        if (RZEditMaskView::isSpecialMask(slot->SpecialMask))
             maskArray.push_back(element);
         break;
     default:

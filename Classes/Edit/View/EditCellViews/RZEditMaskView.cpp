@@ -8,10 +8,7 @@
 #include <WebImage/ImageManager.h>
 #include <WebImage/UIImageViewWebCache.h>
 
-namespace {
-
-// SpecialMask comes as the service sent it: a flag, a number or a text.
-bool isSpecial(const Json& v)
+bool RZEditMaskView::isSpecialMask(const Json& v)
 {
     if (v.is_null())
         return false;
@@ -23,8 +20,6 @@ bool isSpecial(const Json& v)
         return !v.get<std::string>().empty();
     return !v.empty();
 }
-
-} // namespace
 
 std::shared_ptr<RZEditMaskView> RZEditMaskView::initWithFrame(CGRect frame) { return makeObject<RZEditMaskView>(frame); }
 
@@ -45,7 +40,7 @@ void RZEditMaskView::setViewAlpha(double alpha)
 void RZEditMaskView::setUrl(const std::optional<std::string>& url)
 {
     m_url = url;
-    if (!url || url->empty() || isSpecial(media()->SpecialMask))
+    if (!url || url->empty() || isSpecialMask(media()->SpecialMask))
         return;
     // A picture that never arrives leaves the colour alone showing.
     UIImageViewWebCache::setImageWithURL(imageView(), NSString::stringByAddingPercentEscapesForURL(*url));

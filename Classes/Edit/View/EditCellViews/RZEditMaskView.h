@@ -16,6 +16,8 @@ class UIImageView;
 class RZEditMaskView : public RZEditBasicView {
 public:
     static std::shared_ptr<RZEditMaskView> initWithFrame(CGRect frame = CGRectZero);
+    // A slot's or media's SpecialMask, which the service sends as a flag, a number or a text.
+    static bool isSpecialMask(const Json& value);
 
     const std::optional<std::string>& url() const { return m_url; }
     // Loads the picture into imageView, unless the text is empty or the mask is special.
