@@ -4,13 +4,27 @@
 #include <CoreGraphics/CGImage.h>
 #include <Foundation/NSBundle.h>
 #include <Foundation/NSData.h>
+#include <UIKit/UIColor.h>
+#include <UIKit/UIFont.h>
+#include <UIKit/UILabel.h>
 
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <memory>
 #include <string>
 
 namespace folio_test {
+
+// The small grey caption over each part of a sheet.
+inline std::shared_ptr<UILabel> sheetCaption(const std::string& text, CGRect frame)
+{
+    auto label = UILabel::create(frame);
+    label->setText(text);
+    label->setFont(UIFont::fontWithName("FZLanTingHei-L-GBK", 12));
+    label->setTextColor(UIColor::colorWithRed(61 / 255.0, 66 / 255.0, 69 / 255.0, 1));
+    return label;
+}
 
 inline bool samePixels(const CGImageRef& a, const CGImageRef& b)
 {

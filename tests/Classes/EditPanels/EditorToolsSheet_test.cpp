@@ -20,15 +20,6 @@ using namespace edit_panels_test;
 
 namespace {
 
-std::shared_ptr<UILabel> caption(const std::string& text, CGRect frame)
-{
-    auto label = UILabel::create(frame);
-    label->setText(text);
-    label->setFont(UIFont::fontWithName("FZLanTingHei-L-GBK", 12));
-    label->setTextColor(UIColor::colorWithRed(61 / 255.0, 66 / 255.0, 69 / 255.0, 1));
-    return label;
-}
-
 class EditorToolsSheetTest : public PanelTest {};
 
 TEST_F(EditorToolsSheetTest, RendersTheEditorToolsSheet)
@@ -39,7 +30,7 @@ TEST_F(EditorToolsSheetTest, RendersTheEditorToolsSheet)
     sheet->setBackgroundColor(UIColor::colorWithRed(236 / 255.0, 236 / 255.0, 236 / 255.0, 1));
 
     double y = 10;
-    sheet->addSubview(caption("RZEditTabarView", CGRectMake(10, y, 300, 16)));
+    sheet->addSubview(folio_test::sheetCaption("RZEditTabarView", CGRectMake(10, y, 300, 16)));
     auto barBack = UIView::create(CGRectMake(10, y + 56, 320, 65));
     barBack->setBackgroundColor(UIColor::whiteColor());
     sheet->addSubview(barBack);
@@ -48,7 +39,7 @@ TEST_F(EditorToolsSheetTest, RendersTheEditorToolsSheet)
     barBack->addSubview(bar);
     y += 131;
 
-    sheet->addSubview(caption("RZEditAddView", CGRectMake(10, y, 300, 16)));
+    sheet->addSubview(folio_test::sheetCaption("RZEditAddView", CGRectMake(10, y, 300, 16)));
     auto menu = RZEditAddView::initWithFrame(CGRectMake(10, y + 20, 320, 100));
     sheet->addSubview(menu);
     auto menuOff = RZEditAddView::initWithFrame(CGRectMake(10, y + 126, 320, 100));
@@ -56,16 +47,16 @@ TEST_F(EditorToolsSheetTest, RendersTheEditorToolsSheet)
     sheet->addSubview(menuOff);
     y += 236;
 
-    sheet->addSubview(caption("RZEditNavBar", CGRectMake(10, y, 300, 16)));
+    sheet->addSubview(folio_test::sheetCaption("RZEditNavBar", CGRectMake(10, y, 300, 16)));
     auto nav = RZEditNavBar::init();
     nav->setTitle("选择按钮图片");
     nav->setTitleWidth(180);
     nav->setFrame(CGRectMake(10, y + 20, 320, 64));
     sheet->addSubview(nav);
 
-    sheet->addSubview(caption("Header", CGRectMake(column, 10, 60, 16)));
-    sheet->addSubview(caption("Strip", CGRectMake(column + 62, 10, 40, 16)));
-    sheet->addSubview(caption("RZEditModelcell", CGRectMake(column + 105, 10, 95, 16)));
+    sheet->addSubview(folio_test::sheetCaption("Header", CGRectMake(column, 10, 60, 16)));
+    sheet->addSubview(folio_test::sheetCaption("Strip", CGRectMake(column + 62, 10, 40, 16)));
+    sheet->addSubview(folio_test::sheetCaption("RZEditModelcell", CGRectMake(column + 105, 10, 95, 16)));
     auto header = RZCollectionReusableHeaderView::create(CGRectZero);
     header->setFrame(CGRectMake(column, 30, 52, 121));
     sheet->addSubview(header);

@@ -56,15 +56,6 @@ std::shared_ptr<UIImage> samplePhoto()
     });
 }
 
-std::shared_ptr<UILabel> caption(const std::string& text, CGRect frame)
-{
-    auto label = UILabel::create(frame);
-    label->setText(text);
-    label->setFont(UIFont::fontWithName("FZLanTingHei-L-GBK", 12));
-    label->setTextColor(UIColor::colorWithRed(61 / 255.0, 66 / 255.0, 69 / 255.0, 1));
-    return label;
-}
-
 class UIKitSheetTest : public FolioTest {};
 
 TEST_F(UIKitSheetTest, RendersTheKitSheet)
@@ -85,12 +76,12 @@ TEST_F(UIKitSheetTest, RendersTheKitSheet)
 
     // Left column: bars and buttons.
     double y = 10;
-    sheet->addSubview(caption("RZNavBar", CGRectMake(10, y, 300, 16)));
+    sheet->addSubview(folio_test::sheetCaption("RZNavBar", CGRectMake(10, y, 300, 16)));
     auto bar = RZNavBar::create();
     bar->setTitle("我的作品");
     place(bar, 10, y + 18);
     y += 90;
-    sheet->addSubview(caption("RZChooseModelNavBar: back and 完成", CGRectMake(10, y, 300, 16)));
+    sheet->addSubview(folio_test::sheetCaption("RZChooseModelNavBar: back and 完成", CGRectMake(10, y, 300, 16)));
     auto choose = RZChooseModelNavBar::create();
     choose->setCouldBack(true);
     choose->setSelfTitle("背景音乐");
@@ -98,7 +89,7 @@ TEST_F(UIKitSheetTest, RendersTheKitSheet)
     choose->layoutSubviews();
     place(choose, 10, y + 18);
     y += 90;
-    sheet->addSubview(caption("RZChooseModelNavBar: switch and custom next", CGRectMake(10, y, 300, 16)));
+    sheet->addSubview(folio_test::sheetCaption("RZChooseModelNavBar: switch and custom next", CGRectMake(10, y, 300, 16)));
     auto switching = RZChooseModelNavBar::create();
     switching->setCouldBack(true);
     switching->setCouldSwitch(true);
@@ -107,7 +98,7 @@ TEST_F(UIKitSheetTest, RendersTheKitSheet)
     place(switching, 10, y + 18);
     y += 90;
 
-    sheet->addSubview(caption("RZButton (haveLine), RZGoodBtn, RZLineView", CGRectMake(10, y, 300, 16)));
+    sheet->addSubview(folio_test::sheetCaption("RZButton (haveLine), RZGoodBtn, RZLineView", CGRectMake(10, y, 300, 16)));
     y += 20;
     auto panel = UIView::create(CGRectMake(0, 0, W, 70));
     panel->setBackgroundColor(UIColor::whiteColor());
@@ -138,7 +129,7 @@ TEST_F(UIKitSheetTest, RendersTheKitSheet)
     place(dashed, 230, y + 20);
     y += 110;
 
-    sheet->addSubview(caption("RZLoadingView, RZWhirlet", CGRectMake(10, y, 300, 16)));
+    sheet->addSubview(folio_test::sheetCaption("RZLoadingView, RZWhirlet", CGRectMake(10, y, 300, 16)));
     auto loadingHost = UIView::create(CGRectMake(0, 0, W, 60));
     loadingHost->setBackgroundColor(UIColor::whiteColor());
     place(loadingHost, 10, y + 18);
@@ -150,7 +141,7 @@ TEST_F(UIKitSheetTest, RendersTheKitSheet)
     y += 90;
 
     // Clipped pictures: the five shapes.
-    sheet->addSubview(caption("shapeWith: circle, hexagon, triangle, star, lines.data", CGRectMake(10, y, 330, 16)));
+    sheet->addSubview(folio_test::sheetCaption("shapeWith: circle, hexagon, triangle, star, lines.data", CGRectMake(10, y, 330, 16)));
     y += 20;
     auto photo = samplePhoto();
     for (int shape = 1; shape <= 5; ++shape) {
@@ -159,7 +150,7 @@ TEST_F(UIKitSheetTest, RendersTheKitSheet)
         place(view, 10 + 64.0 * (shape - 1), y);
     }
     y += 70;
-    sheet->addSubview(caption("fixOrientation: right-tagged photo, upright", CGRectMake(10, y, 330, 16)));
+    sheet->addSubview(folio_test::sheetCaption("fixOrientation: right-tagged photo, upright", CGRectMake(10, y, 330, 16)));
     auto tagged = UIImage::imageWithCGImage(photo->CGImage(), 1, UIImageOrientationRight);
     auto upright = UIImageView::createWithImage(UIImageCategory::scaledToSize(*UIImageCategory::fixOrientation(tagged), CGSizeMake(60, 90)));
     place(upright, 10, y + 18);
@@ -169,14 +160,14 @@ TEST_F(UIKitSheetTest, RendersTheKitSheet)
         auto view = UIImageView::create(CGRectMake(0, 0, 135, 90));
         view->setImage(blurred);
         place(view, 80, y + 18);
-        sheet->addSubview(caption("blur (light preset)", CGRectMake(220, y + 50, 110, 16)));
+        sheet->addSubview(folio_test::sheetCaption("blur (light preset)", CGRectMake(220, y + 50, 110, 16)));
     }
     y += 120;
 
     // Filtered pictures.
-    sheet->addSubview(caption("filters: Original, CIPhotoEffectMono, addCIColorControls,", CGRectMake(10, y, 330, 16)));
-    sheet->addSubview(caption("addCIVignetteCivBrace, addCIColorMonochrome,", CGRectMake(10, y + 16, 330, 16)));
-    sheet->addSubview(caption("addCITemperatureAndTint", CGRectMake(10, y + 32, 330, 16)));
+    sheet->addSubview(folio_test::sheetCaption("filters: Original, CIPhotoEffectMono, addCIColorControls,", CGRectMake(10, y, 330, 16)));
+    sheet->addSubview(folio_test::sheetCaption("addCIVignetteCivBrace, addCIColorMonochrome,", CGRectMake(10, y + 16, 330, 16)));
+    sheet->addSubview(folio_test::sheetCaption("addCITemperatureAndTint", CGRectMake(10, y + 32, 330, 16)));
     y += 52;
     const char* filters[] = { "Original", "CIPhotoEffectMono", "addCIColorControls", "addCIVignetteCivBrace", "addCIColorMonochrome", "addCITemperatureAndTint" };
     auto small = UIImageCategory::scaledToSize(*photo, CGSizeMake(96, 64));
@@ -190,16 +181,16 @@ TEST_F(UIKitSheetTest, RendersTheKitSheet)
 
     // Right column: the two action sheets as they stand once shown.
     double ry = 10;
-    sheet->addSubview(caption("editActionSheet (QQ not installed)", CGRectMake(column + 10, ry, 300, 16)));
+    sheet->addSubview(folio_test::sheetCaption("editActionSheet (QQ not installed)", CGRectMake(column + 10, ry, 300, 16)));
     auto edit = RZActionSheet::editActionSheet();
     place(edit, column + 10, ry + 18);
     ry += edit->frame().size.height + 40;
-    sheet->addSubview(caption("previewActionSheet", CGRectMake(column + 10, ry, 300, 16)));
+    sheet->addSubview(folio_test::sheetCaption("previewActionSheet", CGRectMake(column + 10, ry, 300, 16)));
     auto preview = RZActionSheet::previewActionSheet();
     place(preview, column + 10, ry + 18);
     ry += preview->frame().size.height + 40;
     // The same sheet on a 375-point screen, for the wider grid.
-    sheet->addSubview(caption("previewActionSheet at 375 points", CGRectMake(column + 10, ry, 300, 16)));
+    sheet->addSubview(folio_test::sheetCaption("previewActionSheet at 375 points", CGRectMake(column + 10, ry, 300, 16)));
     UIScreen::configure(CGSizeMake(375, 667), 2);
     auto wide = RZActionSheet::previewActionSheet();
     UIScreen::configure(CGSizeMake(320, 568), 2);
