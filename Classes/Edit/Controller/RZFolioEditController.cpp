@@ -76,6 +76,16 @@ RZFolioEditController::~RZFolioEditController()
     pageKeepArray.clear();
 }
 
+std::shared_ptr<UIViewController> RZFolioEditController::presentedScreenNow() const
+{
+    if (auto own = presentedViewController())
+        return own;
+    auto root = parentViewController();
+    while (root && root->parentViewController())
+        root = root->parentViewController();
+    return root ? root->presentedViewController() : nullptr;
+}
+
 int64_t RZFolioEditController::pageCount() const { return publishModel ? int64_t(publishModel->Pages.size()) : 0; }
 
 void RZFolioEditController::storeWork()
@@ -477,11 +487,17 @@ void RZFolioEditController::syncPageSilently(const std::shared_ptr<RZPublishPage
     const bool deviceOnly = isDeviceOnlyPage(*page);
     const bool deletions = page->deletaMediaIds && !page->deletaMediaIds->empty();
     std::vector<std::shared_ptr<RZPublishMedias>> changed;
-    for (const auto& m : page->Medias) {
+    std::vector<size_t> positions;
+    std::vector<std::string> postedHashes;
+    for (size_t i = 0; i < page->Medias.size(); ++i) {
+        const auto& m = page->Medias[i];
         if (!m)
             continue;
-        if (deviceOnly || deletions || m->needUpdate || !m->mediaHash || *m->mediaHash != RZEditBasicView::mediaChangeHash(*m))
+        if (deviceOnly || deletions || m->needUpdate || !m->mediaHash || *m->mediaHash != RZEditBasicView::mediaChangeHash(*m)) {
             changed.push_back(m);
+            positions.push_back(i);
+            postedHashes.push_back(RZEditBasicView::mediaChangeHash(*m));
+        }
     }
     if (changed.empty())
         return;
@@ -508,9 +524,9 @@ void RZFolioEditController::syncPageSilently(const std::shared_ptr<RZPublishPage
     page->upDating = true;
 
     auto me = self<RZFolioEditController>();
-    auto update = [me, page, changed, params, deviceOnly] {
+    auto update = [me, page, changed, positions, postedHashes, params, deviceOnly] {
         const std::string url = RZServiceConfig::mainBase() + "/WorkV2/UptPage";
-        RZNetWorkTool::rzPostWithURL(url, params, [me, page, changed, deviceOnly](const Json& answer) {
+        RZNetWorkTool::rzPostWithURL(url, params, [me, page, changed, positions, postedHashes, deviceOnly](const Json& answer) {
             page->upDating = false;
             const Json data = answer.contains("data") ? answer["data"] : Json();
             const Json medias = data.is_object() && data.contains("Medias") && data["Medias"].is_array() ? data["Medias"] : Json::array();
@@ -524,10 +540,25 @@ void RZFolioEditController::syncPageSilently(const std::shared_ptr<RZPublishPage
                 me->m_deviceOnlyPages.erase(page.get());
             }
             for (size_t j = 0; j < changed.size(); ++j) {
-                changed[j]->ID = JSON::integerOr(medias[j], "ID", changed[j]->ID);
-                changed[j]->isLayoutChange = 0;
-                changed[j]->needUpdate = false;
-                changed[j]->mediaHash = RZEditBasicView::mediaChangeHash(*changed[j]);
+                // An element may have put a new record of itself into the page while the post was
+                // under way, or changed its record (a picture's address arriving): the ID goes to
+                // the page's record, and a record that changed since it was posted stays changed.
+                auto target = changed[j];
+                const size_t at = positions[j];
+                if (at < page->Medias.size() && page->Medias[at] != target && page->Medias[at] && page->Medias[at]->Category == target->Category
+                    && page->Medias[at]->ID == target->ID)
+                    target = page->Medias[at];
+                const bool changedSince = RZEditBasicView::mediaChangeHash(*target) != postedHashes[j];
+                const int64_t id = JSON::integerOr(medias[j], "ID", target->ID);
+                changed[j]->ID = id;
+                target->ID = id;
+                if (changedSince) {
+                    target->needUpdate = true;
+                    continue;
+                }
+                target->isLayoutChange = 0;
+                target->needUpdate = false;
+                target->mediaHash = RZEditBasicView::mediaChangeHash(*target);
             }
             me->storeWork();
         }, [page](const RZFailure&) { page->upDating = false; });
@@ -1453,7 +1484,7 @@ void RZFolioEditController::precentImagePickerVcFromView(const std::shared_ptr<U
     imagePicker = picker;
     if (auto d = std::dynamic_pointer_cast<UIImagePickerControllerDelegate>(view))
         picker->delegate = d;
-    if (!presentedViewController())
+    if (!presentedScreenNow())
         presentViewController(picker, true);
 }
 
@@ -1486,7 +1517,7 @@ void RZFolioEditController::precentImageCroperVcFromView(const std::shared_ptr<U
 
 void RZFolioEditController::precentRichImageEditerVcFromView(const std::shared_ptr<RZEditBasicView>&, const MediaList& andMedias)
 {
-    if (presentedViewController())
+    if (presentedScreenNow())
         return;
     Json items = Json::array();
     for (const auto& m : andMedias)

@@ -220,6 +220,8 @@ public:
     void textBack();
     void keyboardWillShow(const NSNotification& notification);
     void keyboardWillHide(const NSNotification& notification);
+    // The screen presented over the editor now (presentations are made by the root of its chain).
+    std::shared_ptr<UIViewController> presentedScreenNow() const;
     // The element the text style panel styles now.
     std::shared_ptr<RZEditBasicView> styledElement() const { return m_styledElement.lock(); }
 
