@@ -1616,10 +1616,13 @@ void RZFolioEditController::precentTextToImageVcFromView(const std::shared_ptr<R
             if (auto canvas = me->canvasAt(me->flowView->currentItemIndex()))
                 canvas->superClick();
     });
-    // The person types at once: the box takes the keyboard, which the panel then rides.
-    if (auto box = panel->tipsTextView.lock())
-        if (box->textView)
-            box->textView->becomeFirstResponder();
+    // The person types at once: the box takes the keyboard, which the panel then rides. The panel's
+    // box may already hold the keyboard (it takes it when the panel is made): the panel then sits
+    // on the keyboard that is up.
+    if (auto box = panel->tipsTextView.lock(); box && box->textView && !box->textView->isFirstResponder())
+        box->textView->becomeFirstResponder();
+    else if (UIKeyboard::isVisible())
+        panel->setTransform(CGAffineTransformMakeTranslation(0, -UIKeyboard::shownFrame().size.height));
 }
 
 void RZFolioEditController::textBack()
@@ -1659,8 +1662,11 @@ KeyboardMotion keyboardMotion(const NSNotification& n)
 
 void RZFolioEditController::keyboardWillShow(const NSNotification& notification)
 {
+    // The panel is moved whether it shows or not; before it is made there is nothing to move.
+    auto panel = m_titleBackView;
+    if (!panel)
+        return;
     const KeyboardMotion k = keyboardMotion(notification);
-    auto panel = titleBackView();
     UIView::animateWithDuration(k.duration, 0, UIViewAnimationOptions(k.curve) << 16, [panel, k] {
         panel->setTransform(CGAffineTransformMakeTranslation(0, -k.end.size.height));
     }, nullptr);
@@ -1668,8 +1674,10 @@ void RZFolioEditController::keyboardWillShow(const NSNotification& notification)
 
 void RZFolioEditController::keyboardWillHide(const NSNotification& notification)
 {
+    auto panel = m_titleBackView;
+    if (!panel)
+        return;
     const KeyboardMotion k = keyboardMotion(notification);
-    auto panel = titleBackView();
     UIView::animateWithDuration(k.duration, 0, UIViewAnimationOptions(k.curve) << 16, [panel] { panel->setTransform(CGAffineTransformIdentity); }, nullptr);
 }
 
@@ -1716,7 +1724,10 @@ void RZFolioEditController::editmainViewBasicViewAndLongPressGesture(const std::
     const std::shared_ptr<UIGestureRecognizer>&)
 {
     showTextSettingView();
-    titleBackView()->removeFromSuperview();
+    if (m_titleBackView) {
+        m_titleBackView->removeFromSuperview();
+        m_titleBackView->endEditing(true);
+    }
     view()->endEditing(true);
     if (!basicView)
         return;
