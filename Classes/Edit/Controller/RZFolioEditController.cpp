@@ -70,8 +70,7 @@ std::shared_ptr<RZFolioEditController> RZFolioEditController::create() { return 
 
 RZFolioEditController::~RZFolioEditController()
 {
-    if (m_observing)
-        NSNotificationCenter::defaultCenter()->removeObserver(static_cast<const NSObject*>(this));
+    // The keyboard observations hold the editor weakly and end with it.
     photoArray.clear();
     pageKeepArray.clear();
 }
