@@ -3,6 +3,7 @@
 #include <CoreGraphics/CGContext.h>
 #include <Edit/View/EditCellViews/RZEditSingleTextView.h>
 #include <Main/Category/UIColorCategory.h>
+#include <Main/Category/UIView+GestureRecognizer.h>
 #include <UIKit/NSAttributedString.h>
 #include <UIKit/NSParagraphStyle.h>
 #include <UIKit/UIColor.h>
@@ -37,6 +38,13 @@ void RZEditMoreTextView::stupSubViews()
     textView->setContentInset(UIEdgeInsets { -10, -5, -10, 0 });
     textView->setTextColor(UIColor::whiteColor());
     addSubview(textView);
+    // A tap in the text starts editing even where a recogniser above (the page carousel's) takes
+    // the tap before the text view's own touch handling sees it end.
+    std::weak_ptr<UIPlaceholderTextView> weak = textView;
+    UIViewGestureRecognizer::addTapGestureRecognizerAddTarg(*textView, [weak](UIGestureRecognizer&) {
+        if (auto v = weak.lock(); v && !v->isFirstResponder())
+            v->becomeFirstResponder();
+    }, 1);
 }
 
 void RZEditMoreTextView::layoutSubviews()
@@ -45,26 +53,43 @@ void RZEditMoreTextView::layoutSubviews()
     const auto& slot = modelMedia;
     if (!slot)
         return;
+    // While the user types the text view keeps what it has: restyling would move the caret.
+    if (textView->isFirstResponder())
+        return;
+    const bool slotText = slot->Text && !slot->Text->empty();
     // The text comes from the page once; every later pass only styles what the user has typed.
     if (!m_filled) {
         m_filled = true;
-        if (slot->Text && !slot->Text->empty()) {
-            auto style = NSMutableParagraphStyle::defaultParagraphStyle();
-            style->lineHeightMultiple = 18;
-            style->maximumLineHeight = 18;
-            style->minimumLineHeight = 17;
-            NSAttributes attributes;
-            attributes[NSFontAttributeName] = UIFont::systemFontOfSize(14);
-            attributes[NSParagraphStyleAttributeName] = style;
-            textView->setAttributedText(NSAttributedString::create(*slot->Text, attributes));
-        }
+        if (slotText)
+            textView->setText(*slot->Text);
     }
+    std::shared_ptr<UIFont> font;
     if (slot->Size != 0)
-        textView->setFont(UIFont::systemFontOfSize(double(slot->Size)));
+        font = UIFont::systemFontOfSize(double(slot->Size));
+    else if (slotText)
+        font = UIFont::systemFontOfSize(14);
     const int64_t a = slot->TextAlignment;
-    textView->setTextAlignment(NSTextAlignment(a >= 0 && a <= 4 ? a : 0));
+    const NSTextAlignment alignment = NSTextAlignment(a >= 0 && a <= 4 ? a : 0);
     auto colour = slot->Color && !slot->Color->empty() ? UIColorCategory::colorWithHexString(slot->Color) : nullptr;
-    textView->setTextColor(colour ? colour : UIColor::whiteColor());
+    if (!colour)
+        colour = UIColor::whiteColor();
+    if (font)
+        textView->setFont(font);
+    textView->setTextAlignment(alignment);
+    textView->setTextColor(colour);
+    if (!slotText)
+        return;
+    // A text from the page is set in 17-18 point lines; the font, alignment and colour cover it all.
+    auto style = NSMutableParagraphStyle::defaultParagraphStyle();
+    style->lineHeightMultiple = 18;
+    style->maximumLineHeight = 18;
+    style->minimumLineHeight = 17;
+    style->alignment = alignment;
+    NSAttributes attributes;
+    attributes[NSFontAttributeName] = font ? font : textView->font();
+    attributes[NSParagraphStyleAttributeName] = style;
+    attributes[NSForegroundColorAttributeName] = colour;
+    textView->setAttributedText(NSAttributedString::create(textView->text(), attributes));
 }
 
 void RZEditMoreTextView::drawRect(CGRect)
