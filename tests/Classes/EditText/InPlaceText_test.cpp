@@ -176,6 +176,24 @@ TEST_F(InPlaceTextTest, ALowElementSlidesThePageByTheOverlap)
     EXPECT_DOUBLE_EQ(backShift(), 0);
 }
 
+TEST_F(InPlaceTextTest, ASelectedElementThatGoesStopsObservingTheKeyboard)
+{
+    ASSERT_TRUE(host->tap(footer));
+    settle();
+    std::weak_ptr<RZEditSingleTextView> gone = footer;
+    footer = nullptr;
+    title = nullptr;
+    paragraph = lowParagraph = nullptr;
+    editor->carousel->reLoadViewAtIndex(0); // the page is built again: a new canvas, new elements
+    host->advance(0.1);
+    EXPECT_TRUE(gone.expired());
+    canvas()->backView->setTransform(CGAffineTransformIdentity);
+    UIKeyboard::hide();
+    UIKeyboard::show();
+    settle();
+    EXPECT_DOUBLE_EQ(backShift(), 0) << "nothing of the old page answers the keyboard";
+}
+
 TEST_F(InPlaceTextTest, MaxLengthZeroMeansNoLimit)
 {
     ASSERT_TRUE(host->tap(footer));

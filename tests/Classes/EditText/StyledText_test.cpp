@@ -384,6 +384,13 @@ TEST_F(StyledTextTest, RenderingAgainReplacesThePictureUnderTheSameName)
     ASSERT_TRUE(text->media()->countImagePath);
     EXPECT_EQ(*text->media()->countImagePath, first);
     EXPECT_NE(NSData::dataWithContentsOfFile(first), before);
+
+    // The font already in use changes nothing but draws the picture again.
+    std::filesystem::remove(first);
+    const bool customable = text->media()->Customable;
+    text->textSettingViewDidSelectedFontWhitFontName(*RZTextSettingView::initWithFrame(CGRectMake(0, 0, kW, 100)), text->fontName);
+    EXPECT_EQ(text->media()->Customable, customable);
+    EXPECT_TRUE(std::filesystem::exists(first));
 }
 
 // --- Tables ---------------------------------------------------------------------------------------
