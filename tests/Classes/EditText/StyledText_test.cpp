@@ -353,6 +353,37 @@ TEST_F(StyledTextTest, DeleteAsksAndOnlyYesDeletes)
     expectStoreAndServiceAgree();
 }
 
+TEST_F(StyledTextTest, ThePageClosesOnlyTheOpenTextsAndFlashesEveryFrame)
+{
+    storeLayout(4, Json::parse(R"([{"Category":7,"X":20,"Y":40,"W":200,"H":40,"Size":24,"Type":1},
+        {"Category":58,"X":20,"Y":200,"W":200,"H":40,"Size":24,"Type":1}])"));
+    openWork(Json::parse(R"({"ID":0,"LayoutID":4,"Medias":[{"ID":0,"Category":7,"Type":1,"Text":"上"},{"ID":0,"Category":58,"Type":1,"Text":"下"}]})"));
+    auto upper = element<RZEditTextView>(0), lower = element<RZEditTextView>(1);
+    ASSERT_TRUE(upper && lower);
+    ASSERT_EQ(canvas()->mvViews.size(), 2u);
+    ASSERT_TRUE(host->tap(lower));
+    const int saves = editor->saves;
+    canvas()->superClick();
+    EXPECT_EQ(editor->saves, saves + 1) << "one commit: the open text's";
+    EXPECT_EQ(lower->media()->Type, 2);
+    EXPECT_EQ(upper->media()->Type, 1);
+    EXPECT_EQ(editor->calls.back(), "select:0");
+    // superClick from the editor leaves the overlay and the carousel lock to the overlay's tap.
+    EXPECT_TRUE(lower->hasTipView());
+    EXPECT_FALSE(editor->carousel->scrollEnabled());
+
+    // The flash: up over 0.4 s, then back down.
+    canvas()->setShowTipColor(true);
+    host->advance(0.2);
+    EXPECT_NEAR(upper->userResizableView->colorView()->alpha(), 1, 1e-6);
+    EXPECT_NEAR(lower->userResizableView->colorView()->alpha(), 1, 1e-6);
+    host->advance(0.8);
+    EXPECT_NEAR(upper->userResizableView->colorView()->alpha(), 0, 1e-6);
+    canvas()->setShowTipColor(true);
+    canvas()->setShowTipColor(false);
+    EXPECT_EQ(lower->userResizableView->colorView()->alpha(), 0);
+}
+
 // --- Faults ---------------------------------------------------------------------------------------
 
 TEST_F(StyledTextTest, APictureThatCannotBeWrittenLeavesNoPathToUpload)
