@@ -35,7 +35,12 @@ inline void expectFields(const Json& actual, const Json& expected, const std::st
 {
     for (auto it = expected.begin(); it != expected.end(); ++it) {
         Json got = actual.contains(it.key()) ? actual[it.key()] : Json();
-        if (it.value().is_number() && got.is_number())
+        if (it.value().is_array() && got.is_array() && !it.value().empty() && it.value()[0].is_object()) {
+            // A list of records (items): each expected record's keys, in order.
+            ASSERT_EQ(got.size(), it.value().size()) << where << " " << it.key();
+            for (size_t i = 0; i < got.size(); ++i)
+                expectFields(got[i], it.value()[i], where + " " + it.key() + "[" + std::to_string(i) + "]");
+        } else if (it.value().is_number() && got.is_number())
             EXPECT_DOUBLE_EQ(got.get<double>(), it.value().get<double>()) << where << " " << it.key();
         else
             EXPECT_EQ(got, it.value()) << where << " " << it.key();
