@@ -19,11 +19,12 @@ const char* const kCategoriesJSON =
 #include "LayoutCategories.inc"
     ;
 
+// The category names, in order: a JSON list of texts.
 const Json& categoriesFile()
 {
     static const Json file = [] {
         Json j = Json::parse(kCategoriesJSON, nullptr, false);
-        return j.is_object() ? j : Json::object();
+        return j.is_array() ? j : Json::array();
     }();
     return file;
 }
@@ -311,7 +312,7 @@ const std::vector<std::string>& layoutCategories()
 {
     static const std::vector<std::string> names = [] {
         std::vector<std::string> out;
-        for (const auto& n : categoriesFile().value("categories", Json::array()))
+        for (const auto& n : categoriesFile())
             if (n.is_string())
                 out.push_back(n.get<std::string>());
         return out;
@@ -321,7 +322,7 @@ const std::vector<std::string>& layoutCategories()
 
 const std::string& allLayoutsTitle()
 {
-    static const std::string title = categoriesFile().value("all", std::string("全部"));
+    static const std::string title = "全部";
     return title;
 }
 

@@ -8,7 +8,7 @@
 namespace orchid {
 
 // The category names of Resources/LayoutCategories.json, in order ("纯文字", "单图", ...), and the
-// name of the entry that shows every layout ("全部").
+// name of the chooser bar's first entry, which shows every layout ("全部", not a category).
 const std::vector<std::string>& layoutCategories();
 const std::string& allLayoutsTitle();
 

@@ -58,12 +58,12 @@ TEST_F(LayoutCatalogueTest, EveryCategoryOfTheSharedListHasLayoutsAndEveryElemen
     ASSERT_EQ(all.size(), orchid::catalogueLayouts().size());
 
     Json file = sharedCategories();
-    ASSERT_TRUE(file.is_object());
-    EXPECT_EQ(file.value("all", ""), "全部");
-    EXPECT_EQ(file["categories"], Json::parse(R"(["纯文字","单图","二三图","多图"])")) << "the chooser's bar and the gallery's sections";
-    std::set<std::string> names;
-    for (const auto& n : file["categories"])
-        names.insert(n.get<std::string>());
+    EXPECT_EQ(file, Json::parse(R"(["纯文字","单图","二三图","多图"])")) << "the chooser's bar after \"全部\" and the gallery's sections";
+    std::vector<std::string> listed;
+    for (const auto& n : file)
+        listed.push_back(n.get<std::string>());
+    EXPECT_EQ(orchid::layoutCategories(), listed) << "the seed reads the same list";
+    std::set<std::string> names(listed.begin(), listed.end());
     for (const auto& name : names)
         EXPECT_FALSE(RZSqliteTool::cacheLayoutsWith(name).empty()) << name << " has no layout";
 
