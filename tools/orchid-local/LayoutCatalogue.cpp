@@ -198,7 +198,7 @@ std::string maskPicture(bool round)
     return r.png();
 }
 
-// 2000 × 1000: a sky, hills and a numbered band of posts, so a moved panorama shows where it is.
+// 2000 × 1000: a sky, a field and a band of posts shaded from blue to red, so a moved panorama shows where it is.
 std::string panoramaPicture()
 {
     Raster r(2000, 1000, { 0, 0, 0 });

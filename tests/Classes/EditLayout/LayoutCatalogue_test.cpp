@@ -4,9 +4,12 @@
 #include "Classes/Network/ServiceTest.h"
 
 #include <Edit/Model/RZLayoutSwitch.h>
+#include <Edit/View/EditCellViews/EditMainViewDelegate.h>
+#include <Edit/View/EditCellViews/RZEditMainView.h>
 #include <Foundation/NSBundle.h>
 #include <Network/HTTPClient.h>
 #include <UIKit/UIImage.h>
+#include <UIKit/UIScreen.h>
 
 #include <LayoutCatalogue.h>
 
@@ -157,6 +160,58 @@ TEST_F(LayoutCatalogueTest, ThumbnailsAndSlotPicturesAreRealPicturesTheStandInSe
     ASSERT_TRUE(runUntil([&] { return missing.has_value(); }, 15));
     ASSERT_TRUE(missing->response);
     EXPECT_EQ(missing->response->statusCode, 404);
+}
+
+struct SilentEditor : EditMainViewDelegate {};
+
+TEST_F(LayoutCatalogueTest, PagesMadeOnEveryLayoutAreBuiltOnTheCatalogueLayout)
+{
+    ASSERT_TRUE(loadCatalogue());
+    UIScreen::configure(CGSizeMake(375, 667), 2);
+    auto editor = std::make_shared<SilentEditor>();
+    auto build = [&](const std::shared_ptr<RZPublishPageModel>& page) {
+        auto canvas = RZEditMainView::initWithFrame(CGRectMake(0, 0, 297, 560));
+        canvas->delegate = editor;
+        canvas->setIndex(0);
+        canvas->workID = 5001;
+        canvas->themeId = 1;
+        canvas->setOldPage(page);
+        return canvas;
+    };
+    RZLayoutSwitch sw;
+    for (const auto& layout : RZSqliteTool::cacheLayouts()) {
+        // A chooser page and a photo page switched onto the layout.
+        auto chosen = RZLayoutSwitch::chooserPageForLayout(*layout).page;
+        RZPublishModel work;
+        auto photo = std::make_shared<RZPublishPageModel>();
+        photo->LayoutID = layout->ID == 257 ? 201 : 257;
+        auto picture = std::make_shared<RZPublishMedias>();
+        picture->ID = 900001;
+        picture->Category = 2;
+        picture->OriginalImage = server.baseURL() + "/layouts/pic/sample.png";
+        photo->Medias.push_back(picture);
+        work.Pages.push_back(photo);
+        auto out = sw.switchLayoutWithPage(work, photo, layout, 0, {});
+        ASSERT_NE(out.form, RZLayoutSwitchOutcome::Form::None) << layout->ID;
+        for (const auto& page : { chosen, sw.switchLayoutPage }) {
+            auto canvas = build(page);
+            ASSERT_TRUE(canvas->layout);
+            EXPECT_EQ(canvas->layout->Thumbnail, layout->Thumbnail) << "layout " << layout->ID << " is used, not a rebuilt one";
+            ASSERT_EQ(canvas->editViews.size(), layout->Medias.size()) << layout->ID;
+            for (size_t i = 0; i < canvas->editViews.size(); ++i) {
+                ASSERT_TRUE(canvas->editViews[i]) << "layout " << layout->ID << " slot " << i << " makes an element";
+                EXPECT_EQ(canvas->editViews[i]->media()->Category, layout->Medias[i]->Category);
+            }
+            if (layout->ID == 202) {
+                ASSERT_FALSE(canvas->imageItems.empty());
+                EXPECT_EQ(canvas->maskUrlOf(*canvas->imageItems[0]), server.baseURL() + "/layouts/mask/diamond.png")
+                    << "the later special mask of the picture's group";
+            }
+        }
+        sw.clearPictureMemory();
+    }
+    runUntil([] { return false; }, 0.3); // picture loads the canvases started
+    UIScreen::resetToDefault();
 }
 
 TEST_F(LayoutCatalogueTest, TheStripAsksOnceWhenNothingIsStoredAndReloadsWhenTheLayoutsArrive)
