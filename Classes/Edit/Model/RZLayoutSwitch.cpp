@@ -444,9 +444,13 @@ bool RZLayoutSwitch::pourChooserPhotos(RZPublishPageModel& page, const std::vect
     return rich;
 }
 
-void RZLayoutSwitch::chooseModelPage(const RZPublishModel& work, RZPublishPageModel& page, bool haveRichImage)
+void RZLayoutSwitch::chooseModelPage(const RZPublishModel& work, RZPublishPageModel& page, bool haveRichImage,
+    const std::function<void(RZPublishPageModel&)>& assignID)
 {
-    page.ID = getPageIdWith(work);
+    if (assignID)
+        assignID(page);
+    else
+        page.ID = getPageIdWith(work);
     for (const auto& el : page.Medias)
         if (el)
             el->mediaHash.reset();

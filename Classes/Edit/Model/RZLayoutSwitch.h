@@ -122,7 +122,10 @@ public:
     // The editor's part of chooseModelPage:andImagePaths:haveRichImage: on the model: the page gets
     // the work's Provisional ID, every element's mediaHash is cleared (so the sync posts them all)
     // and precentRichImageVC becomes the mark. The editor then inserts it after the current page.
-    void chooseModelPage(const RZPublishModel& work, RZPublishPageModel& page, bool haveRichImage);
+    // `assignID`, when given, gives the page its Provisional ID instead (the page sync's, which also
+    // marks the page as never seen by the service).
+    void chooseModelPage(const RZPublishModel& work, RZPublishPageModel& page, bool haveRichImage,
+        const std::function<void(RZPublishPageModel&)>& assignID = {});
     // The Provisional ID of a page made on the device: the largest page ID of the work (at least 0)
     // plus 2.
     static int64_t getPageIdWith(const RZPublishModel& work);

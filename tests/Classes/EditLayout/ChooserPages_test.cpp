@@ -119,6 +119,10 @@ TEST_F(LayoutStoreTest, AChooserPageGetsTheWorksProvisionalIDAndPostsEveryElemen
     for (const auto& m : made.page->Medias)
         EXPECT_FALSE(m->mediaHash);
 
+    auto other = RZLayoutSwitch::chooserPageForLayout(*layoutFrom(R"({"ID":101,"Medias":[{"Category":7}]})")).page;
+    sw.chooseModelPage(work, *other, false, [](RZPublishPageModel& p) { p.ID = 424242; });
+    EXPECT_EQ(other->ID, 424242) << "the ID the page sync hands out, when the editor passes its assigner";
+
     RZPublishModel fresh;
     EXPECT_EQ(RZLayoutSwitch::getPageIdWith(fresh), 2) << "a work with no stored page";
     sw.chooseModelPage(fresh, *RZLayoutSwitch::chooserPageForLayout(*layoutFrom(R"({"ID":101,"Medias":[{"Category":7}]})")).page, false);
