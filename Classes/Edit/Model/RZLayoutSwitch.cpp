@@ -207,7 +207,7 @@ RZLayoutSwitchOutcome RZLayoutSwitch::switchLayoutWithPage(RZPublishModel& work,
     if (!page || !layout || page->LayoutID == layout->ID)
         return {};
 
-    // Algorithm 1: the rebuilt page keeps the page's identity (ID, Guid and the device's own marks)
+    // The rebuilt page keeps the page's identity (ID, Guid and the device's own marks)
     // and takes the layout; what named the old layout or its state is reset.
     pageImageCount = 0;
     auto rebuilt = std::make_shared<RZPublishPageModel>(*page);
@@ -258,7 +258,8 @@ RZLayoutSwitchOutcome RZLayoutSwitch::switchLayoutWithPage(RZPublishModel& work,
     if (missing <= 0)
         return complete(work, andIndex, andDelegate, RZLayoutSwitchOutcome::Form::AtOnce, true);
     if (shortBy <= 0) {
-        // Algorithm 4a: the pictures the page carried in (the first pageImageCount) are skipped.
+        // From the picture memory: the pictures the page carried in (the first pageImageCount) are
+        // skipped; multi-picture items are refilled, single pictures only when they hold none.
         size_t k = 0;
         auto next = [&]() -> std::shared_ptr<RZPublishMedias> {
             size_t at = static_cast<size_t>(pageImageCount) + k;
@@ -305,7 +306,7 @@ RZLayoutSwitchOutcome RZLayoutSwitch::completeWithImagePaths(RZPublishModel& wor
 {
     if (!switchLayoutPage)
         return {};
-    // Algorithm 4b: multi-picture items from pageImageCount on and single pictures each count the
+    // The picked photos: multi-picture items from pageImageCount on and single pictures each count the
     // paths from the first one; the first pageImageCount single pictures count as filled.
     size_t others = 0, skipped = 0;
     const size_t carried = static_cast<size_t>(std::max<int64_t>(0, pageImageCount));

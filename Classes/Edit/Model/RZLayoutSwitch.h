@@ -42,10 +42,10 @@ public:
 struct RZLayoutSwitchOutcome {
     enum class Form {
         None,      // nothing changed: no page or layout, or the page already uses the layout
-        AtOnce,    // form A: the new layout has no more picture slots than the page had pictures
-        FromMemory,// form B: the missing pictures came from the picture memory
-        Waiting,   // form C: the editor opens the photo picker in Picker mode 1 for `shortfall` photos
-        Picked,    // form C completed with the picker's photos
+        AtOnce,     // the new layout has no more picture slots than the page had pictures
+        FromMemory, // the missing pictures came from the picture memory
+        Waiting,    // the editor opens the photo picker in Picker mode 1 for `shortfall` photos
+        Picked,     // completed with the picker's photos
     };
     Form form = Form::None;
     int64_t position = -1;  // where the rebuilt page went (not for None and Waiting)
@@ -86,8 +86,8 @@ public:
 
     // --- Layout switch -------------------------------------------------------------------------
     // Rebuilds `page` (at `andIndex` in the work's Pages; callers pass the carousel's current item)
-    // on `layout`. Forms A and B complete at once: the rebuilt page replaces the old one, the
-    // delegate reloads the item, the work is stored. Form C returns Waiting with the shortfall and
+    // on `layout`. AtOnce and FromMemory complete at once: the rebuilt page replaces the old one, the
+    // delegate reloads the item, the work is stored. Otherwise it returns Waiting with the shortfall and
     // leaves the work as it was until completeWithImagePaths. `andType` is the Picker mode the
     // callers name (1); the picker is always asked for in mode 1.
     RZLayoutSwitchOutcome switchLayoutWithPage(RZPublishModel& work, const std::shared_ptr<RZPublishPageModel>& page,
@@ -100,7 +100,7 @@ public:
     RZLayoutSwitchOutcome switchCurrentPage(RZPublishModel& work, int64_t currentIndex, const std::shared_ptr<RZModelLayout>& layout,
         const std::weak_ptr<RZLayoutSwitchDelegate>& delegate);
 
-    // The picker's answer in Picker mode 1 (form C): pours the photo paths (pick order) into the
+    // The picker's answer in Picker mode 1 to a Waiting switch: pours the photo paths (pick order) into the
     // waiting page and completes at `currentIndex` (the carousel's current item). Without a waiting
     // page: None. `markLayoutChange` NO is the chooser's forwarded picker answer, which completes
     // without setting isLayoutChange.
