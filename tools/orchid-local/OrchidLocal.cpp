@@ -46,10 +46,10 @@ const std::vector<Service>& services()
         { "upyun", upYunRoutes, Access::Open, false },
         { "qcloud", qCloudRoutes, Access::Open, false },
         { "blob", blobRoutes, Access::Open, false },
+        { "layouts", layoutPictureRoutes, Access::Open, false },
         { "img", pictureRoutes, Access::Open, false },
         { "music", pictureRoutes, Access::Open, false },
         { "static", pictureRoutes, Access::Open, false },
-        { "layouts", layoutPictureRoutes, Access::Open, false },
     };
     return all;
 }
