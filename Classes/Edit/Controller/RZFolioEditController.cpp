@@ -6,6 +6,7 @@
 #include <Edit/View/EditCellViews/RZDesignScale.h>
 #include <Edit/View/EditCellViews/RZEditBasicView.h>
 #include <Edit/View/EditCellViews/RZEditMainView.h>
+#include <Edit/View/EditCellViews/RZEditTextView.h>
 #include <Edit/View/EditCellViews/RZEditViewVcCell.h>
 #include <Edit/View/Panels/RZCollectionReusableHeaderView.h>
 #include <Edit/View/Panels/RZEditTabarView.h>
@@ -400,6 +401,7 @@ void RZFolioEditController::carouselDidEndScrollingAnimation(RZCarousel& carouse
 
 void RZFolioEditController::carouselCurrentItemIndexUpdated(RZCarousel&)
 {
+    m_layoutSwitch.clearPictureMemory();
     photoArray.clear();
     pageKeepArray.clear();
 }
@@ -737,6 +739,7 @@ void RZFolioEditController::deletePage()
             me->removeItem(canvas);
             me->storeWork();
             me->photoArray.clear();
+            me->m_layoutSwitch.clearPictureMemory();
             me->pageKeepArray.clear();
             me->flowView->setScrollEnabled(true);
         });
@@ -1145,27 +1148,16 @@ std::shared_ptr<RZTitleClickView> RZFolioEditController::titleBackView()
 
 const std::vector<std::shared_ptr<RZModelLayout>>& RZFolioEditController::layouts()
 {
-    if (!m_layoutsRead) {
-        m_layouts = RZSqliteTool::cacheLayoutsAllowSwitch();
-        m_layoutsRead = true;
-    }
-    if (m_layouts.empty() && !m_layoutsAsked) {
-        // An empty catalogue: ask the service once and show what it stored when it answers.
-        m_layoutsAsked = true;
+    // Read from the store once; an empty catalogue asks the service once and the strip reloads
+    // when the answer is stored.
+    if (!m_layoutSwitch.onLayoutsLoaded) {
         std::weak_ptr<RZFolioEditController> weak = self<RZFolioEditController>();
-        RZNetWorkTool::newLoadModelsWith(10, [weak](bool stored) {
-            if (auto me = weak.lock(); me && stored)
-                me->newLayoutsArrived();
-        });
+        m_layoutSwitch.onLayoutsLoaded = [weak] {
+            if (auto me = weak.lock(); me && me->m_switchLayoutView)
+                me->m_switchLayoutView->reloadData();
+        };
     }
-    return m_layouts;
-}
-
-void RZFolioEditController::newLayoutsArrived()
-{
-    m_layouts = RZSqliteTool::cacheLayoutsAllowSwitch();
-    if (m_switchLayoutView)
-        m_switchLayoutView->reloadData();
+    return m_layoutSwitch.layouts();
 }
 
 long RZFolioEditController::numberOfItemsInSection(UICollectionView& view, long)
@@ -1241,8 +1233,27 @@ void RZFolioEditController::scrollViewDidScroll(UIScrollView& view)
 
 void RZFolioEditController::switchLayoutOfCurrentPage(const std::shared_ptr<RZModelLayout>& layout)
 {
-    // The layout switch of the model layer rebuilds the page here once it is in the editor.
-    (void)layout;
+    if (!flowView || !publishModel)
+        return;
+    auto me = std::static_pointer_cast<RZLayoutSwitchDelegate>(self<RZFolioEditController>());
+    const RZLayoutSwitchOutcome outcome = m_layoutSwitch.switchCurrentPage(*publishModel, flowView->currentItemIndex(), layout, me);
+    precentRichImageVC = m_layoutSwitch.precentRichImageVC;
+    if (outcome.form == RZLayoutSwitchOutcome::Form::Waiting)
+        presentPlaceholder("PicaAssetsPickerController", "选择照片", Json { { "type", 1 }, { "maximumNumberOfSelectionPhoto", outcome.shortfall } }, true);
+}
+
+void RZFolioEditController::layoutSwitchReloadPageAtIndex(int64_t position)
+{
+    if (!flowView)
+        return;
+    flowView->reLoadViewAtIndex(position);
+    showTextTips();
+    hideBtnMaskWith(2);
+}
+
+void RZFolioEditController::layoutSwitchDidFinish(int64_t)
+{
+    getData();
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -1351,7 +1362,12 @@ void RZFolioEditController::PicaAssetsPickerController(const std::shared_ptr<UIV
         if (picker)
             picker->dismissViewControllerAnimated(true);
     } else if (type == 1) {
-        // Completes a layout switch waiting for photos (the model layer's switch).
+        // Completes the layout switch that waits for exactly these photos.
+        if (flowView && publishModel) {
+            auto me = std::static_pointer_cast<RZLayoutSwitchDelegate>(self<RZFolioEditController>());
+            m_layoutSwitch.completeWithImagePaths(*publishModel, imagePaths, flowView->currentItemIndex(), me);
+            precentRichImageVC = m_layoutSwitch.precentRichImageVC;
+        }
         if (picker)
             picker->dismissViewControllerAnimated(true);
     }
@@ -1367,16 +1383,16 @@ void RZFolioEditController::chooseModelPage(const std::shared_ptr<RZPublishPageM
     if (!page)
         return;
     hideBootomSettingView();
-    page->ID = getPageIdWith(*publishModel);
-    m_deviceOnlyPages.insert(page.get());
+    // The page gets its Provisional ID, a key on this device only, and every element is posted.
+    m_layoutSwitch.chooseModelPage(*publishModel, *page, haveRichImage, [this](RZPublishPageModel& p) {
+        p.ID = getPageIdWith(*publishModel);
+        m_deviceOnlyPages.insert(&p);
+    });
     if (flowView)
         if (auto canvas = canvasAt(flowView->currentItemIndex()))
             canvas->btnMask->setAlpha(0);
     inertItem(page);
-    for (const auto& m : page->Medias)
-        if (m)
-            m->mediaHash.reset();
-    precentRichImageVC = haveRichImage;
+    precentRichImageVC = m_layoutSwitch.precentRichImageVC;
 }
 
 void RZFolioEditController::choosePageVc(const std::shared_ptr<UIViewController>&, const std::shared_ptr<RZModelLayout>& WithLayout)
@@ -1435,6 +1451,7 @@ void RZFolioEditController::preview()
 {
     cleanBtnClick();
     photoArray.clear();
+    m_layoutSwitch.clearPictureMemory();
     std::weak_ptr<RZFolioEditController> weak = self<RZFolioEditController>();
     syncAllPagesThen([weak] {
         auto me = weak.lock();
@@ -1708,12 +1725,17 @@ void RZFolioEditController::hideTextSettingView()
 }
 
 namespace {
-// The style panel shows the element's own values.
+// The style panel shows the element's own values: a styled text's font and colour as it draws
+// them, else the media's.
 void markPanelFrom(RZTextSettingView& panel, const RZEditBasicView& element, const std::shared_ptr<RZPublishMedias>& media)
 {
-    (void)element;
-    panel.setFontName(media ? media->FontFamily : std::nullopt);
-    panel.setColorString(media && media->Color ? *media->Color : std::string());
+    if (auto text = dynamic_cast<const RZEditTextView*>(&element)) {
+        panel.setFontName(text->fontName);
+        panel.setColorString(text->textColor.value_or(""));
+    } else {
+        panel.setFontName(media ? media->FontFamily : std::nullopt);
+        panel.setColorString(media && media->Color ? *media->Color : std::string());
+    }
     panel.setTextAlignment(media ? media->TextAlignment : 0);
     panel.setTextDirection(media ? media->FontDirection : 0);
 }
@@ -1759,6 +1781,9 @@ void RZFolioEditController::editmainViewBasicViewReloadPageWithMediaIndex(const 
     auto panel = textSettingView();
     panel->setDelegate(std::dynamic_pointer_cast<RZTextSettingViewDelegate>(element));
     markPanelFrom(*panel, *element, element->media());
+    // The same text stays selected for more choices.
+    if (auto text = std::dynamic_pointer_cast<RZEditTextView>(element))
+        text->textViewclick();
 }
 
 void RZFolioEditController::editmainViewBasicViewDeleteWithMediaIndex(const std::shared_ptr<RZEditMainView>& editmainView,

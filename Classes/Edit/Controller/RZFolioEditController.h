@@ -13,6 +13,7 @@
 // the multi-picture editor, the layout chooser, the page sorter, the music chooser, the preview)
 // open as RZPlaceholderControllers named after them; each answers through its `answerBlock`, which
 // calls the editor's delegate method of that screen (see answerFromPlaceholder in the source).
+#include <Edit/Model/RZLayoutSwitch.h>
 #include <Edit/View/EditCellViews/EditMainViewDelegate.h>
 #include <Edit/View/EditCellViews/RZEditAddPageView.h>
 #include <Edit/View/OtherViews/RZCarousel.h>
@@ -58,7 +59,8 @@ class RZFolioEditController : public UIViewController,
                               public RZEditAddPageViewDelegate,
                               public UIActionSheetDelegate,
                               public UICollectionViewDataSource,
-                              public UICollectionViewDelegate {
+                              public UICollectionViewDelegate,
+                              public RZLayoutSwitchDelegate {
 public:
     static std::shared_ptr<RZFolioEditController> create();
     ~RZFolioEditController() override;
@@ -87,6 +89,8 @@ public:
     // The switchable layouts: the store's on first use; while that is empty the service is asked
     // once, and the strip reloads when its answer is stored.
     const std::vector<std::shared_ptr<RZModelLayout>>& layouts();
+    // The layout switch, the chooser pages and the strip's layouts on the work model.
+    RZLayoutSwitch& layoutSwitch() { return m_layoutSwitch; }
     // The page sheet shown by the page menu, while it shows.
     std::shared_ptr<UIActionSheet> pageMenu() const { return m_pageMenu.lock(); }
 
@@ -191,6 +195,10 @@ public:
     void preview();
     void previewController(const std::shared_ptr<UIViewController>& preview, int64_t backWithPageIndex);
 
+    // --- The layout switch's editor steps ---
+    void layoutSwitchReloadPageAtIndex(int64_t position) override;
+    void layoutSwitchDidFinish(int64_t position) override;
+
     // --- 4.112 element tool relay ---
     void precentImagePickerVcFromView(const std::shared_ptr<UIView>& view) override;
     void precentImageCroperVcFromView(const std::shared_ptr<UIView>& view, CGRect andRect, const std::shared_ptr<UIImage>& andImage) override;
@@ -239,7 +247,6 @@ private:
     void stupSubViews();
     void closeEditor();
     void storeWork();
-    void newLayoutsArrived();
     std::shared_ptr<UIViewController> presentPlaceholder(const std::string& name, const std::string& title, const Json& arguments, bool inNavigation);
     void answerFromPlaceholder(const std::string& name, const std::shared_ptr<UIViewController>& screen, const Json& answer);
     int64_t pageCount() const;
@@ -264,9 +271,7 @@ private:
     std::weak_ptr<RZEditBasicView> m_styledElement;
     std::weak_ptr<UIActionSheet> m_pageMenu;
     std::shared_ptr<UIActionSheet> m_pageMenuHeld;
-    std::vector<std::shared_ptr<RZModelLayout>> m_layouts;
-    bool m_layoutsRead = false;
-    bool m_layoutsAsked = false;
+    RZLayoutSwitch m_layoutSwitch;
     std::set<const RZPublishPageModel*> m_deviceOnlyPages;
     std::vector<std::shared_ptr<UIView>> m_changePageItems;
     bool m_observing = false;

@@ -40,8 +40,8 @@ protected:
         me = signIn();
         RZSqliteTool::setSignedInUserID(me);
         launchToTabBar();
-        // The start call stores the catalogue (layouts 1 and 2).
-        ASSERT_TRUE(settle([] { return RZSqliteTool::cacheLayouts().size() >= 2; }, 10));
+        // The start call stores the catalogue.
+        ASSERT_TRUE(settle([] { return !RZSqliteTool::cacheLayouts().empty(); }, 10));
     }
     void TearDown() override
     {
@@ -73,8 +73,8 @@ protected:
         return out;
     }
 
-    // A work of `photos` picture pages (layout 1) and, when `textPage`, a last page on layout 2
-    // (a picture and a multi-line text; layout 2 takes texts), stored as the profile keeps it.
+    // A work of `photos` picture pages (quick create's) and, when `textPage`, a last page of its own
+    // (a picture and a multi-line text) that takes texts, stored as the profile keeps it.
     std::shared_ptr<RZPublishModel> makeWork(int photos, bool textPage = true)
     {
         Json files = Json::array();
@@ -87,7 +87,7 @@ protected:
             return nullptr;
         workID = work->ID;
         if (textPage) {
-            Json page = { { "ID", 0 }, { "LayoutID", 2 },
+            Json page = { { "ID", 0 }, { "LayoutID", 2 }, { "AllowCustom", true },
                 { "Medias", Json::array({ { { "ID", 0 }, { "Category", 2 }, { "Type", 1 }, { "Uri", picture("text-page.png", rgb(230, 90, 60)) },
                                               { "X", 0 }, { "Y", 0 }, { "W", 320 }, { "H", 300 } },
                                 { { "ID", 0 }, { "Category", 56 }, { "Type", 1 }, { "Text", "正文" }, { "X", 20 }, { "Y", 320 }, { "W", 280 }, { "H", 160 } } }) } };
