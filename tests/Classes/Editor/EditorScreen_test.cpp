@@ -529,3 +529,41 @@ TEST_F(EditorScreenTest, AnUpdateAnsweredShortMergesNothingAndIsSentAgain)
     ASSERT_TRUE(settle([&] { return page->Medias.back()->ID != 0 && !page->upDating; }));
     expectBothSidesAgree("sent again");
 }
+
+TEST_F(EditorScreenTest, ATapOnAStyledTextOpensTheEditingPanelAndItsConfirmStoresTheText)
+{
+    makeWork(1);
+    openEditor();
+    swipe(true);
+    editor->addTextViewWith(1);
+    advance(1);
+    host->tap(CGPointMake(30, 100)); // the mask closes what led there
+    advance(1);
+    auto page = canvas(1);
+    ASSERT_EQ(page->editViews.size(), 3u);
+    auto text = std::dynamic_pointer_cast<RZEditTextView>(page->editViews[2]);
+    ASSERT_TRUE(text) << "a styled text element";
+    ASSERT_TRUE(host->tap(text));
+    advance(1);
+    auto panel = editor->titleBackView();
+    ASSERT_EQ(panel->superview(), editor->view()) << "the tap opened the editing panel";
+    EXPECT_EQ(panel->text(), "点击修改文字");
+    ASSERT_TRUE(UIKeyboard::isVisible());
+    EXPECT_DOUBLE_EQ(panel->transform().ty, -216);
+    // Type a new text and confirm: the element takes it, the page is stored, the panel closes.
+    for (int i = 0; i < 6; ++i)
+        host->deleteBackward();
+    ASSERT_TRUE(host->typeText("春天来了"));
+    auto done = panel->returnBtn.lock();
+    ASSERT_TRUE(done);
+    ASSERT_TRUE(host->tap(done));
+    advance(1.5);
+    EXPECT_FALSE(editor->textBgBtn());
+    EXPECT_FALSE(UIKeyboard::isVisible());
+    EXPECT_EQ(editor->publishModel->Pages[1]->Medias[2]->Text, "春天来了");
+    EXPECT_EQ(RZSqliteTool::searchPublishWithID(workID)->Pages[1]->Medias[2]->Text, "春天来了") << "stored";
+    // Leaving the page sends it; both sides agree.
+    swipe(false);
+    ASSERT_TRUE(settle([&] { return editor->publishModel->Pages[1]->Medias[2]->ID != 0 && !editor->publishModel->Pages[1]->upDating; }));
+    expectBothSidesAgree("text confirmed");
+}
