@@ -1,6 +1,6 @@
 // An editor frame while the page carousel moves: the real editor (RZFolioEditController) on a
-// 375 x 667-point screen at scale 2 with a work of 20 pages, every page canvas loaded (21 visible
-// items), the strip moved a little each frame (one scroll update: transforms, depth, notices) and
+// 375 x 667-point screen at scale 2 with a work of 20 pages (the argument), every page canvas
+// loaded (21 visible items), the strip moved a little each frame (one scroll update: transforms, depth, notices) and
 // the whole window rendered. Aim: 60 frames per second or more on one core.
 //
 // The reference, measured in the same run with a frame of each in turn, is the UI kit's 200-view
@@ -81,12 +81,12 @@ std::shared_ptr<UIWindow> twoHundredViews()
     return window;
 }
 
-// A work of 20 pages: a full-page picture and a text on each, stored only here.
-std::shared_ptr<RZPublishModel> twentyPages()
+// A work of `pages` pages: a full-page picture and a text on each, stored only here.
+std::shared_ptr<RZPublishModel> workOf(int pages)
 {
     auto work = std::make_shared<RZPublishModel>();
     work->ID = 1;
-    for (int i = 0; i < 20; ++i) {
+    for (int i = 0; i < pages; ++i) {
         auto page = std::make_shared<RZPublishPageModel>();
         page->ID = 100 + i;
         page->LayoutID = 257;
@@ -112,7 +112,7 @@ struct Editor {
     std::shared_ptr<UIWindow> window;
     std::shared_ptr<RZFolioEditController> editor;
 
-    Editor()
+    explicit Editor(int pages)
     {
         std::random_device rd;
         home = std::filesystem::temp_directory_path() / ("folio-editor-bench-" + std::to_string(rd()));
@@ -125,7 +125,7 @@ struct Editor {
         window->setRootViewController(nav);
         window->makeKeyAndVisible();
         editor = RZFolioEditController::create();
-        editor->publishModel = twentyPages();
+        editor->publishModel = workOf(pages);
         nav->pushViewController(editor, false);
         // The carousel is built on the first appearance and fades in over 0.5 s.
         RunLoop::main().advance(2);
@@ -174,7 +174,7 @@ void BM_EditorFrameWhileTheCarouselMoves_vs_200_views(benchmark::State& state)
 {
     setCurrentClock(std::make_shared<ManualClock>());
     UIScreen::configure(CGSizeMake(375, 667), 2);
-    Editor editor;
+    Editor editor(int(state.range(0)));
     auto reference = twoHundredViews();
     reference->setHidden(false);
     Surface surface;
@@ -206,4 +206,5 @@ void BM_EditorFrameWhileTheCarouselMoves_vs_200_views(benchmark::State& state)
 
 } // namespace
 
-BENCHMARK(BM_EditorFrameWhileTheCarouselMoves_vs_200_views)->Unit(benchmark::kMillisecond)->UseRealTime();
+// 20 pages is the measure; 3 pages shows how a frame's cost follows the number of loaded items.
+BENCHMARK(BM_EditorFrameWhileTheCarouselMoves_vs_200_views)->Arg(20)->Arg(3)->Unit(benchmark::kMillisecond)->UseRealTime();

@@ -543,7 +543,11 @@ TEST_F(EditorScreenTest, ATapOnAStyledTextOpensTheEditingPanelAndItsConfirmStore
     ASSERT_EQ(page->editViews.size(), 3u);
     auto text = std::dynamic_pointer_cast<RZEditTextView>(page->editViews[2]);
     ASSERT_TRUE(text) << "a styled text element";
+    // The first tap selects the text (its frame shows), a tap on the frame opens the panel.
     ASSERT_TRUE(host->tap(text));
+    advance(0.5);
+    ASSERT_TRUE(text->userResizableView);
+    ASSERT_TRUE(host->tap(text->userResizableView));
     advance(1);
     auto panel = editor->titleBackView();
     ASSERT_EQ(panel->superview(), editor->view()) << "the tap opened the editing panel";
