@@ -481,10 +481,16 @@ bool RZFolioEditController::isDeviceOnlyPage(const RZPublishPageModel& page) con
 // the changed media of one page (every media of a page the service has not stored, or of one with
 // deletions), RemoveMedias first, then UptPage with the next edit version, the answer's IDs merged
 // only when it names every posted media. Pending pictures are not uploaded here.
-void RZFolioEditController::syncPageSilently(const std::shared_ptr<RZPublishPageModel>& page)
+void RZFolioEditController::syncPageSilently(const std::shared_ptr<RZPublishPageModel>& page, std::function<void(bool ok)> done)
 {
-    if (!page || !publishModel || page->upDating)
+    auto finish = [done](bool ok) {
+        if (done)
+            done(ok);
+    };
+    if (!page || !publishModel || page->upDating) {
+        finish(false);
         return;
+    }
     const bool deviceOnly = isDeviceOnlyPage(*page);
     const bool deletions = page->deletaMediaIds && !page->deletaMediaIds->empty();
     std::vector<std::shared_ptr<RZPublishMedias>> changed;
@@ -500,11 +506,15 @@ void RZFolioEditController::syncPageSilently(const std::shared_ptr<RZPublishPage
             postedHashes.push_back(RZEditBasicView::mediaChangeHash(*m));
         }
     }
-    if (changed.empty())
+    if (changed.empty()) {
+        finish(true);
         return;
+    }
     auto it = std::find(publishModel->Pages.begin(), publishModel->Pages.end(), page);
-    if (it == publishModel->Pages.end())
+    if (it == publishModel->Pages.end()) {
+        finish(false);
         return;
+    }
     const int64_t position = int64_t(it - publishModel->Pages.begin());
     publishModel->needPublish = true;
 
@@ -525,15 +535,16 @@ void RZFolioEditController::syncPageSilently(const std::shared_ptr<RZPublishPage
     page->upDating = true;
 
     auto me = self<RZFolioEditController>();
-    auto update = [me, page, changed, positions, postedHashes, params, deviceOnly] {
+    auto update = [me, page, changed, positions, postedHashes, params, deviceOnly, finish] {
         const std::string url = RZServiceConfig::mainBase() + "/WorkV2/UptPage";
-        RZNetWorkTool::rzPostWithURL(url, params, [me, page, changed, positions, postedHashes, deviceOnly](const Json& answer) {
+        RZNetWorkTool::rzPostWithURL(url, params, [me, page, changed, positions, postedHashes, deviceOnly, finish](const Json& answer) {
             page->upDating = false;
             const Json data = answer.contains("data") ? answer["data"] : Json();
             const Json medias = data.is_object() && data.contains("Medias") && data["Medias"].is_array() ? data["Medias"] : Json::array();
             if (medias.size() < changed.size()) {
                 // An answer that does not name every posted media merges nothing: sent again next time.
                 Log::warning("editor: page update answered fewer media than were posted");
+                finish(false);
                 return;
             }
             if (deviceOnly) {
@@ -562,7 +573,11 @@ void RZFolioEditController::syncPageSilently(const std::shared_ptr<RZPublishPage
                 target->mediaHash = RZEditBasicView::mediaChangeHash(*target);
             }
             me->storeWork();
-        }, [page](const RZFailure&) { page->upDating = false; });
+            finish(true);
+        }, [page, finish](const RZFailure&) {
+            page->upDating = false;
+            finish(false);
+        });
     };
     if (!deletions) {
         update();
@@ -575,18 +590,70 @@ void RZFolioEditController::syncPageSilently(const std::shared_ptr<RZPublishPage
     RZNetWorkTool::rzPostWithURL(RZServiceConfig::mainBase() + "/WorkV2/RemoveMedias", removal, [page, update](const Json&) {
         page->deletaMediaIds.reset();
         update();
-    }, [page](const RZFailure&) { page->upDating = false; });
+    }, [page, finish](const RZFailure&) {
+        page->upDating = false;
+        finish(false);
+    });
 }
 
 void RZFolioEditController::syncAllPagesThen(std::function<void()> done, std::function<void()> failed)
 {
-    // Every page in turn through the single-page update; the road waits for each answer.
-    (void)failed;
-    if (publishModel)
-        for (const auto& page : publishModel->Pages)
-            syncPageSilently(page);
-    if (done)
-        done();
+    // Every page through the single-page update, with the HUD; the road goes on only once every
+    // page was answered (a page already in flight counts as failed: its answer is not known yet).
+    ProgressHUD::showWithStatus("更新中");
+    const size_t pages = publishModel ? publishModel->Pages.size() : 0;
+    if (pages == 0) {
+        if (done)
+            done();
+        return;
+    }
+    struct Batch {
+        size_t left;
+        bool ok = true;
+    };
+    auto batch = std::make_shared<Batch>(Batch { pages });
+    const auto all = publishModel->Pages;
+    for (const auto& page : all)
+        syncPageSilently(page, [batch, done, failed](bool ok) {
+            batch->ok = batch->ok && ok;
+            if (--batch->left > 0)
+                return;
+            if (batch->ok) {
+                if (done)
+                    done();
+            } else if (failed) {
+                failed();
+            }
+        });
+}
+
+void RZFolioEditController::sendPageOrderThen(const std::vector<int64_t>& openedWith, std::function<void()> done, std::function<void()> failed)
+{
+    std::vector<int64_t> now;
+    for (const auto& p : publishModel->Pages)
+        now.push_back(p->ID);
+    // The order hash: the page IDs joined with ",".
+    auto joined = [](const std::vector<int64_t>& ids) {
+        std::string text;
+        for (size_t i = 0; i < ids.size(); ++i)
+            text += (i ? "," : "") + std::to_string(ids[i]);
+        return text;
+    };
+    if (now.size() < 2 || joined(now) == joined(openedWith)) {
+        if (done)
+            done();
+        return;
+    }
+    auto params = LXMutableDictionary::dictionary();
+    params->setObject(Json(now), "pids");
+    params->setObject(publishModel->ID, "workId");
+    RZNetWorkTool::rzPostWithURL(RZServiceConfig::mainBase() + "/WorkV2/SortPage", params, [done](const Json&) {
+        if (done)
+            done();
+    }, [failed](const RZFailure&) {
+        if (failed)
+            failed();
+    });
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -1338,10 +1405,24 @@ void RZFolioEditController::answerFromPlaceholder(const std::string& name, const
         else if (answer.contains("tap"))
             removeToIndex(JSON::integerOr(answer, "tap", -1));
         else if (JSON::flag(answer, "close").value_or(false)) {
+            // The sorter's closing block: the new order (when it changed), then the sorter goes.
+            std::vector<int64_t> opened;
+            if (placeholder && placeholder->arguments["pageIDs"].is_array())
+                for (const auto& id : placeholder->arguments["pageIDs"])
+                    opened.push_back(id.is_number() ? id.get<int64_t>() : 0);
             std::weak_ptr<UIViewController> weakScreen = screen;
-            changPageWithChangePageWith([weakScreen] {
-                if (auto s = weakScreen.lock())
-                    s->dismissViewControllerAnimated(true);
+            std::weak_ptr<RZFolioEditController> weak = self<RZFolioEditController>();
+            changPageWithChangePageWith([weak, weakScreen, opened] {
+                auto me = weak.lock();
+                if (!me)
+                    return;
+                me->sendPageOrderThen(opened, [weak, weakScreen] {
+                    ProgressHUD::dismiss();
+                    if (auto s = weakScreen.lock())
+                        s->dismissViewControllerAnimated(true);
+                    if (auto editor = weak.lock())
+                        editor->changePageVc.reset();
+                }, [] { ProgressHUD::showErrorWithStatus("出错啦"); });
             });
         }
     } else if (name == "RZBGMSettingController") {
@@ -1438,13 +1519,16 @@ void RZFolioEditController::removeToIndex(int64_t index)
 
 void RZFolioEditController::changPageWithChangePageWith(std::function<void()> closingBlock)
 {
+    // Every page synced first; only then the closing block (the order) runs and the sorter is
+    // forgotten. A failure keeps the sorter open (and single syncs off).
     std::weak_ptr<RZFolioEditController> weak = self<RZFolioEditController>();
     syncAllPagesThen([weak, closingBlock] {
+        ProgressHUD::dismiss();
         if (closingBlock)
-            closingBlock();
-        if (auto me = weak.lock())
+            closingBlock(); // it forgets the sorter once the order is sent
+        else if (auto me = weak.lock())
             me->changePageVc.reset();
-    }, [] { RZHUDToast::showError(std::string("出错啦")); });
+    }, [] { ProgressHUD::showErrorWithStatus("出错啦"); });
 }
 
 void RZFolioEditController::preview()
@@ -1453,10 +1537,11 @@ void RZFolioEditController::preview()
     photoArray.clear();
     m_layoutSwitch.clearPictureMemory();
     std::weak_ptr<RZFolioEditController> weak = self<RZFolioEditController>();
-    syncAllPagesThen([weak] {
+    auto open = [weak] {
         auto me = weak.lock();
         if (!me)
             return;
+        ProgressHUD::dismiss();
         RZHUDToast::hideHUDForView(me->view());
         auto entry = RZSqliteTool::searchListWithID(me->publishModel->ID);
         if (!entry)
@@ -1481,6 +1566,23 @@ void RZFolioEditController::preview()
         };
         if (auto nav = me->navigationController())
             nav->pushViewController(screen, true);
+    };
+    // Every page synced, then the publish when the work changed, then the preview.
+    syncAllPagesThen([weak, open] {
+        auto me = weak.lock();
+        if (!me)
+            return;
+        if (!me->publishModel->needPublish) {
+            open();
+            return;
+        }
+        auto params = LXMutableDictionary::dictionary();
+        params->setObject(me->publishModel->ID, "workId");
+        RZNetWorkTool::rzPostWithURL(RZServiceConfig::mainBase() + "/WorkV2/Publish", params, [weak, open](const Json&) {
+            if (auto editor = weak.lock())
+                editor->publishModel->needPublish = false;
+            open();
+        }, [](const RZFailure&) { ProgressHUD::showErrorWithStatus("出错啦"); });
     }, [] { ProgressHUD::showErrorWithStatus("出错啦"); });
 }
 

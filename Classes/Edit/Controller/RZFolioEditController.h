@@ -254,8 +254,12 @@ private:
     // The page sync calls, one per call site (the settle, the jump, the close, the batch before the
     // preview and the sorter's close).
     void updateSinglePage();
-    void syncPageSilently(const std::shared_ptr<RZPublishPageModel>& page);
+    // `done` (when given) hears whether the page ended stored on the service: true at once when it
+    // had nothing to send, false when a request failed or the page was already in flight.
+    void syncPageSilently(const std::shared_ptr<RZPublishPageModel>& page, std::function<void(bool ok)> done = {});
     void syncAllPagesThen(std::function<void()> done, std::function<void()> failed);
+    // The sorter's closing block: the page order when it changed since the sorter opened.
+    void sendPageOrderThen(const std::vector<int64_t>& openedWith, std::function<void()> done, std::function<void()> failed);
     // The layout switch of a page (strip and chooser).
     void switchLayoutOfCurrentPage(const std::shared_ptr<RZModelLayout>& layout);
 
