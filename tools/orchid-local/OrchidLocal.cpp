@@ -2,6 +2,7 @@
 // signature, the fault a test asked for, the route table, the store commit, the envelope), the
 // shapes answers share, and the public interface.
 #include "Service.h"
+#include "Themes.h"
 
 #include <Foundation/Digest.h>
 
@@ -277,10 +278,7 @@ void OrchidLocal::Impl::seedCatalogue()
         {"ID":2,"Label":"图文","Description":"上图下文","Thumbnail":"","Sort":2,"Category":"图文","AllowCustom":true,"AllowSwitch":1,"FontRuleType":"TitleContent",
          "Medias":[{"Category":2,"X":0,"Y":0,"W":320,"H":300,"R":0},{"Category":56,"Text":"正文","X":20,"Y":320,"W":280,"H":160,"R":0,"MaxLength":200}]}
     ])");
-    themes = Json::parse(R"([
-        {"ThemeName":"简约","SerialNumber":1,"BgMusic":"","Thumbnail":"","Rule":{"FontFamilyRules":{"Title":{"Title":"FZLanTingHei-L-GBK"},"TitleContent":{"Title":"FZLanTingHei-L-GBK","Content":"FZLanTingHei-L-GBK"}}}},
-        {"ThemeName":"复古","SerialNumber":2,"BgMusic":"","Thumbnail":"","Rule":{"FontFamilyRules":{"Title":{"Title":"FZLanTingHei-L-GBK"}}}}
-    ])");
+    themes = seedThemes();
     musics = Json::parse(R"([
         {"Id":1,"Name":"清晨","Url":"/music/morning.mp3","Category":"轻音乐"},
         {"Id":2,"Name":"海浪","Url":"/music/waves.mp3","Category":"自然"}
