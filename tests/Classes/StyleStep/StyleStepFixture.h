@@ -7,6 +7,7 @@
 #include <AssetsLibrary/ALSamplePhotos.h>
 #include <CoreGraphics/CGImage.h>
 #include <Edit/Controller/RZChooseThemeController.h>
+#include <Foundation/Dispatch.h>
 #include <Foundation/NSData.h>
 #include <Foundation/NSOperationQueue.h>
 #include <Main/Controller/RZQuickCreatePicker.h>
@@ -46,12 +47,16 @@ protected:
     }
     std::shared_ptr<ALAsset> asset(const std::string& url)
     {
+        // The library answers on its own queue: the answer is brought to the main loop.
         std::shared_ptr<ALAsset> found;
         bool answered = false;
-        ALAssetsLibrary::shared()->assetForURL(url, [&](const std::shared_ptr<ALAsset>& a) {
-            found = a;
-            answered = true;
-        }, [&](const NSError&) { answered = true; });
+        auto take = [&](std::shared_ptr<ALAsset> a) {
+            dispatch_async(dispatch_get_main_queue(), [&found, &answered, a] {
+                found = a;
+                answered = true;
+            });
+        };
+        ALAssetsLibrary::shared()->assetForURL(url, [take](const std::shared_ptr<ALAsset>& a) { take(a); }, [take](const NSError&) { take(nullptr); });
         EXPECT_TRUE(runUntil([&] { return answered; }, 5));
         return found;
     }
