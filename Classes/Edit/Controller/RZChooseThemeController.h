@@ -72,6 +72,8 @@ public:
 
     void viewDidLoad() override;
     void viewDidDisappear(bool animated) override;
+    // Dark ink over the light navigation bar.
+    UIStatusBarStyle preferredStatusBarStyle() override { return UIStatusBarStyleDefault; }
 
     // The left bar button: pops the step.
     void back();
