@@ -3,8 +3,9 @@
 // rule into a CoreGraphics image context (when the rule scales), encoded with CGImageEncodeJPEG at
 // 0.5 and written under new names. The step's side is the whole road: setAssets on a new step (the
 // full-screen images, the main-queue operations), then the main loop run until every photo is
-// written. BM_StyleStepVersusDirect runs the two in alternating rounds and reports "ratio" = step /
-// direct; the argument is the screen's scale (2: the 750 x 1000 full-screen images are kept as they
+// written. BM_StyleStepVersusDirect runs the two in alternating rounds (taking turns at going first)
+// and reports "ratio" = step / direct in wall time and "cpu_ratio" in this thread's processor time
+// (everything of both sides runs on it); the argument is the screen's scale (2: the 750 x 1000 full-screen images are kept as they
 // are, the cap; 3: they are 1125 x 1500 and scaled to 852 x 1136).
 #include <AssetsLibrary/ALAssetsLibrary.h>
 #include <CoreGraphics/CGContext.h>
@@ -26,6 +27,7 @@
 #include <string>
 #include <vector>
 
+#include <time.h>
 #include <unistd.h>
 
 namespace fs = std::filesystem;
@@ -161,6 +163,14 @@ bool directRound()
     return ok;
 }
 
+// This thread's processor time: the machine is shared, and both sides run on this thread alone.
+double threadSeconds()
+{
+    timespec t {};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return double(t.tv_sec) + double(t.tv_nsec) * 1e-9;
+}
+
 void BM_StyleStepVersusDirect(benchmark::State& state)
 {
     using Clock = std::chrono::steady_clock;
@@ -170,15 +180,21 @@ void BM_StyleStepVersusDirect(benchmark::State& state)
         return;
     }
     Clock::duration stepTime {}, directTime {};
+    double stepCPU = 0, directCPU = 0;
     int64_t failures = 0;
+    bool stepFirst = false;
+    auto timed = [&](bool step) {
+        const auto start = Clock::now();
+        const double cpu = threadSeconds();
+        failures += (step ? stepRound() : directRound()) ? 0 : 1;
+        (step ? stepCPU : directCPU) += threadSeconds() - cpu;
+        (step ? stepTime : directTime) += Clock::now() - start;
+    };
     for (auto _ : state) {
-        auto start = Clock::now();
-        failures += directRound() ? 0 : 1;
-        auto middle = Clock::now();
-        failures += stepRound() ? 0 : 1;
-        auto end = Clock::now();
-        directTime += middle - start;
-        stepTime += end - middle;
+        // The sides take turns at going first.
+        timed(stepFirst);
+        timed(!stepFirst);
+        stepFirst = !stepFirst;
     }
     if (failures)
         state.SkipWithError("a photo was not written");
@@ -186,6 +202,7 @@ void BM_StyleStepVersusDirect(benchmark::State& state)
     state.counters["direct_ms"] = std::chrono::duration<double, std::milli>(directTime).count() / rounds;
     state.counters["step_ms"] = std::chrono::duration<double, std::milli>(stepTime).count() / rounds;
     state.counters["ratio"] = std::chrono::duration<double>(stepTime).count() / std::chrono::duration<double>(directTime).count();
+    state.counters["cpu_ratio"] = directCPU > 0 ? stepCPU / directCPU : 0;
 }
 
 } // namespace
