@@ -301,7 +301,7 @@ void RZChooseThemeController::nextStep() { editTitle(); }
 
 void RZChooseThemeController::editTitle()
 {
-    if (m_creating || !m_selfTopic)
+    if (m_creating || m_created || !m_selfTopic)
         return;
     auto paths = writtenPaths();
     if (paths.empty())
@@ -330,12 +330,8 @@ void RZChooseThemeController::quickCreateDidEnd(bool created)
     if (!m_creating)
         return;
     m_creating = false;
-    // Created: the tab bar closes the picker with the step; the button stays off until then.
-    if (created && m_nextBtn) {
-        m_nextBtn->setEnabled(false);
-        m_nextBtn->setBackgroundColor(rgb(25, 26, 28));
-        return;
-    }
+    // Created: the tab bar closes the picker with the step; the button stays off for good.
+    m_created = m_created || created;
     updateNextButton();
 }
 
@@ -343,7 +339,7 @@ void RZChooseThemeController::updateNextButton()
 {
     if (!m_nextBtn)
         return;
-    const bool enabled = m_selfTopic && m_written > 0 && !m_creating;
+    const bool enabled = m_selfTopic && m_written > 0 && !m_creating && !m_created;
     m_nextBtn->setEnabled(enabled);
     m_nextBtn->setBackgroundColor(enabled ? rgb(254, 36, 84) : rgb(25, 26, 28));
 }

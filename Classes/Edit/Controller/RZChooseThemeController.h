@@ -122,5 +122,6 @@ private:
     uint64_t m_generation = 0;
     bool m_wheelShown = false;
     bool m_creating = false;
+    bool m_created = false;
     bool m_loadingThemes = false;
 };

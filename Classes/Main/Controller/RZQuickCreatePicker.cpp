@@ -49,7 +49,8 @@ std::shared_ptr<RZChooseThemeController> RZQuickCreatePicker::finishPickingAsset
     if (assets.size() > size_t(m_maximum))
         assets.resize(size_t(m_maximum));
     auto nav = navigationController();
-    if (assets.empty() || !nav)
+    // Once: a second confirmation while the step is already up pushes nothing.
+    if (assets.empty() || !nav || nav->topViewController().get() != this)
         return nullptr;
     // As the picker does: the step gets its photos (their conversion starts now) and the picker,
     // then it is pushed.

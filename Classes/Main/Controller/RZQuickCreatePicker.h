@@ -24,7 +24,8 @@ public:
     long maximumNumberOfSelection() const { return m_maximum; }
 
     // Makes the style step with these assets (at most the maximum, in this order), pushes it
-    // (animated) and returns it; nullptr when there is no asset or no navigation stack.
+    // (animated) and returns it; nullptr when there is no asset, no navigation stack, or the picker
+    // is not the top of its stack (a step is already up).
     std::shared_ptr<RZChooseThemeController> finishPickingAssets(std::vector<std::shared_ptr<ALAsset>> assets);
     // The camera roll's photos, newest first as the picker lists them, answered later on the main
     // queue (empty when there are none or the library cannot be read).

@@ -241,6 +241,9 @@ TEST_F(QuickCreateFlowTest, TheMakeButtonTakesTheNewestPhotosUpToTheLimit)
         return step != nullptr;
     }, 10));
     ASSERT_EQ(step->assets().size(), 9u) << "the create-mode limit";
+    // A second confirmation while the step is up pushes nothing.
+    EXPECT_FALSE(picker->finishPickingAssets(step->assets()));
+    EXPECT_EQ(picker->navigationController()->viewControllers().size(), 2u);
     std::vector<std::shared_ptr<ALAsset>> roll;
     bool listed = false;
     RZQuickCreatePicker::loadCameraRollPhotos([&](std::vector<std::shared_ptr<ALAsset>> photos) {

@@ -339,8 +339,24 @@ TEST_F(StyleStepTest, TheAnswerCarriesThePathsInSelectionOrderTheThemeAndItsMusi
     EXPECT_FALSE(step->nextBtn()->isEnabled()) << "created: the step waits to be closed";
     EXPECT_EQ(recorder->answers.size(), 3u);
 
+    step->chooseRow(2);
+    step->nextStep();
+    EXPECT_FALSE(step->nextBtn()->isEnabled()) << "no second work from a created step";
+    EXPECT_EQ(recorder->answers.size(), 3u);
+}
+
+TEST_F(StyleStepTest, TheFirstRowClearsTheThemeAndAPickerWithoutDelegateLeavesTheButtonAlone)
+{
+    auto picker = openPicker();
+    ASSERT_TRUE(picker);
+    auto recorder = RecordingPickerDelegate::create();
+    picker->delegate = recorder;
+    auto step = push(picker, { addPhoto(300, 200, "a.jpg") });
+    ASSERT_TRUE(step);
+    letConversionsRun();
+    step->chooseRow(1);
+    EXPECT_TRUE(step->nextBtn()->isEnabled());
     // Back on the first row the theme is cleared.
-    step->quickCreateDidEnd(false);
     step->chooseRow(0);
     EXPECT_FALSE(step->selfTopic());
     EXPECT_FALSE(step->nextBtn()->isEnabled());
@@ -349,8 +365,9 @@ TEST_F(StyleStepTest, TheAnswerCarriesThePathsInSelectionOrderTheThemeAndItsMusi
     picker->delegate.reset();
     step->chooseRow(1);
     step->nextStep();
-    EXPECT_EQ(recorder->answers.size(), 3u);
+    EXPECT_TRUE(recorder->answers.empty());
     EXPECT_TRUE(step->nextBtn()->isEnabled());
+    EXPECT_FALSE(step->isCreating());
 }
 
 TEST_F(StyleStepTest, BackDeletesTheFilesAndChoosingAgainWritesNewOnes)
