@@ -13,6 +13,7 @@
 #include <Main/Controller/RZQuickCreatePicker.h>
 #include <UIKit/UIBarButtonItem.h>
 #include <UIKit/UIButton.h>
+#include <UIKit/UIFont.h>
 #include <UIKit/UINavigationItem.h>
 #include <UIKit/UIImagePickerController.h>
 #include <UIKit/UILabel.h>

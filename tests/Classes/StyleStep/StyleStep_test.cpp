@@ -399,3 +399,26 @@ TEST_F(StyleStepTest, BackDeletesTheFilesAndChoosingAgainWritesNewOnes)
     for (const auto& f : secondFiles)
         EXPECT_FALSE(firstFiles.count(f)) << "new GUIDs";
 }
+
+TEST(StandInThemes, EachTitlesInAFontOfTheTableAndOneBringsMusic)
+{
+    const Json themes = orchid::seedThemes();
+    ASSERT_GE(themes.size(), 3u);
+    const auto known = UIFont::knownFontNames();
+    const std::set<std::string> names(known.begin(), known.end());
+    int64_t last = 0;
+    size_t withMusic = 0;
+    std::set<std::string> titleFonts;
+    for (const auto& t : themes) {
+        EXPECT_GT(t["SerialNumber"].get<int64_t>(), last) << "ascending serial numbers";
+        last = t["SerialNumber"].get<int64_t>();
+        const Json& rules = t["Rule"]["FontFamilyRules"];
+        const std::string title = rules["Title"]["Title"].get<std::string>();
+        EXPECT_TRUE(names.count(title)) << title << " is not in Resources/Fonts/fonts.json";
+        EXPECT_TRUE(names.count(rules["TitleContent"]["Content"].get<std::string>()));
+        titleFonts.insert(title);
+        withMusic += t.value("BgMusic", "").empty() ? 0 : 1;
+    }
+    EXPECT_EQ(titleFonts.size(), themes.size()) << "a face of its own for each";
+    EXPECT_EQ(withMusic, 1u);
+}
