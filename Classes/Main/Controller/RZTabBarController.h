@@ -6,6 +6,7 @@
 // the photo picker in create mode (up to 9 photos), whose style step answers here.
 #include <Edit/Controller/RZFolioEditController.h>
 #include <Foundation/Json.h>
+#include <Main/Controller/PicaAssetsPickerControllerDelegate.h>
 #include <Main/Tools/RZChangeVCsTool.h>
 #include <UIKit/UITabBarController.h>
 
@@ -23,7 +24,8 @@ class UIButton;
 class UIImageView;
 class UIView;
 
-class RZTabBarController : public UITabBarController, public RZMainTabs, public RZFolioEditControllerDelegate {
+class RZTabBarController : public UITabBarController, public RZMainTabs, public PicaAssetsPickerControllerDelegate,
+                           public RZFolioEditControllerDelegate {
 public:
     static std::shared_ptr<RZTabBarController> create();
     // A new tab bar in a new RZNavigationController, the tab bar also the stack's selfTopController
@@ -62,9 +64,10 @@ public:
 
     // Quick create: the style step's answer (the picker, photo paths, GUIDs (not read), the theme's
     // serial number, options "url", "goToEdit", "selectedBgmID", "selectedCustomBgm", "folioTitle",
-    // "folioDescription", "PNGs"). Ignored while a creation is under way.
-    void PicaAssetsPickerController(const std::shared_ptr<UIViewController>& picker, const std::vector<std::string>& didQuickFinishPickingAssets,
-        const std::optional<std::vector<std::string>>& andGuids, int64_t andTheme, const Json& andMusic);
+    // "folioDescription", "PNGs"). Ignored (false) while a creation is under way or without photos.
+    // The style step on the picker's stack hears when the creation it started ends (quickCreateDidEnd).
+    bool PicaAssetsPickerController(const std::shared_ptr<UIViewController>& picker, const std::vector<std::string>& didQuickFinishPickingAssets,
+        const std::optional<std::vector<std::string>>& andGuids, int64_t andTheme, const Json& andMusic) override;
     // The editor's delegate call when it closes (the second argument is always nil).
     void editController(const std::shared_ptr<UIViewController>& editor, const std::shared_ptr<NSObject>& didBackWith) override;
 
