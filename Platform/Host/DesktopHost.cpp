@@ -1,5 +1,6 @@
 #include <Host/DesktopHost.h>
 
+#include <CoreMotion/CMMotionSource.h>
 #include <Foundation/RunLoop.h>
 
 #include <SDL.h>
@@ -52,6 +53,8 @@ DesktopHost::~DesktopHost()
         SDL_DestroyRenderer(m_renderer);
     if (m_window)
         SDL_DestroyWindow(m_window);
+    if (m_gyro)
+        SDL_SensorClose(m_gyro);
 }
 
 bool DesktopHost::open()
@@ -80,6 +83,11 @@ bool DesktopHost::open()
         return false;
     }
     SDL_StartTextInput();
+    if (SDL_InitSubSystem(SDL_INIT_SENSOR) == 0) {
+        for (int i = 0; i < SDL_NumSensors() && !m_gyro; ++i)
+            if (SDL_SensorGetDeviceType(i) == SDL_SENSOR_GYRO)
+                m_gyro = SDL_SensorOpen(i);
+    }
     return true;
 }
 
@@ -138,6 +146,25 @@ void DesktopHost::handleEvents()
     }
 }
 
+void DesktopHost::readMotion()
+{
+    if (m_gyro) {
+        float data[3] = { 0, 0, 0 };
+        SDL_SensorUpdate();
+        if (SDL_SensorGetData(m_gyro, data, 3) == 0)
+            CMMotionSource::setRotationRate({ data[0], data[1], data[2] });
+        return;
+    }
+    // Held keys turn the phone at a steady 1.5 radians per second about its y axis.
+    const Uint8* keys = SDL_GetKeyboardState(nullptr);
+    double rate = 0;
+    if (keys[SDL_SCANCODE_PAGEUP])
+        rate += 1.5;
+    if (keys[SDL_SCANCODE_PAGEDOWN])
+        rate -= 1.5;
+    CMMotionSource::setRotationRate({ 0, rate, 0 });
+}
+
 void DesktopHost::present()
 {
     auto image = m_host->renderScreen();
@@ -162,6 +189,7 @@ bool DesktopHost::pumpFrame(double seconds)
     handleEvents();
     if (m_quit)
         return false;
+    readMotion();
     m_host->advance(seconds);
     present();
     return !m_quit;

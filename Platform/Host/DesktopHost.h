@@ -2,7 +2,8 @@
 // The desktop host: an SDL2 window the size of the configured screen that shows the visible windows
 // as rendered, turning the mouse into a finger (Alt held at the press adds a second finger mirrored
 // about the screen's centre, for pinches and turns) and the keyboard into text for the first
-// responder. It runs on the real clock.
+// responder. It runs on the real clock. The phone's turning comes from the machine's gyroscope
+// sensor when SDL finds one; otherwise Page Up and Page Down turn it left and right while held.
 #include <Host/HeadlessHost.h>
 
 #include <memory>
@@ -11,6 +12,7 @@
 struct SDL_Window;
 struct SDL_Renderer;
 struct SDL_Texture;
+struct _SDL_Sensor;
 
 struct DesktopOptions {
     HostOptions host { { 375, 667 }, 2, true };
@@ -47,6 +49,8 @@ public:
 private:
     void handleEvents();
     void present();
+    // The motion source follows the gyroscope sensor, or the turning keys.
+    void readMotion();
     CGPoint toScreen(int x, int y) const;
 
     DesktopOptions m_options;
@@ -57,5 +61,6 @@ private:
     std::string m_error;
     bool m_quit = false;
     std::vector<int> m_mouseFingers;
+    _SDL_Sensor* m_gyro = nullptr;
     CGImageRef m_lastWindowPixels;
 };
