@@ -1,5 +1,6 @@
 #include <Edit/View/EditCellViews/RZEditMainView.h>
 
+#include <Edit/View/EditCellViews/RZEditGravityView.h>
 #include <Edit/View/EditCellViews/RZEditMaskView.h>
 #include <Foundation/Log.h>
 #include <Main/Category/UIColorCategory.h>
@@ -23,6 +24,7 @@ namespace {
 // The element of a category whose class is not in the tree yet.
 std::shared_ptr<RZEditBasicView> plainElement() { return RZEditBasicView::initWithFrame(CGRectZero); }
 std::shared_ptr<RZEditBasicView> maskElement() { return RZEditMaskView::initWithFrame(CGRectZero); }
+std::shared_ptr<RZEditBasicView> gravityElement() { return RZEditGravityView::initWithFrame(CGRectZero); }
 } // namespace
 
 const std::vector<RZElementKind>& RZElementKinds()
@@ -41,7 +43,7 @@ const std::vector<RZElementKind>& RZElementKinds()
         { 56, "RZEditMoreTextView", "stupMoreLineTextViewWith", plainElement },
         { 57, "RZEditMaskView", "stupMaskViewWith", maskElement },
         { 60, "RZEditMaskView", "stupMaskViewWith", maskElement },
-        { 100, "RZEditGravityView", "stupGravityViewWith", plainElement },
+        { 100, "RZEditGravityView", "stupGravityViewWith", gravityElement },
     };
     return kinds;
 }
@@ -449,6 +451,10 @@ std::shared_ptr<RZEditBasicView> RZEditMainView::makeElement(const RZElementKind
         break;
     case 11:
         element->media()->selectedItem = slot->selectedItem;
+        break;
+    case 100:
+        if (auto panorama = std::dynamic_pointer_cast<RZEditGravityView>(element))
+            panorama->setContount(nonEmpty(slot->originalImagePath) ? slot->originalImagePath : slot->Uri);
         break;
     case 57:
     case 60:
