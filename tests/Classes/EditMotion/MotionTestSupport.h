@@ -26,6 +26,16 @@ namespace motion_test {
 using namespace canvas_test;
 using namespace uikit_test;
 
+// The recording editor that also keeps the screen a canvas asked it to present.
+struct PresentingEditor : RecordingEditor {
+    std::shared_ptr<UIViewController> presented;
+    void precentVC(const std::shared_ptr<UIViewController>& vc) override
+    {
+        RecordingEditor::precentVC(vc);
+        presented = vc;
+    }
+};
+
 class MotionTest : public CanvasTest {
 protected:
     void SetUp() override
@@ -42,7 +52,7 @@ protected:
         Json profile = { { "Id", userId }, { "nickname", "Tester" } };
         RZUserInfoModel::archiveUserIfo(server.issueToken(userId), profile, std::nullopt);
         host = std::make_unique<HeadlessHost>(HostOptions { CGSizeMake(375, 667), 2, false });
-        editor = std::make_shared<RecordingEditor>();
+        editor = std::make_shared<PresentingEditor>();
     }
     void TearDown() override
     {
@@ -91,7 +101,7 @@ protected:
     orchid::OrchidLocal server;
     int64_t userId = 0;
     std::unique_ptr<HeadlessHost> host;
-    std::shared_ptr<RecordingEditor> editor;
+    std::shared_ptr<PresentingEditor> editor;
     std::shared_ptr<UIWindow> window;
 };
 

@@ -1,7 +1,11 @@
 #include <Edit/View/EditCellViews/RZEditMainView.h>
 
 #include <Edit/View/EditCellViews/RZEditGravityView.h>
+#include <Edit/View/EditCellViews/RZEditMapView.h>
 #include <Edit/View/EditCellViews/RZEditMaskView.h>
+#include <Edit/View/EditCellViews/RZEditSignUpView.h>
+#include <Edit/View/EditCellViews/RZEditSignupAdvancedView.h>
+#include <Edit/View/EditCellViews/RZEditVideoView.h>
 #include <Foundation/Log.h>
 #include <Main/Category/UIColorCategory.h>
 #include <Main/Category/UIImage+Category.h>
@@ -25,6 +29,10 @@ namespace {
 std::shared_ptr<RZEditBasicView> plainElement() { return RZEditBasicView::initWithFrame(CGRectZero); }
 std::shared_ptr<RZEditBasicView> maskElement() { return RZEditMaskView::initWithFrame(CGRectZero); }
 std::shared_ptr<RZEditBasicView> gravityElement() { return RZEditGravityView::initWithFrame(CGRectZero); }
+std::shared_ptr<RZEditBasicView> mapElement() { return RZEditMapView::initWithFrame(CGRectZero); }
+std::shared_ptr<RZEditBasicView> videoElement() { return RZEditVideoView::initWithFrame(CGRectZero); }
+std::shared_ptr<RZEditBasicView> signUpElement() { return RZEditSignUpView::initWithFrame(CGRectZero); }
+std::shared_ptr<RZEditBasicView> signupAdvancedElement() { return RZEditSignupAdvancedView::initWithFrame(CGRectZero); }
 } // namespace
 
 const std::vector<RZElementKind>& RZElementKinds()
@@ -32,14 +40,14 @@ const std::vector<RZElementKind>& RZElementKinds()
     static const std::vector<RZElementKind> kinds = {
         { 1, "RZEditSingleTextView", "stupTextViewWith", plainElement },
         { 2, "RZEditImageView", "stupImageViewWith", plainElement },
-        { 3, "RZEditMapView", "stupMapViewWith", plainElement },
-        { 5, "RZEditVideoView", "stupMediaViewWith", plainElement },
-        { 6, "RZEditSignUpView", "stupSignUpViewWith", plainElement },
+        { 3, "RZEditMapView", "stupMapViewWith", mapElement },
+        { 5, "RZEditVideoView", "stupMediaViewWith", videoElement },
+        { 6, "RZEditSignUpView", "stupSignUpViewWith", signUpElement },
         { 7, "RZEditTextView", "stupTextToImageViewWith", plainElement },
         { 58, "RZEditTextView", "stupTextToImageViewWith", plainElement },
         { 8, "RZEditRichImageView", "stupRichImageViewWith", plainElement },
         { 9, "RZEditApplyImageView", "stupApplyImageViewWith", plainElement },
-        { 11, "RZEditSignupAdvancedView", "stupSignupAdvancedViewWith", plainElement },
+        { 11, "RZEditSignupAdvancedView", "stupSignupAdvancedViewWith", signupAdvancedElement },
         { 56, "RZEditMoreTextView", "stupMoreLineTextViewWith", plainElement },
         { 57, "RZEditMaskView", "stupMaskViewWith", maskElement },
         { 60, "RZEditMaskView", "stupMaskViewWith", maskElement },
@@ -450,6 +458,8 @@ std::shared_ptr<RZEditBasicView> RZEditMainView::makeElement(const RZElementKind
         addArrowButtons(element);
         break;
     case 11:
+        if (auto form = std::dynamic_pointer_cast<RZEditSignupAdvancedView>(element))
+            form->setContount(slot->Uri);
         element->media()->selectedItem = slot->selectedItem;
         break;
     case 100:
