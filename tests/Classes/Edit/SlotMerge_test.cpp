@@ -1,6 +1,8 @@
 // The Slot merge by rule class, the Rebuilt layout and the factory table.
 #include "CanvasTestSupport.h"
 
+#include <typeinfo>
+
 using namespace canvas_test;
 
 namespace {
@@ -220,7 +222,12 @@ TEST(ElementFactory, OneRowPerKnownCategory)
         ASSERT_TRUE(k->make);
         auto made = k->make();
         ASSERT_TRUE(made);
-        EXPECT_TRUE(made->subviews().empty());
+        // A category whose element class is not in the tree yet is a plain element with nothing in
+        // it; element classes make their own views at initialisation.
+        const RZEditBasicView& element = *made;
+        if (typeid(element) == typeid(RZEditBasicView)) {
+            EXPECT_TRUE(made->subviews().empty());
+        }
     }
     for (int64_t none : { 0, 4, 10, 59, 12, 99, 101, -1 })
         EXPECT_EQ(RZElementKindFor(none), nullptr) << none;
