@@ -134,8 +134,18 @@ void DesktopHost::handleEvents()
         case SDL_TEXTINPUT:
             m_host->typeText(e.text.text);
             break;
+        case SDL_KEYUP:
+            if (e.key.keysym.sym == SDLK_PAGEUP)
+                m_turnLeft = false;
+            else if (e.key.keysym.sym == SDLK_PAGEDOWN)
+                m_turnRight = false;
+            break;
         case SDL_KEYDOWN:
-            if (e.key.keysym.sym == SDLK_BACKSPACE)
+            if (e.key.keysym.sym == SDLK_PAGEUP)
+                m_turnLeft = true;
+            else if (e.key.keysym.sym == SDLK_PAGEDOWN)
+                m_turnRight = true;
+            else if (e.key.keysym.sym == SDLK_BACKSPACE)
                 m_host->deleteBackward();
             else if (e.key.keysym.sym == SDLK_RETURN || e.key.keysym.sym == SDLK_KP_ENTER)
                 m_host->typeText("\n");
@@ -156,12 +166,11 @@ void DesktopHost::readMotion()
         return;
     }
     // Held keys turn the phone at a steady 1.5 radians per second about its y axis.
-    const Uint8* keys = SDL_GetKeyboardState(nullptr);
     double rate = 0;
-    if (keys[SDL_SCANCODE_PAGEUP])
-        rate += 1.5;
-    if (keys[SDL_SCANCODE_PAGEDOWN])
-        rate -= 1.5;
+    if (m_turnLeft)
+        rate += kKeyTurnRate;
+    if (m_turnRight)
+        rate -= kKeyTurnRate;
     CMMotionSource::setRotationRate({ 0, rate, 0 });
 }
 

@@ -45,6 +45,10 @@ public:
     // The window's pixels as last shown (window size), nullptr before the first frame.
     CGImageRef windowPixels() const { return m_lastWindowPixels; }
     HeadlessHost& host() { return *m_host; }
+    // True when the phone's turning comes from the machine's gyroscope rather than the keys.
+    bool hasGyroscopeSensor() const { return m_gyro != nullptr; }
+    // Radians per second about y while Page Up (left, positive) or Page Down (right) is held.
+    static constexpr double kKeyTurnRate = 1.5;
 
 private:
     void handleEvents();
@@ -62,5 +66,6 @@ private:
     bool m_quit = false;
     std::vector<int> m_mouseFingers;
     _SDL_Sensor* m_gyro = nullptr;
+    bool m_turnLeft = false, m_turnRight = false;
     CGImageRef m_lastWindowPixels;
 };
