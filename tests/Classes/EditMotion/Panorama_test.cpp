@@ -237,6 +237,25 @@ TEST_F(PanoramaTest, TheScreenShowsThePictureColumnsTheSamplesMovedTo)
     EXPECT_LT(redAt(shot, W / 2), expectedRed(W / 2, 0) - 10) << "the view swung to the left";
 }
 
+TEST_F(PanoramaTest, ASecondAddressLaysTheNewPictureOutWhileTheUpdatesGoOn)
+{
+    auto pano = shownPanorama(columnsPicture(2000, 1000));
+    ASSERT_TRUE(pano);
+    auto manager = pano->motionManager;
+    const double H = pano->bounds().size.height, W = pano->bounds().size.width;
+    const std::string second = serve("pano-2.png", columnsPicture(900, 300));
+    pano->setContount(second);
+    waitFor([&] { return std::fabs(pano->shownWidth() - 3 * H) < 1e-6; });
+    EXPECT_NEAR(pano->shownWidth(), 3 * H, 1e-6);
+    EXPECT_EQ(pano->maximumXOffset, int64_t(std::trunc((3 * H - W) / 2)));
+    EXPECT_DOUBLE_EQ(pano->motionRate, 900 / W * 0.5);
+    EXPECT_EQ(pano->media()->Uri, second);
+    EXPECT_EQ(pano->motionManager, manager);
+    EXPECT_EQ(CMMotionSource::activeGyroUpdates(), 1u);
+    host->rotateDevice(-1.0, 0.1 + 1e-9);
+    EXPECT_NEAR(offset(pano), 10 * pano->motionRate, 1e-6);
+}
+
 TEST_F(PanoramaTest, ATapGoesToTheCanvasAndTheEditor)
 {
     auto pano = shownPanorama(columnsPicture(2000, 1000));
