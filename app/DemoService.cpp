@@ -1,5 +1,7 @@
 #include "DemoService.h"
 
+#include <LayoutCatalogue.h>
+
 #include <CoreGraphics/CGContext.h>
 #include <Foundation/Json.h>
 #include <Main/Tools/RZNetWorkTool.h>
@@ -171,8 +173,8 @@ void addElementWork(orchid::OrchidLocal& server, const DemoUser& owner)
 {
     const Json pic = storeElementPictures(server);
     const auto pages = elementPages(pic);
-    Json listed = call(server, "GET", "/main/Layout/GetList?count=0", owner.token, nullptr);
-    Json layouts = listed.is_object() && listed.contains("data") && listed["data"].is_array() ? listed["data"] : Json::array();
+    // The seeded catalogue as the store keeps it (picture paths below the stand-in), and these.
+    Json layouts = orchid::catalogueLayouts();
     int sort = 100;
     for (const auto& p : pages) {
         Json slots = Json::array();

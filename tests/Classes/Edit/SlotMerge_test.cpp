@@ -1,8 +1,6 @@
 // The Slot merge by rule class, the Rebuilt layout and the factory table.
 #include "CanvasTestSupport.h"
 
-#include <typeinfo>
-
 using namespace canvas_test;
 
 namespace {
@@ -222,12 +220,10 @@ TEST(ElementFactory, OneRowPerKnownCategory)
         ASSERT_TRUE(k->make);
         auto made = k->make();
         ASSERT_TRUE(made);
-        // A category whose element class is not in the tree yet is a plain element with nothing in
-        // it; element classes make their own views at initialisation.
-        const RZEditBasicView& element = *made;
-        if (typeid(element) == typeid(RZEditBasicView)) {
-            EXPECT_TRUE(made->subviews().empty());
-        }
+        // A plain initialisation: nothing bound or placed yet (an element may make its own parts).
+        EXPECT_EQ(made->frame(), CGRectZero) << r.category;
+        EXPECT_FALSE(made->superview()) << r.category;
+        EXPECT_FALSE(made->modelMedia) << r.category;
     }
     for (int64_t none : { 0, 4, 10, 59, 12, 99, 101, -1 })
         EXPECT_EQ(RZElementKindFor(none), nullptr) << none;

@@ -9,6 +9,7 @@
 #include <Edit/View/EditCellViews/RZEditSignupAdvancedView.h>
 #include <Edit/View/EditCellViews/RZEditVideoView.h>
 #include <Main/Controller/RZNavigationController.h>
+#include <Network/HTTPClient.h>
 #include <Main/Controller/RZPlaceholderController.h>
 #include <UIKit/UIButton.h>
 #include <UIKit/UIImageView.h>
@@ -63,9 +64,11 @@ protected:
             return nullptr;
         return std::dynamic_pointer_cast<RZPlaceholderController>(nav->selfRootController());
     }
+    // Waits until the stand-in answered `count` calls to `route` and the answers were handled.
     std::optional<orchid::SeenRequest> waitForRequest(const std::string& route, size_t count)
     {
-        waitFor([&] { return server.requestsTo(route).size() >= count; });
+        server.waitForRequests(route, count, 10);
+        waitFor([] { return HTTPClient::activeTransfers() == 0; });
         host->advance(0.05);
         return server.lastRequestTo(route);
     }
@@ -259,6 +262,8 @@ TEST_F(SettingsElementsTest, SignUpAnswerMovesRegistersWithoutIdAndCommits)
     EXPECT_TRUE(server.requestsTo("/Media/SignUp").empty());
     EXPECT_EQ(signUp->media()->Text, "上");
 
+    // The service takes its time: meanwhile the element shows its new place.
+    server.failNext("/Media/SignUp", orchid::Fault::delay(500));
     screen = openSettings(signUp);
     screen->arguments["signTitle"] = "下";
     screen->arguments["signURL"] = "http://example.com/new";
@@ -288,11 +293,14 @@ TEST_F(SettingsElementsTest, RefusedSignUpPutsTheElementBackAndKeepsTheMedia)
     auto signUp = element<RZEditSignUpView>(2);
     const double parent = canvas->contentView->bounds().size.height;
     const size_t saves = editor->count("save");
-    server.failNext("/Media/SignUp", orchid::Fault::code(500));
+    // The answer stalls and then breaks off: until then the element shows its new place.
+    server.failNext("/Media/SignUp", orchid::Fault::stall(600));
     signUp->settingBack("中", "http://example.com/refused", true);
     host->drain();
     EXPECT_NEAR(signUp->center().y, 0.54 * parent, 1e-9);
+    EXPECT_EQ(signUp->media()->Text, "上");
     waitForRequest("/Media/SignUp", 1);
+    waitFor([&] { return std::fabs(signUp->center().y - 0.2 * parent) < 1e-9; });
     host->advance(0.1);
     EXPECT_NEAR(signUp->center().y, 0.2 * parent, 1e-9) << "put back";
     EXPECT_EQ(signUp->media()->Text, "上");
