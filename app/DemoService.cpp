@@ -118,6 +118,14 @@ Json storeElementPictures(orchid::OrchidLocal& server)
         for (int i = 0; i < 3; ++i)
             CGContextFillRect(c, CGRectMake(120, 34 + i * 22, 160, 10));
     }));
+    // The pages' surface: a dark evening gradient the white texts stand out on.
+    at["page"] = server.storePicture("demo/elements/page.jpg", drawPicture(640, 1008, false, [](const CGContextRef& c) {
+        for (int band = 0; band < 48; ++band) {
+            const double t = band / 47.0;
+            CGContextSetRGBFillColor(c, 0.16 + 0.30 * t, 0.14 + 0.08 * t, 0.32 - 0.06 * t, 1);
+            CGContextFillRect(c, CGRectMake(0, 1008.0 * band / 48, 640, 1008.0 / 48 + 1));
+        }
+    }), "image/jpeg");
     // The map element shows the map service's picture of its place.
     at["map"] = server.baseURL() + "/map/static?center=120.155000,30.250000&zoom=16&size=148x156";
     return at;
@@ -184,7 +192,7 @@ void addElementWork(orchid::OrchidLocal& server, const DemoUser& owner)
             kept.erase("MediaItems");
             slots.push_back(kept);
         }
-        layouts.push_back({ { "ID", p.layoutId }, { "Label", p.label }, { "Description", std::string("元素:") + p.label }, { "Thumbnail", "" },
+        layouts.push_back({ { "ID", p.layoutId }, { "Label", p.label }, { "Description", std::string("元素:") + p.label }, { "Thumbnail", pic["page"] },
             { "Sort", sort++ }, { "Category", "元素" }, { "AllowCustom", false }, { "AllowSwitch", 1 }, { "FontRuleType", "Title" }, { "Medias", slots } });
     }
     server.setLayouts(layouts);
