@@ -8,6 +8,7 @@
 #include <Edit/View/EditCellViews/RZEditSignUpView.h>
 #include <Edit/View/EditCellViews/RZEditSignupAdvancedView.h>
 #include <Edit/View/EditCellViews/RZEditVideoView.h>
+#include <Edit/Model/RZPublishModel.h>
 #include <Main/Controller/RZNavigationController.h>
 #include <Network/HTTPClient.h>
 #include <Main/Controller/RZPlaceholderController.h>
@@ -377,6 +378,55 @@ TEST_F(SettingsElementsTest, AdvancedSignUpBecomesTheDevicesOnlyOnceRegistered)
     EXPECT_TRUE(waitForRequest("/Media/Media", 3));
     waitFor([&] { return editor->count("save") > saves; });
     EXPECT_GT(editor->count("save"), saves);
+}
+
+TEST_F(SettingsElementsTest, TheStoredWorkAndTheServiceHoldTheSameRegisteredMedia)
+{
+    build();
+    auto video = element<RZEditVideoView>(1);
+    auto signUp = element<RZEditSignUpView>(2);
+    auto form = element<RZEditSignupAdvancedView>(3);
+    video->backURL("http://v.youku.com/v_show/id_stored.html");
+    signUp->settingBack("中", "http://example.com/stored", true);
+    form->backBlock("{\"Name\":true,\"Email\":true}", formPicture, 3);
+    waitFor([&] { return video->media()->Type == 2 && signUp->media()->Text == std::optional<std::string>("中") && form->media()->Type == 2; });
+
+    // The editor writes the whole work to the per-user store at each save report.
+    RZSqliteTool::setSignedInUserID(userId);
+    RZPublishModel work;
+    work.ID = 77;
+    work.Guid = "work-77";
+    work.Pages = { canvas->oldPage };
+    ASSERT_TRUE(RZSqliteTool::savePublish(work));
+    auto stored = RZSqliteTool::searchPublishWithID(77);
+    ASSERT_TRUE(stored);
+    ASSERT_EQ(stored->Pages.size(), 1u);
+    const auto& medias = stored->Pages[0]->Medias;
+    ASSERT_EQ(medias.size(), 4u);
+    const Json service = server.state()["medias"];
+    struct Field {
+        size_t position;
+        const char* key;
+        std::optional<std::string> RZPublishMedias::*field;
+    } fields[] = {
+        { 1, "ActionLink", &RZPublishMedias::ActionLink },
+        { 2, "Text", &RZPublishMedias::Text },
+        { 2, "ActionLink", &RZPublishMedias::ActionLink },
+        { 3, "Text", &RZPublishMedias::Text },
+        { 3, "Uri", &RZPublishMedias::Uri },
+    };
+    for (const auto& f : fields) {
+        const auto& m = *medias[f.position];
+        SCOPED_TRACE(std::to_string(f.position) + " " + f.key);
+        ASSERT_TRUE(m.Guid);
+        EXPECT_EQ(m.Type, 2);
+        ASSERT_TRUE(service.contains(*m.Guid)) << "the service keeps the element under the stored GUID";
+        const auto& mine = m.*f.field;
+        ASSERT_TRUE(mine);
+        EXPECT_EQ(Json(*mine), service[*m.Guid][f.key]);
+        EXPECT_EQ(service[*m.Guid].value("Category", 0), m.Category);
+    }
+    EXPECT_EQ(medias[3]->selectedItem, 3);
 }
 
 TEST_F(SettingsElementsTest, DashedRedOutlinesAndThePictures)
