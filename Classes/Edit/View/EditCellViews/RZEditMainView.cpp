@@ -1,6 +1,9 @@
 #include <Edit/View/EditCellViews/RZEditMainView.h>
 
+#include <Edit/View/EditCellViews/RZEditApplyImageView.h>
+#include <Edit/View/EditCellViews/RZEditImageView.h>
 #include <Edit/View/EditCellViews/RZEditMaskView.h>
+#include <Edit/View/EditCellViews/RZEditRichImageView.h>
 #include <Foundation/Log.h>
 #include <Main/Category/UIColorCategory.h>
 #include <Main/Category/UIImage+Category.h>
@@ -23,20 +26,23 @@ namespace {
 // The element of a category whose class is not in the tree yet.
 std::shared_ptr<RZEditBasicView> plainElement() { return RZEditBasicView::initWithFrame(CGRectZero); }
 std::shared_ptr<RZEditBasicView> maskElement() { return RZEditMaskView::initWithFrame(CGRectZero); }
+std::shared_ptr<RZEditBasicView> pictureElement() { return RZEditImageView::initWithFrame(CGRectZero); }
+std::shared_ptr<RZEditBasicView> richPictureElement() { return RZEditRichImageView::initWithFrame(CGRectZero); }
+std::shared_ptr<RZEditBasicView> applyPictureElement() { return RZEditApplyImageView::initWithFrame(CGRectZero); }
 } // namespace
 
 const std::vector<RZElementKind>& RZElementKinds()
 {
     static const std::vector<RZElementKind> kinds = {
         { 1, "RZEditSingleTextView", "stupTextViewWith", plainElement },
-        { 2, "RZEditImageView", "stupImageViewWith", plainElement },
+        { 2, "RZEditImageView", "stupImageViewWith", pictureElement },
         { 3, "RZEditMapView", "stupMapViewWith", plainElement },
         { 5, "RZEditVideoView", "stupMediaViewWith", plainElement },
         { 6, "RZEditSignUpView", "stupSignUpViewWith", plainElement },
         { 7, "RZEditTextView", "stupTextToImageViewWith", plainElement },
         { 58, "RZEditTextView", "stupTextToImageViewWith", plainElement },
-        { 8, "RZEditRichImageView", "stupRichImageViewWith", plainElement },
-        { 9, "RZEditApplyImageView", "stupApplyImageViewWith", plainElement },
+        { 8, "RZEditRichImageView", "stupRichImageViewWith", richPictureElement },
+        { 9, "RZEditApplyImageView", "stupApplyImageViewWith", applyPictureElement },
         { 11, "RZEditSignupAdvancedView", "stupSignupAdvancedViewWith", plainElement },
         { 56, "RZEditMoreTextView", "stupMoreLineTextViewWith", plainElement },
         { 57, "RZEditMaskView", "stupMaskViewWith", maskElement },
@@ -436,6 +442,11 @@ std::shared_ptr<RZEditBasicView> RZEditMainView::makeElement(const RZElementKind
             // framing the page stored.
             element->media()->originalImagePath = slot->originalImagePath;
             element->resumePendingOriginal(*slot->originalImagePath);
+        } else if (auto picture = std::dynamic_pointer_cast<RZEditImageView>(element)) {
+            if (slot->contount)
+                picture->setContount(slot->contount);
+            if (nonEmpty(slot->OriginalImage))
+                picture->setOriginalImage(slot->OriginalImage);
         }
         break;
     case 7:
@@ -446,6 +457,10 @@ std::shared_ptr<RZEditBasicView> RZEditMainView::makeElement(const RZElementKind
     case 8:
         richImageView = element;
         addArrowButtons(element);
+        break;
+    case 9:
+        if (auto apply = std::dynamic_pointer_cast<RZEditApplyImageView>(element))
+            apply->setContount(slot->contount ? slot->contount : slot->Uri);
         break;
     case 11:
         element->media()->selectedItem = slot->selectedItem;
@@ -505,6 +520,10 @@ void RZEditMainView::attachMasks()
                 // The mask's picture is its slot's address; the last matching mask wins.
                 m_maskUrls[picture.get()] = mask->modelMedia && mask->modelMedia->Uri ? *mask->modelMedia->Uri : std::string();
             }
+    for (const auto& picture : imageItems)
+        if (auto p = std::dynamic_pointer_cast<RZEditImageView>(picture))
+            if (auto url = maskUrlOf(*picture))
+                p->setMaskUrl(url);
 }
 
 std::optional<std::string> RZEditMainView::maskUrlOf(const RZEditBasicView& picture) const
@@ -611,11 +630,15 @@ void RZEditMainView::superClick()
 
 void RZEditMainView::leftBtnClick(const std::shared_ptr<UIButton>& sender)
 {
-    // The multi-picture element's own left callback takes it once that element class is in place.
-    (void)elementForArrow(sender);
+    if (auto rich = std::dynamic_pointer_cast<RZEditRichImageView>(elementForArrow(sender)); rich && rich->richViewLeftBlock)
+        rich->richViewLeftBlock(sender);
 }
 
-void RZEditMainView::rightBtnClick(const std::shared_ptr<UIButton>& sender) { (void)elementForArrow(sender); }
+void RZEditMainView::rightBtnClick(const std::shared_ptr<UIButton>& sender)
+{
+    if (auto rich = std::dynamic_pointer_cast<RZEditRichImageView>(elementForArrow(sender)); rich && rich->richViewRightBlock)
+        rich->richViewRightBlock(sender);
+}
 
 void RZEditMainView::touchesBegan(const UITouchSet&, const std::shared_ptr<UIEvent>&)
 {
