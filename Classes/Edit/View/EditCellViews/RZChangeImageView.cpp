@@ -65,6 +65,19 @@ std::shared_ptr<RZEditImageView> RZChangeImageView::element() const
     return std::dynamic_pointer_cast<RZEditImageView>(superview());
 }
 
+void RZChangeImageView::showPicture(UIImageView& view, const std::shared_ptr<UIImage>& picture)
+{
+    view.setImage(picture);
+    if (!picture)
+        return;
+    // The picture is shown whole at its own size about the view's centre, however far it reaches
+    // past the frame (the adjuster clips it).
+    const CGPoint centre = view.center();
+    const CGSize size = picture->size();
+    view.setBounds(CGRectMake(0, 0, size.width, size.height));
+    view.setCenter(centre);
+}
+
 void RZChangeImageView::show() { showImgView->setHidden(false); }
 
 void RZChangeImageView::load()
@@ -75,9 +88,14 @@ void RZChangeImageView::load()
     // Only an address is fetched; a local path is the element's own business.
     if (!RZEditImageView::isAddress(e->contount))
         return;
-    UIImageViewWebCache::setImageWithURL(showImgView, e->contount, e->imageView->image());
+    std::weak_ptr<UIImageView> weak = showImgView;
+    UIImageViewWebCache::setImageWithURL(showImgView, e->contount, e->imageView->image(), {},
+        [weak](const std::shared_ptr<UIImage>& picture, const std::optional<NSError>&, bool) {
+            if (auto v = weak.lock(); v && picture)
+                showPicture(*v, picture);
+        });
     if (auto picture = showImgView->image())
-        UIViewCategory::setSize(*showImgView, picture->size());
+        showPicture(*showImgView, picture);
 }
 
 void RZChangeImageView::handOver()
@@ -220,7 +238,7 @@ void RZChangeImageView::PicaAssetsPickerControllerDidFinishWithImagePaths(const 
     }
     handOver();
     if (auto picture = RZEditImageView::readLocalPicture(p))
-        showImgView->setImage(picture);
+        showPicture(*showImgView, picture);
     if (auto d = delegate.lock())
         d->changImageEnd();
 }

@@ -63,6 +63,9 @@ public:
     // The photo picker's answer (change photo): only the first path is used.
     void PicaAssetsPickerControllerDidFinishWithImagePaths(const std::vector<std::string>& andImagePaths);
 
+    // Puts a picture into a picture view at its own size, keeping the view's centre.
+    static void showPicture(UIImageView& view, const std::shared_ptr<UIImage>& picture);
+
     // Recogniser rules: a pan only while panReturn; everything recognises together.
     bool gestureRecognizerShouldBegin(UIGestureRecognizer& recognizer) override;
     bool gestureRecognizerShouldRecognizeSimultaneouslyWithGestureRecognizer(UIGestureRecognizer&, UIGestureRecognizer&) override { return true; }

@@ -203,7 +203,7 @@ bool RZEditImageView::fit(const std::shared_ptr<UIImage>& picture)
     if (!(s > 0))
         return false;
     auto& v = *m_changeImageView->showImgView;
-    v.setImage(picture);
+    RZChangeImageView::showPicture(v, picture);
     v.setTransform(CGAffineTransformMakeScale(s, s));
     pinch = s;
     centerPointX = frame.width / 2;
@@ -220,7 +220,7 @@ bool RZEditImageView::showPicture(const std::shared_ptr<UIImage>& picture)
         fit(picture);
     m_originalPicture = picture;
     m_changeImageView->changeImage = picture;
-    m_changeImageView->showImgView->setImage(picture);
+    RZChangeImageView::showPicture(*m_changeImageView->showImgView, picture);
     if (nonEmpty(maskUrl) && !haveMask)
         setMaskUrl(maskUrl);
     // The stored filter is always shown, however often the same address was given.
@@ -241,7 +241,7 @@ void RZEditImageView::applyFilter()
         return;
     const auto& name = media()->filterName;
     auto shown = nonEmpty(name) ? filteredImage(m_originalPicture, *name) : m_originalPicture;
-    m_changeImageView->showImgView->setImage(shown ? shown : m_originalPicture);
+    RZChangeImageView::showPicture(*m_changeImageView->showImgView, shown ? shown : m_originalPicture);
 }
 
 void RZEditImageView::setOriginalImage(const std::optional<std::string>& url)
@@ -284,6 +284,8 @@ void RZEditImageView::relodImagesize()
     auto& v = *m_changeImageView->showImgView;
     v.setTransform(CGAffineTransformIdentity);
     v.setFrame(m_changeImageView->bounds());
+    if (auto shown = v.image())
+        RZChangeImageView::showPicture(v, shown);
 }
 
 void RZEditImageView::setOriginalImagePath(const std::optional<std::string>& path)
@@ -327,7 +329,7 @@ void RZEditImageView::resumePendingOriginal(const std::string& path)
             fit(picture);
         m_originalPicture = picture;
         m_changeImageView->changeImage = picture;
-        m_changeImageView->showImgView->setImage(picture);
+        RZChangeImageView::showPicture(*m_changeImageView->showImgView, picture);
         applyFilter();
     }
     RZEditBasicView::resumePendingOriginal(path);
