@@ -124,6 +124,16 @@ protected:
         if (!work || work->Pages.empty())
             return nullptr;
         auto page = work->Pages[0];
+        // The created page's own picture leaves the service too, as a deletion in the editor does.
+        Json ids = Json::array();
+        for (const auto& m : page->Medias)
+            ids.push_back(m->ID);
+        std::optional<bool> removed;
+        RZNetWorkTool::rzPostWithURL(RZServiceConfig::mainBase() + "/WorkV2/RemoveMedias",
+            Json { { "workId", work->ID }, { "pageId", page->ID }, { "mediaIds", ids } }, [&](const Json&) { removed = true; },
+            [&](const RZFailure&) { removed = false; });
+        EXPECT_TRUE(waitFor([&] { return removed.has_value(); }));
+        EXPECT_TRUE(removed.value_or(false));
         page->LayoutID = 0;
         page->Medias.clear();
         for (const auto& m : medias)
