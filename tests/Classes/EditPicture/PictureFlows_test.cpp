@@ -5,7 +5,6 @@
 // are the framed files written.
 #include "PictureTestSupport.h"
 
-#include <Host/HeadlessHost.h>
 #include <UIKit/UIColor.h>
 #include <UIKit/UIImageView.h>
 #include <UIKit/UILabel.h>
@@ -15,49 +14,8 @@ using namespace picture_test;
 
 namespace {
 
-// The editor stand-in that also stores the work at every Save report, as the editor does.
-struct StoringEditor : RecordingEditor {
-    std::shared_ptr<RZPublishModel> work;
-    void editmainViewSavePage(const std::shared_ptr<RZEditMainView>& c, const std::shared_ptr<RZPublishPageModel>& page, int64_t index) override
-    {
-        RecordingEditor::editmainViewSavePage(c, page, index);
-        if (work) {
-            EXPECT_TRUE(RZSqliteTool::savePublish(*work));
-        }
-    }
-};
-
-class PictureFlowsTest : public PictureTest {
+class PictureFlowsTest : public WindowedPictureTest {
 protected:
-    void SetUp() override
-    {
-        PictureTest::SetUp();
-        host = std::make_unique<HeadlessHost>(HostOptions { CGSizeMake(375, 667), 2, false, false });
-        window = UIWindow::create(CGRectMake(0, 0, 375, 667));
-        window->setBackgroundColor(UIColor::whiteColor());
-        window->makeKeyAndVisible();
-        storing = std::make_shared<StoringEditor>();
-    }
-    void TearDown() override
-    {
-        canvas.reset();
-        window.reset();
-        host.reset();
-        PictureTest::TearDown();
-    }
-    // The stored work with `medias` on its first page, shown in a canvas in the window.
-    std::shared_ptr<RZEditImageView> open(const Json& medias)
-    {
-        work = storedWork(medias);
-        if (!work)
-            return nullptr;
-        storing->work = work;
-        canvas = makeCanvas(canvasFrame(), storing, 0, work->Pages[0], work->ID, 1);
-        canvas->setCenter(CGPointMake(187.5, 333.5));
-        window->addSubview(canvas);
-        host->advance(0.1);
-        return canvas->imageItems.empty() ? nullptr : std::dynamic_pointer_cast<RZEditImageView>(canvas->imageItems[0]);
-    }
     static Json picture(Json fields)
     {
         Json m = { { "Category", 2 }, { "Type", 1 }, { "Guid", "slot-picture" }, { "X", 30 }, { "Y", 60 }, { "W", 200 }, { "H", 160 }, { "MediaGroup", 5 } };
@@ -65,47 +23,6 @@ protected:
             m[it.key()] = it.value();
         return m;
     }
-    // The page is synced; then both sides hold the same media and every stored upload is the
-    // file that was written for it.
-    void syncAndCompare(const std::map<std::string, std::string>& expectedUploads)
-    {
-        std::map<std::string, std::string> uploads;
-        ASSERT_TRUE(syncPage(*work, 0, &uploads));
-        expectSameMedia(work->ID, 0);
-        for (const auto& [url, bytes] : uploads) {
-            EXPECT_EQ(server.uploadedObject(url), bytes) << url;
-        }
-        std::vector<std::string> sent, expected;
-        for (const auto& [url, bytes] : uploads)
-            sent.push_back(bytes);
-        for (const auto& [path, bytes] : expectedUploads)
-            expected.push_back(bytes);
-        std::sort(sent.begin(), sent.end());
-        std::sort(expected.begin(), expected.end());
-        EXPECT_EQ(sent, expected) << "the uploads are the framed files written";
-        for (const auto& m : work->Pages[0]->Medias)
-            EXPECT_FALSE(m->countImagePath);
-    }
-    // The framed file of every media that has one, by path.
-    std::map<std::string, std::string> framedFiles() const
-    {
-        std::map<std::string, std::string> out;
-        for (const auto& m : work->Pages[0]->Medias)
-            if (m->countImagePath)
-                out[*m->countImagePath] = NSData::dataWithContentsOfFile(*m->countImagePath).value_or("");
-        return out;
-    }
-    uint32_t screenPixel(CGPoint p)
-    {
-        auto screen = host->renderScreen();
-        return screen->pixelAt(size_t(p.x * 2), size_t(p.y * 2));
-    }
-
-    std::unique_ptr<HeadlessHost> host;
-    std::shared_ptr<UIWindow> window;
-    std::shared_ptr<StoringEditor> storing;
-    std::shared_ptr<RZPublishModel> work;
-    std::shared_ptr<RZEditMainView> canvas;
 };
 
 TEST_F(PictureFlowsTest, PinchRotationAndLongPressWriteTheFramingAndTheFileAtTheirEnd)

@@ -16,13 +16,17 @@
 #include <Main/Tools/RZServiceConfig.h>
 #include <Main/Tools/RZUploadProvider.h>
 #include <Main/Tools/RZUserInfoModel.h>
+#include <Host/HeadlessHost.h>
 #include <OrchidLocal.h>
+#include <UIKit/UIColor.h>
+#include <UIKit/UIWindow.h>
 #include <UIKit/UIImage.h>
 #include <WebImage/ImageCache.h>
 #include <WebImage/ImageManager.h>
 
 #include <cstdlib>
 #include <filesystem>
+#include <algorithm>
 #include <map>
 
 namespace picture_test {
@@ -236,6 +240,100 @@ protected:
     orchid::OrchidLocal server;
     int64_t userID = 0;
     std::shared_ptr<RecordingEditor> editor;
+};
+
+// A stored work's page shown in a canvas in a window of the headless host.
+// The editor stand-in that also stores the work at every Save report, as the editor does.
+struct StoringEditor : RecordingEditor {
+    std::shared_ptr<RZPublishModel> work;
+    void editmainViewSavePage(const std::shared_ptr<RZEditMainView>& c, const std::shared_ptr<RZPublishPageModel>& page, int64_t index) override
+    {
+        RecordingEditor::editmainViewSavePage(c, page, index);
+        if (work) {
+            EXPECT_TRUE(RZSqliteTool::savePublish(*work));
+        }
+    }
+};
+
+class WindowedPictureTest : public PictureTest {
+protected:
+    void SetUp() override
+    {
+        PictureTest::SetUp();
+        host = std::make_unique<HeadlessHost>(HostOptions { CGSizeMake(375, 667), 2, false, false });
+        window = UIWindow::create(CGRectMake(0, 0, 375, 667));
+        window->setBackgroundColor(UIColor::whiteColor());
+        window->makeKeyAndVisible();
+        storing = std::make_shared<StoringEditor>();
+    }
+    void TearDown() override
+    {
+        canvas.reset();
+        window.reset();
+        host.reset();
+        PictureTest::TearDown();
+    }
+    // The stored work with `medias` on its first page, shown in a canvas in the window.
+    std::shared_ptr<RZEditImageView> open(const Json& medias)
+    {
+        openPage(medias);
+        return !canvas || canvas->imageItems.empty() ? nullptr : std::dynamic_pointer_cast<RZEditImageView>(canvas->imageItems[0]);
+    }
+    std::shared_ptr<RZEditMainView> openPage(const Json& medias)
+    {
+        if (canvas)
+            canvas->removeFromSuperview();
+        work = storedWork(medias);
+        if (!work)
+            return nullptr;
+        storing->work = work;
+        canvas = makeCanvas(canvasFrame(), storing, 0, work->Pages[0], work->ID, 1);
+        canvas->setCenter(CGPointMake(187.5, 333.5));
+        window->addSubview(canvas);
+        host->advance(0.1);
+        return canvas;
+    }
+    // The page is synced; then both sides hold the same media and every stored upload is the
+    // file that was written for it.
+    void syncAndCompare(const std::map<std::string, std::string>& expectedUploads)
+    {
+        std::map<std::string, std::string> uploads;
+        ASSERT_TRUE(syncPage(*work, 0, &uploads));
+        expectSameMedia(work->ID, 0);
+        for (const auto& [url, bytes] : uploads) {
+            EXPECT_EQ(server.uploadedObject(url), bytes) << url;
+        }
+        std::vector<std::string> sent, expected;
+        for (const auto& [url, bytes] : uploads)
+            sent.push_back(bytes);
+        for (const auto& [path, bytes] : expectedUploads)
+            expected.push_back(bytes);
+        std::sort(sent.begin(), sent.end());
+        std::sort(expected.begin(), expected.end());
+        EXPECT_EQ(sent, expected) << "the uploads are the framed files written";
+        for (const auto& m : work->Pages[0]->Medias)
+            EXPECT_FALSE(m->countImagePath);
+    }
+    // The framed file of every media that has one, by path.
+    std::map<std::string, std::string> framedFiles() const
+    {
+        std::map<std::string, std::string> out;
+        for (const auto& m : work->Pages[0]->Medias)
+            if (m->countImagePath)
+                out[*m->countImagePath] = NSData::dataWithContentsOfFile(*m->countImagePath).value_or("");
+        return out;
+    }
+    uint32_t screenPixel(CGPoint p)
+    {
+        auto screen = host->renderScreen();
+        return screen->pixelAt(size_t(p.x * 2), size_t(p.y * 2));
+    }
+
+    std::unique_ptr<HeadlessHost> host;
+    std::shared_ptr<UIWindow> window;
+    std::shared_ptr<StoringEditor> storing;
+    std::shared_ptr<RZPublishModel> work;
+    std::shared_ptr<RZEditMainView> canvas;
 };
 
 } // namespace picture_test

@@ -182,6 +182,10 @@ std::shared_ptr<UICollectionViewCell> RZEditRichImageView::cellForItemAtIndexPat
         if (auto old = shown->imageView(); old && old != richImageArray[size_t(row)])
             old->removeFromSuperview();
         shown->setImageView(richImageArray[size_t(row)]);
+        // A new cell is made with no size and sized after it is handed out: the picture takes the
+        // item's size, which is the element's.
+        const CGSize item = bounds().size;
+        richImageArray[size_t(row)]->setFrame(CGRectMake(0, 0, item.width, item.height));
     }
     return cell;
 }
