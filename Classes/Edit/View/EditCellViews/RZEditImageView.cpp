@@ -360,6 +360,51 @@ void RZEditImageView::setMaskUrl(const std::optional<std::string>& url)
     });
 }
 
+// --- Swap ---------------------------------------------------------------------------------------------
+
+void RZEditImageView::swapPictureWith(RZEditImageView& other)
+{
+    auto& a = *m_changeImageView;
+    auto& b = *other.m_changeImageView;
+    auto shownA = a.showImgView->image(), shownB = b.showImgView->image();
+    RZChangeImageView::showPicture(*a.showImgView, shownB);
+    RZChangeImageView::showPicture(*b.showImgView, shownA);
+    std::swap(a.changeImage, b.changeImage);
+    std::swap(m_originalPicture, other.m_originalPicture);
+    std::swap(OriginalImage, other.OriginalImage);
+    std::swap(originalImagePath, other.originalImagePath);
+    std::swap(contount, other.contount);
+    auto& ma = *media();
+    auto& mb = *other.media();
+    std::swap(ma.OriginalImage, mb.OriginalImage);
+    std::swap(ma.originalImagePath, mb.originalImagePath);
+    std::swap(ma.contount, mb.contount);
+    std::swap(ma.filterName, mb.filterName);
+}
+
+void RZEditImageView::refit()
+{
+    auto& v = *m_changeImageView->showImgView;
+    const CGSize frame = m_changeImageView->bounds().size;
+    auto shown = v.image();
+    const double s = shown ? fitScale(frame, shown->size()) : 0;
+    if (!(s > 0))
+        return;
+    v.setTransform(CGAffineTransformMakeScale(s, s));
+    v.setCenter(CGPointMake(frame.width / 2, frame.height / 2));
+    as = 0;
+    pinch = s;
+    centerPointX = frame.width / 2;
+    centerPointY = frame.height / 2;
+    m_changeImageView->as = 0;
+    m_changeImageView->pinch = s;
+    auto& m = *media();
+    m.ImageScale = 0;
+    m.ImagePinch = s;
+    m.CenterX = centerPointX;
+    m.CenterY = centerPointY;
+}
+
 // --- The framed picture file ----------------------------------------------------------------------------
 
 bool RZEditImageView::getImagePath()

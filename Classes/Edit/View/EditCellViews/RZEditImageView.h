@@ -61,6 +61,13 @@ public:
     // Re-renders the shown picture with the media's filterName from the unfiltered one.
     void applyFilter();
 
+    // Exchanges the whole picture with another picture element: the shown and the unfiltered
+    // pictures and the sources (OriginalImage, originalImagePath, contount) with the filter, in the
+    // elements and their media, as one unit.
+    void swapPictureWith(RZEditImageView& other);
+    // The shown picture fitted anew: zoom = the fill scale, no turn, centred; written to the media.
+    void refit();
+
     // Aspect fill: max(W / w, H / h); 0 for a picture without size.
     static double fitScale(CGSize frame, CGSize picture);
     // The filter of a name: "Original" the picture itself; "addCIVignette" the vibrance preset; the
