@@ -1,5 +1,6 @@
 #include <Edit/View/EditCellViews/RZEditImageView.h>
 
+#include <Edit/View/EditCellViews/RZEditMainView.h>
 #include <Edit/View/EditCellViews/RZEditMaskView.h>
 #include <Foundation/Log.h>
 #include <Foundation/NSData.h>
@@ -333,6 +334,25 @@ void RZEditImageView::resumePendingOriginal(const std::string& path)
         applyFilter();
     }
     RZEditBasicView::resumePendingOriginal(path);
+}
+
+void RZEditImageView::pendingOriginalUploaded(const std::string& path, const std::string& url)
+{
+    if (media()->originalImagePath == path) {
+        RZEditBasicView::pendingOriginalUploaded(path, url);
+        return;
+    }
+    auto canvas = std::dynamic_pointer_cast<RZEditMainView>(delegate.lock());
+    if (canvas)
+        for (const auto& item : canvas->imageItems) {
+            auto other = std::dynamic_pointer_cast<RZEditImageView>(item);
+            if (other && other.get() != this && other->media()->originalImagePath == path) {
+                other->RZEditBasicView::pendingOriginalUploaded(path, url);
+                return;
+            }
+        }
+    // The file is no one's pending original any more (another photo was chosen meanwhile).
+    Log::warning("an uploaded original no longer belongs to a picture of its page");
 }
 
 void RZEditImageView::hideErrorView()

@@ -90,6 +90,9 @@ public:
 protected:
     explicit RZEditImageView(CGRect frame);
     void setUp();
+    // A picture swapped away while its upload ran: the address follows the file to the element
+    // that shows it now.
+    void pendingOriginalUploaded(const std::string& path, const std::string& url) override;
 
 private:
     bool fit(const std::shared_ptr<UIImage>& picture);

@@ -437,16 +437,15 @@ std::shared_ptr<RZEditBasicView> RZEditMainView::makeElement(const RZElementKind
     case 2:
         imageItems.push_back(element);
         element->setBorderRadius(slot->BorderRadius);
+        if (auto picture = std::dynamic_pointer_cast<RZEditImageView>(element); picture && slot->contount)
+            picture->setContount(slot->contount);
         if (nonEmpty(slot->originalImagePath)) {
             // A chosen picture whose upload had not finished: upload it again as it is, keeping the
             // framing the page stored.
             element->media()->originalImagePath = slot->originalImagePath;
             element->resumePendingOriginal(*slot->originalImagePath);
-        } else if (auto picture = std::dynamic_pointer_cast<RZEditImageView>(element)) {
-            if (slot->contount)
-                picture->setContount(slot->contount);
-            if (nonEmpty(slot->OriginalImage))
-                picture->setOriginalImage(slot->OriginalImage);
+        } else if (auto picture = std::dynamic_pointer_cast<RZEditImageView>(element); picture && nonEmpty(slot->OriginalImage)) {
+            picture->setOriginalImage(slot->OriginalImage);
         }
         break;
     case 7:
