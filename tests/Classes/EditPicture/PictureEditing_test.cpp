@@ -82,6 +82,9 @@ protected:
     void TearDown() override
     {
         editingEditor->editing.reset();
+        carousel->removeFromSuperview();
+        editorView->removeFromSuperview();
+        host->advance(0.05);
         carousel.reset();
         editorView.reset();
         WindowedPictureTest::TearDown();
