@@ -1,9 +1,10 @@
 // The picture element's costs against named references in the same run, the two sides
 // alternating call by call:
 // - the framed picture file of a 240 x 300-point element (its adjuster rendered at 3 pixels per
-//   point, encoded as JPEG 0.5, the earlier file deleted and the new one written) against
-//   UIImageJPEGRepresentation at 0.5 of the same 720 x 900 pixels (ratio "vs_jpeg": the same
-//   encoding; what remains is the snapshot and the file);
+//   point, encoded as JPEG 0.5, the earlier file deleted and the new one written atomically)
+//   against UIImageJPEGRepresentation at 0.5 of the same 720 x 900 pixels (ratio "vs_jpeg": the
+//   same encoding; what remains is the rendering and the file; "cpu_vs_jpeg" leaves out the wait
+//   for the disk);
 // - the ten filter-strip previews made through the element's filter lookup against the plain
 //   calls of the same ten filters: the preset functions called directly and the Core Image
 //   filters run by name through one context (ratio "vs_cifilter": the same filters; what remains
@@ -25,6 +26,7 @@
 #include <benchmark/benchmark.h>
 
 #include <chrono>
+#include <ctime>
 #include <filesystem>
 #include <random>
 
@@ -32,6 +34,13 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 double seconds(Clock::time_point a, Clock::time_point b) { return std::chrono::duration<double>(b - a).count(); }
+// The calling thread's processor time (the atomic write's wait for the disk is not in it).
+double cpuNow()
+{
+    timespec t {};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return double(t.tv_sec) + double(t.tv_nsec) * 1e-9;
+}
 
 // A photo-like picture: smooth gradients with fine noise.
 std::shared_ptr<UIImage> photo(size_t w, size_t h)
@@ -80,20 +89,26 @@ void BM_FramedFile240x300_vs_jpeg(benchmark::State& state)
         return;
     }
     // The reference encodes the very pixels the element writes.
-    auto pixels = UIViewCategory::getBoderImageFromView(*e->changeImageView());
-    double framed = 0, jpeg = 0;
+    auto pixels = e->framedPicture();
+    double framed = 0, jpeg = 0, framedCpu = 0, jpegCpu = 0;
     size_t bytes = 0;
     for (auto _ : state) {
+        const double c0 = cpuNow();
         auto t0 = Clock::now();
         benchmark::DoNotOptimize(e->getImagePath());
         auto t1 = Clock::now();
+        const double c1 = cpuNow();
         auto data = UIImageJPEGRepresentation(pixels, 0.5);
         benchmark::DoNotOptimize(data);
         auto t2 = Clock::now();
+        const double c2 = cpuNow();
         framed += seconds(t0, t1);
         jpeg += seconds(t1, t2);
+        framedCpu += c1 - c0;
+        jpegCpu += c2 - c1;
         bytes = data ? data->size() : 0;
     }
+    state.counters["cpu_vs_jpeg"] = framedCpu / jpegCpu;
     state.counters["framed_ms"] = framed / state.iterations() * 1e3;
     state.counters["jpeg_ms"] = jpeg / state.iterations() * 1e3;
     state.counters["vs_jpeg"] = framed / jpeg;

@@ -433,6 +433,9 @@ std::shared_ptr<UICollectionViewCell> RZPictureEditing::cellForItemAtIndexPath(U
             old->removeFromSuperview();
         filterCell->setImageView(preview);
         filterCell->filterLabal->setText(m_filters[row].title);
+        // A reused cell shows the mark only for the chosen filter.
+        const auto chosen = view.indexPathsForSelectedItems();
+        filterCell->setSelected(std::any_of(chosen.begin(), chosen.end(), [&](const NSIndexPath& ip) { return size_t(ip.item()) == row; }));
     }
     return cell;
 }

@@ -218,6 +218,8 @@ TEST_F(PictureEditingTest, ATapOpensEditingModeAndTheBackdropOrASecondTapEndsIt)
     EXPECT_DOUBLE_EQ(ed.filterChooseView->frame().size.width, panel.size.width * 0.96);
     EXPECT_EQ(ed.filterChooseView->frame().size.height, 45.5);
     host->advance(0.1);
+    if (const char* dir = std::getenv("FOLIO_PICTURE_SHOTS"))
+        host->screenshot(std::string(dir) + "/filter-panel.png");
     std::vector<std::string> titles;
     for (long i = 0; i < 10; ++i) {
         ed.filterChooseView->scrollToItemAtIndexPath(NSIndexPath::indexPathForItem(i, 0), UICollectionViewScrollPositionNone, false);
@@ -228,13 +230,13 @@ TEST_F(PictureEditingTest, ATapOpensEditingModeAndTheBackdropOrASecondTapEndsIt)
         EXPECT_TRUE(cell->imageView() && cell->imageView()->image()) << "a preview of the filter";
     }
     EXPECT_EQ(titles, (std::vector<std::string> { "C1", "C2", "C3", "C4", "C5", "C6", "C7", "C8", "C9", "C0" }));
+    for (const auto& cell : ed.filterChooseView->visibleCells())
+        EXPECT_EQ(cell->isSelected(), ed.filterChooseView->indexPathForCell(cell).value_or(NSIndexPath::indexPathForItem(-1, 0)).item() == 0) << "only the chosen filter is marked";
     const auto selected = ed.filterChooseView->indexPathsForSelectedItems();
     ASSERT_EQ(selected.size(), 1u);
     EXPECT_EQ(selected[0].item(), 0) << "no filter yet: \"Original\"";
     EXPECT_TRUE(ed.btn && ed.changeBtn);
     EXPECT_EQ(ed.changeBtn->frame().size.width, 45.5 / 2);
-    if (const char* dir = std::getenv("FOLIO_PICTURE_SHOTS"))
-        host->screenshot(std::string(dir) + "/filter-panel.png");
 
     // A tap on the backdrop ends it.
     host->tap(CGPointMake(10, 20));

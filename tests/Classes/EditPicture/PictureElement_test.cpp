@@ -55,7 +55,7 @@ TEST_F(PictureElementTest, BindingTurnsThenZoomsAndPlacesAStoredCentreOnlyWhenBo
         { 0.3, 2, 10, 0, false },
         { 0, 1.5, 0, 25, false },
         { -0.5, 0.7, 0, 0, false },
-        { 0, 0, 30, 30, true }, // not framed yet: a scale by 0 shows nothing until the picture loads
+        { 0, 0, 30, 30, true }, // not framed yet: nothing shows until the picture loads
     };
     for (const auto& c : cases) {
         auto e = RZEditImageView::initWithFrame();
@@ -72,7 +72,10 @@ TEST_F(PictureElementTest, BindingTurnsThenZoomsAndPlacesAStoredCentreOnlyWhenBo
         EXPECT_EQ(e->as, c.scale);
         EXPECT_EQ(e->pinch, c.pinch);
         const auto& v = *e->changeImageView()->showImgView;
-        const CGAffineTransform expected = CGAffineTransformScale(CGAffineTransformMakeRotation(c.scale), c.pinch, c.pinch);
+        // Not framed yet: nothing is shown (and no zero scale is set) until the picture is fitted.
+        const CGAffineTransform expected = c.pinch == 0 ? CGAffineTransformMakeRotation(c.scale)
+                                                        : CGAffineTransformScale(CGAffineTransformMakeRotation(c.scale), c.pinch, c.pinch);
+        EXPECT_EQ(v.isHidden(), c.pinch == 0);
         const CGAffineTransform t = v.transform();
         EXPECT_NEAR(t.a, expected.a, 1e-9);
         EXPECT_NEAR(t.b, expected.b, 1e-9);

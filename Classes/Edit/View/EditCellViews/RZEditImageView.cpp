@@ -15,12 +15,15 @@
 #include <UIKit/UIActivityIndicatorView.h>
 #include <UIKit/UIColor.h>
 #include <UIKit/UIGestureRecognizer.h>
+#include <UIKit/UIGraphics.h>
+#include <CoreGraphics/CGContext.h>
 #include <UIKit/UIImage.h>
 #include <UIKit/UIImageView.h>
 #include <WebImage/ImageManager.h>
 
 #include <algorithm>
 #include <cctype>
+#include <cmath>
 
 namespace {
 bool nonEmpty(const std::optional<std::string>& t) { return t && !t->empty(); }
@@ -149,7 +152,10 @@ void RZEditImageView::setModelMedia(const std::shared_ptr<RZModelMedia>& slot)
 void RZEditImageView::applyFraming()
 {
     auto& v = *m_changeImageView->showImgView;
-    v.setTransform(CGAffineTransformScale(CGAffineTransformMakeRotation(as), pinch, pinch));
+    // A picture not framed yet (zoom 0) shows nothing until its fit; a zero scale is never set,
+    // since the renderer cannot invert it.
+    v.setHidden(pinch == 0);
+    v.setTransform(pinch == 0 ? CGAffineTransformMakeRotation(as) : CGAffineTransformScale(CGAffineTransformMakeRotation(as), pinch, pinch));
     if (centerPointX != 0 && centerPointY != 0)
         v.setCenter(CGPointMake(centerPointX, centerPointY));
 }
@@ -206,6 +212,7 @@ bool RZEditImageView::fit(const std::shared_ptr<UIImage>& picture)
     auto& v = *m_changeImageView->showImgView;
     RZChangeImageView::showPicture(v, picture);
     v.setTransform(CGAffineTransformMakeScale(s, s));
+    v.setHidden(false);
     pinch = s;
     centerPointX = frame.width / 2;
     centerPointY = frame.height / 2;
@@ -427,6 +434,34 @@ void RZEditImageView::refit()
 
 // --- The framed picture file ----------------------------------------------------------------------------
 
+std::shared_ptr<UIImage> RZEditImageView::framedPicture() const
+{
+    const auto& v = *m_changeImageView->showImgView;
+    auto picture = v.image();
+    if (!picture)
+        return nullptr;
+    // What the adjuster shows, at 3 pixels per point: its only content is the picture, drawn at its
+    // own size about the picture view's centre under the view's transform, clipped to the frame.
+    const CGSize size = m_changeImageView->bounds().size;
+    UIGraphicsBeginImageContextWithOptions(size, false, 3.0);
+    auto ctx = UIGraphicsGetCurrentContext();
+    if (!v.isHidden() && v.alpha() > 0 && ctx) {
+        const CGAffineTransform t = v.transform();
+        // Pixels of the file per pixel of the picture: bilinear sampling is sharp enough from a
+        // half down; below it the smoother (and slower) filter keeps small zooms from aliasing.
+        const double zoom = 3.0 * std::sqrt(std::abs(t.a * t.d - t.b * t.c)) / std::max(1.0, picture->scale());
+        CGContextSetInterpolationQuality(ctx, zoom >= 0.5 ? kCGInterpolationLow : kCGInterpolationDefault);
+        CGContextSetAlpha(ctx, v.alpha());
+        CGContextTranslateCTM(ctx, v.center().x, v.center().y);
+        CGContextConcatCTM(ctx, t);
+        const CGSize own = picture->size();
+        picture->drawInRect(CGRectMake(-own.width / 2, -own.height / 2, own.width, own.height));
+    }
+    auto out = UIGraphicsGetImageFromCurrentImageContext();
+    UIGraphicsEndImageContext();
+    return out;
+}
+
 bool RZEditImageView::getImagePath()
 {
     auto& m = *media();
@@ -439,7 +474,7 @@ bool RZEditImageView::getImagePath()
         // Nothing is shown yet: there is no framed picture to write.
         return false;
     }
-    auto snapshot = UIViewCategory::getBoderImageFromView(*m_changeImageView);
+    auto snapshot = framedPicture();
     auto jpeg = snapshot ? UIImageJPEGRepresentation(snapshot, 0.5) : std::nullopt;
     const auto folder = Sandbox::safeAppend(Sandbox::cachesDirectory(), std::to_string(workID));
     const auto file = folder ? Sandbox::safeAppend(*folder, uploadImageGuid() + ".jpg") : std::nullopt;

@@ -47,6 +47,8 @@ public:
     void setMaskUrl(const std::optional<std::string>& url);
     // Back to no framing: zoom, rotation and centre 0, identity transform.
     void relodImagesize();
+    // The framed picture: what the adjuster shows, 3W x 3H pixels (nullptr with no picture).
+    std::shared_ptr<UIImage> framedPicture() const;
     // Writes the framed picture file; true when written (countImagePath then names it).
     bool getImagePath();
     // Writes it when the gesture has ended or was cancelled.
