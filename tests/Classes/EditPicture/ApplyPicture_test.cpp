@@ -77,7 +77,8 @@ TEST_F(ApplyPictureTest, TheFirstContentIsShownAndTheBadgeSitsAtTheElementsTop)
     EXPECT_EQ(badge->superview(), e->superview()->superview()) << "beside the page surface";
     EXPECT_TRUE(CGRectEqualToRect(badge->frame(), CGRectMake(0, e->frame().origin.y, 62, 27)));
     EXPECT_FALSE(badge->isHidden());
-    EXPECT_EQ(badge->backgroundImageForState(UIControlStateNormal), UIImageCategory::imageWithName("apply_btn"));
+    ASSERT_TRUE(UIImageCategory::imageWithName("apply_btn"));
+    EXPECT_EQ(badge->backgroundImageForState(UIControlStateNormal)->size().width, 62);
     EXPECT_TRUE(CGRectEqualToRect(e->imageView->frame(), e->bounds()));
 
     // Without a content the Uri is shown; a local path is only kept.

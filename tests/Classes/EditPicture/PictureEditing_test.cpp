@@ -235,7 +235,9 @@ TEST_F(PictureEditingTest, ATapOpensEditingModeAndTheBackdropOrASecondTapEndsIt)
     const auto selected = ed.filterChooseView->indexPathsForSelectedItems();
     ASSERT_EQ(selected.size(), 1u);
     EXPECT_EQ(selected[0].item(), 0) << "no filter yet: \"Original\"";
-    EXPECT_TRUE(ed.btn && ed.changeBtn);
+    ASSERT_TRUE(ed.btn && ed.changeBtn);
+    EXPECT_TRUE(ed.btn->backgroundImageForState(UIControlStateNormal)) << "\"photoChange_btn\"";
+    EXPECT_TRUE(ed.changeBtn->backgroundImageForState(UIControlStateNormal)) << "\"photoChangeLittle_btn\"";
     EXPECT_EQ(ed.changeBtn->frame().size.width, 45.5 / 2);
 
     // A tap on the backdrop ends it.

@@ -65,6 +65,8 @@ TEST_F(RichPictureTest, TheStripNumbersItsPicturesAndTheArrowsStepAndEnable)
     EXPECT_EQ(b.size.height, 41);
     EXPECT_EQ(b.origin.y, 10);
     EXPECT_DOUBLE_EQ(CGRectGetMaxX(b), CGRectGetMaxX(rich->bounds()) - 10);
+    ASSERT_TRUE(rich->photoChangeBtn->imageForState(UIControlStateNormal)) << "\"addPage\"";
+    EXPECT_EQ(rich->photoChangeBtn->imageForState(UIControlStateNormal)->size().width, 41);
     ASSERT_TRUE(waitFor([&] {
         for (const auto& p : rich->richImageArray)
             if (!p->changeImageView()->showImgView->image())
