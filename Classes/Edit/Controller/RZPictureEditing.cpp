@@ -432,6 +432,9 @@ std::shared_ptr<UICollectionViewCell> RZPictureEditing::cellForItemAtIndexPath(U
         if (auto old = filterCell->imageView())
             old->removeFromSuperview();
         filterCell->setImageView(preview);
+        // A new cell is sized only after it is handed out: the preview takes the item's size.
+        preview->setFrame(CGRectMake(0, 0, 45.5, 45.5));
+        filterCell->filterLabal->setFrame(CGRectMake(0, 0.75 * 45.5, 45.5, 0.25 * 45.5));
         filterCell->filterLabal->setText(m_filters[row].title);
         // A reused cell shows the mark only for the chosen filter.
         const auto chosen = view.indexPathsForSelectedItems();

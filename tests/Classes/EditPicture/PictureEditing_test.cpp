@@ -220,6 +220,14 @@ TEST_F(PictureEditingTest, ATapOpensEditingModeAndTheBackdropOrASecondTapEndsIt)
     host->advance(0.1);
     if (const char* dir = std::getenv("FOLIO_PICTURE_SHOTS"))
         host->screenshot(std::string(dir) + "/filter-panel.png");
+    // What the strip shows first: every preview drawn, the overlay only on the chosen "Original".
+    for (const auto& cell : ed.filterChooseView->visibleCells()) {
+        auto filterCell = std::dynamic_pointer_cast<RZFilterChoseCell>(cell);
+        ASSERT_TRUE(filterCell && filterCell->imageView());
+        EXPECT_EQ(filterCell->imageView()->frame().size.width, 45.5) << "the preview fills its cell";
+        const bool chosen = ed.filterChooseView->indexPathForCell(cell).value_or(NSIndexPath::indexPathForItem(-1, 0)).item() == 0;
+        EXPECT_EQ(filterCell->selectView()->isHidden(), !chosen);
+    }
     std::vector<std::string> titles;
     for (long i = 0; i < 10; ++i) {
         ed.filterChooseView->scrollToItemAtIndexPath(NSIndexPath::indexPathForItem(i, 0), UICollectionViewScrollPositionNone, false);
@@ -230,8 +238,11 @@ TEST_F(PictureEditingTest, ATapOpensEditingModeAndTheBackdropOrASecondTapEndsIt)
         EXPECT_TRUE(cell->imageView() && cell->imageView()->image()) << "a preview of the filter";
     }
     EXPECT_EQ(titles, (std::vector<std::string> { "C1", "C2", "C3", "C4", "C5", "C6", "C7", "C8", "C9", "C0" }));
-    for (const auto& cell : ed.filterChooseView->visibleCells())
-        EXPECT_EQ(cell->isSelected(), ed.filterChooseView->indexPathForCell(cell).value_or(NSIndexPath::indexPathForItem(-1, 0)).item() == 0) << "only the chosen filter is marked";
+    for (const auto& cell : ed.filterChooseView->visibleCells()) {
+        auto filterCell = std::dynamic_pointer_cast<RZFilterChoseCell>(cell);
+        const bool chosen = ed.filterChooseView->indexPathForCell(cell).value_or(NSIndexPath::indexPathForItem(-1, 0)).item() == 0;
+        EXPECT_EQ(filterCell->selectView()->isHidden(), !chosen) << "only the chosen filter is marked";
+    }
     const auto selected = ed.filterChooseView->indexPathsForSelectedItems();
     ASSERT_EQ(selected.size(), 1u);
     EXPECT_EQ(selected[0].item(), 0) << "no filter yet: \"Original\"";
