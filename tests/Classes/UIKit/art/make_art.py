@@ -331,6 +331,13 @@ def main():
             render(46, 92, [(rect(0, 0, 46, 92), pink), (rect(10, 36, 36, 58), W), (circle(23, 47, 6), pink), (rect(17, 32, 29, 36), W)]))
     jobs["picture elements"] = picture_elements
 
+    def next_arrow():
+        # The style step's next button: a white chevron pointing right (tinted grey when disabled).
+        w, h = 16, 28
+        g = any_of(thick_line(3, 3, 13, 14, 3.4), thick_line(13, 14, 3, 25, 3.4))
+        png(os.path.join(ROOT, "previous_btn_right@2x.png"), w, h, render(w, h, [(g, (255, 255, 255, 255))]))
+    jobs["previous_btn_right"] = next_arrow
+
     for k, f in jobs.items():
         if not only or k in only:
             f()
