@@ -18,6 +18,7 @@
 #include <UIKit/UIImage.h>
 #include <UIKit/UIImageView.h>
 #include <UIKit/UILabel.h>
+#include <UIKit/UILongPressGestureRecognizer.h>
 #include <UIKit/UIScreen.h>
 #include <UIKit/UIWindow.h>
 
@@ -126,9 +127,9 @@ std::shared_ptr<RZChangePageController> RZChangePageController::create()
 RZChangePageController::~RZChangePageController()
 {
     // The thumbnails belong to this opening only: the next one takes fresh snapshots.
-    if (pages)
-        pages->clear();
-    pages = nullptr;
+    if (auto list = pages.lock())
+        list->clear();
+    pages.reset();
 }
 
 double RZChangePageController::thumbWidth() { return (screenW() - 60) / 4; }
@@ -200,6 +201,10 @@ void RZChangePageController::viewDidLoad()
     collectionView->setDataSource(self);
     collectionView->setDelegate(self);
     root->addSubview(collectionView);
+    // The grid offers no edit menu; its own press for one would take the press the drag starts with.
+    for (const auto& g : collectionView->gestureRecognizers())
+        if (std::dynamic_pointer_cast<UILongPressGestureRecognizer>(g))
+            g->setEnabled(false);
 
     const double side = W / 320 * 40;
     cancelBtn = UIButton::create(CGRectMake(0, H / 568 * 480, side, side));
@@ -216,15 +221,17 @@ void RZChangePageController::viewWillDisappear(bool) { UMAnalytics::endLogPageVi
 
 long RZChangePageController::numberOfItemsInSection(UICollectionView&, long)
 {
-    return pages ? long(pages->size()) : 0;
+    auto list = pages.lock();
+    return list ? long(list->size()) : 0;
 }
 
 std::shared_ptr<UICollectionViewCell> RZChangePageController::cellForItemAtIndexPath(UICollectionView& view, const NSIndexPath& indexPath)
 {
     auto cell = std::static_pointer_cast<RZChangePagesCell>(view.dequeueReusableCellWithReuseIdentifier(RZChangePagesCell::identifier, indexPath));
     cell->setBackgroundColor(UIColor::clearColor());
-    if (pages && indexPath.item() >= 0 && indexPath.item() < long(pages->size()))
-        cell->setView((*pages)[size_t(indexPath.item())]);
+    auto list = pages.lock();
+    if (list && indexPath.item() >= 0 && indexPath.item() < long(list->size()))
+        cell->setView((*list)[size_t(indexPath.item())]);
     cell->delegate = std::static_pointer_cast<RZChangePageController>(shared_from_this());
     cell->setIndex(indexPath.item());
     cell->setAlpha(1);
@@ -317,8 +324,8 @@ void RZChangePageController::longPressGestureRecognized(UIGestureRecognizer& rec
             return;
         const long from = m_source->item(), to = under->item();
         moveEntry(m_pageIDs, from, to);
-        if (pages)
-            moveEntry(*pages, from, to);
+        if (auto list = pages.lock())
+            moveEntry(*list, from, to);
         collectionView->moveItemAtIndexPath(*m_source, *under);
         const NSIndexPath source = *m_source;
         if (auto d = delegate.lock())

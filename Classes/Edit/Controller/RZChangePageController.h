@@ -90,8 +90,10 @@ public:
     static std::shared_ptr<RZChangePageController> create();
     ~RZChangePageController() override;
 
-    // The editor's thumbnail list (reordered here, emptied when the sorter goes).
-    std::vector<std::shared_ptr<UIView>>* pages = nullptr;
+    // The editor's thumbnail list, one snapshot view per page in page order: reordered here and
+    // emptied when the sorter goes (the editor keeps the list; the sorter does not).
+    using PageViews = std::vector<std::shared_ptr<UIView>>;
+    std::weak_ptr<PageViews> pages;
     std::weak_ptr<RZChangePageDelegate> delegate;
     std::shared_ptr<RZPublishModel> publishModel;
     const std::vector<int64_t>& pageIDs() const { return m_pageIDs; }
