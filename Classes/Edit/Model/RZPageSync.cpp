@@ -151,17 +151,21 @@ void RZPageSync::syncPage(const std::shared_ptr<RZPublishPageModel>& page, std::
     }
     auto self = std::static_pointer_cast<RZPageSync>(shared_from_this());
     auto finished = std::make_shared<std::function<void(bool)>>(std::move(done));
-    uploadImagesWithViews({ page }, false, [self, page, finished] {
-        self->uploadPages({ page }, true,
-            [finished] {
-                if (*finished)
-                    (*finished)(true);
-            },
-            [finished](const RZFailure&, int64_t) {
-                if (*finished)
-                    (*finished)(false);
-            });
-    });
+    auto failed = [finished] {
+        if (*finished)
+            (*finished)(false);
+    };
+    uploadImagesWithViews(
+        { page }, false,
+        [self, page, finished, failed] {
+            self->uploadPages({ page }, true,
+                [finished] {
+                    if (*finished)
+                        (*finished)(true);
+                },
+                [failed](const RZFailure&, int64_t) { failed(); });
+        },
+        failed);
 }
 
 // --- Picture upload ---
@@ -184,7 +188,7 @@ void RZPageSync::forgetVanishedFiles(const PageList& pages)
         storeWork();
 }
 
-void RZPageSync::uploadImagesWithViews(const PageList& pages, bool showHUD, std::function<void()> success)
+void RZPageSync::uploadImagesWithViews(const PageList& pages, bool showHUD, std::function<void()> success, std::function<void()> failure)
 {
     if (willUploadPictures)
         willUploadPictures();
@@ -195,11 +199,12 @@ void RZPageSync::uploadImagesWithViews(const PageList& pages, bool showHUD, std:
         double progress = 0;
         bool failed = false, done = false;
         bool hud = false;
-        std::function<void()> success;
+        std::function<void()> success, failure;
     };
     auto pass = std::make_shared<Pass>();
     pass->hud = showHUD;
     pass->success = std::move(success);
+    pass->failure = std::move(failure);
 
     std::vector<MediaList> lists;
     for (const auto& page : pages)
@@ -261,6 +266,8 @@ void RZPageSync::uploadImagesWithViews(const PageList& pages, bool showHUD, std:
                 pass->failed = true;
                 if (pass->hud)
                     ProgressHUD::showErrorWithStatus(uploadFailedText);
+                if (pass->failure)
+                    pass->failure();
             });
     }
 }
@@ -280,6 +287,35 @@ MediaList RZPageSync::changedMedias(const RZPublishPageModel& page)
     return out;
 }
 
+const std::string& RZPageSync::changeHash(const std::shared_ptr<RZPublishMedias>& media)
+{
+    auto& memo = m_hashes[media.get()];
+    const auto& table = RZPublishMedias::fieldTable();
+    if (memo.media.lock() == media && !memo.hash.empty() && table.sameValues(*media, memo.values))
+        return memo.hash;
+    memo.media = media;
+    memo.hash = RZEditBasicView::mediaChangeHash(*media);
+    table.takeValues(memo.values, *media);
+    // Elements gone from the work leave their entries; drop them now and then.
+    if (m_hashes.size() > 64 && m_hashes.size() % 64 == 0)
+        for (auto it = m_hashes.begin(); it != m_hashes.end();)
+            it = it->second.media.expired() ? m_hashes.erase(it) : std::next(it);
+    return m_hashes[media.get()].hash;
+}
+
+MediaList RZPageSync::changedMediasOf(const RZPublishPageModel& page)
+{
+    MediaList out;
+    const bool all = !isStoredPage(page) || (page.deletaMediaIds && !page.deletaMediaIds->empty());
+    for (const auto& m : page.Medias) {
+        if (!m)
+            continue;
+        if (all || m->needUpdate || !m->mediaHash || *m->mediaHash != changeHash(m))
+            out.push_back(m);
+    }
+    return out;
+}
+
 Json RZPageSync::viewModelFor(const RZPublishPageModel& page, const MediaList& medias)
 {
     RZPublishPageModel fresh;
@@ -294,6 +330,8 @@ Json RZPageSync::viewModelFor(const RZPublishPageModel& page, const MediaList& m
 void RZPageSync::deleteMeidaWithPage(const std::shared_ptr<RZPublishPageModel>& page, std::function<void()> success,
     std::function<void(const RZFailure&)> error)
 {
+    if (page->deletaMediaIds && !isStoredPage(*page))
+        page->deletaMediaIds.reset(); // nothing of it is on the service to remove
     if (!page->deletaMediaIds || page->deletaMediaIds->empty()) {
         success();
         return;
@@ -360,6 +398,11 @@ bool RZPageSync::mergeAnswer(const std::shared_ptr<RZPublishPageModel>& page, co
         m.isLayoutChange = 0;
         m.needUpdate = false;
         m.mediaHash = RZEditBasicView::mediaChangeHash(m);
+        // Noted with the hash in place, so the next pass finds the element unchanged.
+        auto& memo = m_hashes[posted[j].get()];
+        memo.media = posted[j];
+        memo.hash = *m.mediaHash;
+        RZPublishMedias::fieldTable().takeValues(memo.values, m);
     }
     return true;
 }
@@ -395,7 +438,7 @@ void RZPageSync::uploadPages(const PageList& pages, bool isSinglePage, std::func
                 waitFor.push_back(page);
             continue;
         }
-        auto medias = changedMedias(*page);
+        auto medias = changedMediasOf(*page);
         // A page the service has not stored is sent even without elements, so it exists there.
         if (medias.empty() && isStoredPage(*page))
             continue;
@@ -501,19 +544,22 @@ void RZPageSync::syncAllPages(std::function<void()> success, std::function<void(
         if (failed)
             failed();
     };
-    // The upload step shows its own failure ("上传出错!") and then never calls back.
-    uploadImagesWithViews(m_work->Pages, true, [self, success, fail, once] {
-        self->uploadPages(self->m_work->Pages, false,
-            [success, once] {
-                if (!*once && success)
-                    success();
-            },
-            [fail](const RZFailure& failure, int64_t k) {
-                Log::debug("page sync: batch failed at " + std::to_string(k) + ": " + failure.description());
-                ProgressHUD::showErrorWithStatus(failedText);
-                fail();
-            });
-    });
+    // The upload step shows its own failure ("上传出错!").
+    uploadImagesWithViews(
+        m_work->Pages, true,
+        [self, success, fail, once] {
+            self->uploadPages(self->m_work->Pages, false,
+                [success, once] {
+                    if (!*once && success)
+                        success();
+                },
+                [fail](const RZFailure& failure, int64_t k) {
+                    Log::debug("page sync: batch failed at " + std::to_string(k) + ": " + failure.description());
+                    ProgressHUD::showErrorWithStatus(failedText);
+                    fail();
+                });
+        },
+        fail);
 }
 
 void RZPageSync::postPageOrder(const std::shared_ptr<RZPublishModel>& work, std::function<void()> success,

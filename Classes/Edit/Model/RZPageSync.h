@@ -100,19 +100,27 @@ public:
     void syncPage(const std::shared_ptr<RZPublishPageModel>& page, std::function<void(bool)> done = {});
 
     // --- The steps ---
-    // Uploads every pending picture of `pages`, with the progress HUD when `showHUD`. Success runs once
-    // every picture has its address (at once when there is none); never after a failure.
-    void uploadImagesWithViews(const std::vector<std::shared_ptr<RZPublishPageModel>>& pages, bool showHUD, std::function<void()> success);
+    // Uploads every pending picture of `pages`, with the progress HUD when `showHUD` ("上传出错!" on a
+    // failure). Success runs once every picture has its address (at once when there is none); never
+    // after a failure, which runs `failure` once instead.
+    void uploadImagesWithViews(const std::vector<std::shared_ptr<RZPublishPageModel>>& pages, bool showHUD, std::function<void()> success,
+        std::function<void()> failure = {});
     // Sends every page of `pages` with changed media (single mode: `pages` is one page of the work).
     // Success runs once after every sent page (and, in batch mode, every page already in flight) was
     // answered with success; error runs once for each page that failed, with its place in the send list.
     void uploadPages(const std::vector<std::shared_ptr<RZPublishPageModel>>& pages, bool isSinglePage, std::function<void()> success,
         std::function<void(const RZFailure& failure, int64_t k)> error);
-    // "/WorkV2/RemoveMedias" for the page's queued deletions (success at once without any).
+    // "/WorkV2/RemoveMedias" for the page's queued deletions (success at once without any, and for a
+    // page the service never stored, whose elements it never had).
     void deleteMeidaWithPage(const std::shared_ptr<RZPublishPageModel>& page, std::function<void()> success,
         std::function<void(const RZFailure& failure)> error);
     // The elements of a page the next update sends, in page order.
     static std::vector<std::shared_ptr<RZPublishMedias>> changedMedias(const RZPublishPageModel& page);
+    // The same, with the change hashes of elements unchanged since they were last hashed here taken
+    // from memory (every declared field compared) instead of being computed again.
+    std::vector<std::shared_ptr<RZPublishMedias>> changedMediasOf(const RZPublishPageModel& page);
+    // RZEditBasicView::mediaChangeHash of the element, remembered while the element stays as it was.
+    const std::string& changeHash(const std::shared_ptr<RZPublishMedias>& media);
     // The `viewModel` of a page update.
     static Json viewModelFor(const RZPublishPageModel& page, const std::vector<std::shared_ptr<RZPublishMedias>>& medias);
 
@@ -159,4 +167,10 @@ private:
     int64_t m_inFlight = 0;
     // Batches waiting for a page already in flight.
     std::map<RZPublishPageModel*, std::vector<std::function<void(bool)>>> m_waiters;
+    struct HashMemo {
+        std::weak_ptr<RZPublishMedias> media;
+        BNXValues values;
+        std::string hash;
+    };
+    std::map<const RZPublishMedias*, HashMemo> m_hashes;
 };

@@ -127,6 +127,48 @@ TEST(ProvisionalIDs, WhatAPageSends)
     }
 }
 
+TEST(ChangeHashes, RememberedHashesSeeEveryChange)
+{
+    auto sync = RZPageSync::create(std::make_shared<RZPublishModel>(), 0);
+    RZPublishPageModel page;
+    page.ID = 9;
+    for (int i = 0; i < 3; ++i) {
+        auto m = std::make_shared<RZPublishMedias>();
+        m->ID = 100 + i;
+        m->Category = 1;
+        m->Text = "第" + std::to_string(i) + "行";
+        m->MediaItems.push_back(std::make_shared<RZPublishMedias>());
+        m->mediaHash = RZEditBasicView::mediaChangeHash(*m);
+        page.Medias.push_back(m);
+    }
+    // Edits of every kind the hash covers, each seen by the remembered road as by the plain one.
+    const std::vector<std::pair<const char*, std::function<void(RZPublishMedias&)>>> edits = {
+        { "nothing", [](RZPublishMedias&) {} },
+        { "a text", [](RZPublishMedias& m) { m.Text = "改"; } },
+        { "a number", [](RZPublishMedias& m) { m.X += 0.5; } },
+        { "an item", [](RZPublishMedias& m) { m.MediaItems[0]->Uri = "http://x/1.jpg"; } },
+        { "an animation", [](RZPublishMedias& m) { m.Animation = Json { { "Name", "fadeIn" } }; } },
+        { "a local path only", [](RZPublishMedias& m) { m.countImagePath = "/tmp/x.jpg"; } },
+        { "back as it was hashed", [](RZPublishMedias& m) { m.Text = "第1行"; } },
+    };
+    auto ids = [](const std::vector<std::shared_ptr<RZPublishMedias>>& list) {
+        std::vector<int64_t> out;
+        for (const auto& m : list)
+            out.push_back(m->ID);
+        return out;
+    };
+    for (const auto& [name, edit] : edits) {
+        EXPECT_EQ(ids(sync->changedMediasOf(page)), ids(RZPageSync::changedMedias(page))) << "before: " << name;
+        edit(*page.Medias[1]);
+        EXPECT_EQ(ids(sync->changedMediasOf(page)), ids(RZPageSync::changedMedias(page))) << name;
+        EXPECT_EQ(sync->changeHash(page.Medias[1]), RZEditBasicView::mediaChangeHash(*page.Medias[1])) << name;
+    }
+    // An element replaced by another at the same address is hashed anew.
+    page.Medias[2] = std::make_shared<RZPublishMedias>(*page.Medias[2]);
+    page.Medias[2]->Text = "新的";
+    EXPECT_EQ(ids(sync->changedMediasOf(page)), ids(RZPageSync::changedMedias(page)));
+}
+
 class SorterMoveTest : public SyncTest {};
 
 TEST_F(SorterMoveTest, EachStepMovesThePageMirrorsTheCarouselStoresAndMarks)
