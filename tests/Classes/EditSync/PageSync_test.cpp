@@ -3,6 +3,9 @@
 // Every case ends with the per-user database compared with the stand-in's state.
 #include "SyncTestSupport.h"
 
+#include <Main/Model/RZWorkList.h>
+#include <MainSetting/Model/RZMainSettingModel.h>
+
 using namespace edit_sync_test;
 
 namespace {
@@ -270,6 +273,64 @@ TEST_F(PageSyncTest, AnEditorOpeningFreesPagesStoredWhileInFlight)
     ASSERT_TRUE(finish([&](auto done) { sync->syncPage(work->Pages[0], done); }));
     EXPECT_EQ(server.requestsTo("/WorkV2/UptPage").size(), 1u);
     expectDeviceEqualsService("after the freed page was sent");
+}
+
+} // namespace
+
+namespace {
+
+class PreviewTest : public SyncTest {};
+
+TEST_F(PreviewTest, OpensWithThePublishedEntryElseTheDraftAndTheStoredMusic)
+{
+    makeWork(1);
+    work->BackgroundMusic = "http://music/work.mp3";
+    struct Case {
+        const char* name;
+        bool draft, published, settings;
+        std::optional<std::string> title, music;
+        int64_t bgmID;
+    } cases[] = {
+        { "in neither list, no settings", false, false, false, std::nullopt, "http://music/work.mp3", 0 },
+        { "a draft", true, false, false, "草稿", "http://music/work.mp3", 0 },
+        { "published and a draft", true, true, true, "已发布", "http://music/chosen.mp3", 3 },
+    };
+    for (const auto& c : cases) {
+        if (c.draft)
+            ASSERT_TRUE(RZSqliteTool::saveTrashList(Json { { "ID", work->ID }, { "Title", "草稿" } }));
+        if (c.published)
+            ASSERT_TRUE(RZSqliteTool::saveWorkList(Json { { "ID", work->ID }, { "Title", "已发布" } }));
+        if (c.settings) {
+            RZMainSettingModel s;
+            s.ID = work->ID;
+            s.bgm = "http://music/chosen.mp3";
+            s.bgmIndex = 3;
+            s.customBgm = "我的音乐";
+            ASSERT_TRUE(RZSqliteTool::saveMainSetting(s));
+        }
+        std::optional<RZPreviewArguments> args;
+        sync->openPreview = [&](const RZPreviewArguments& a) { args = a; };
+        sync->preview();
+        ASSERT_TRUE(runUntil([&] { return args.has_value(); }, 20)) << c.name;
+        EXPECT_EQ(args->list ? args->list->Title : std::nullopt, c.title) << c.name;
+        EXPECT_EQ(args->music, c.music) << c.name;
+        EXPECT_EQ(args->selectedBgmID, c.bgmID) << c.name;
+        EXPECT_EQ(args->selectedCustomBgm, c.settings ? std::optional<std::string>("我的音乐") : std::nullopt) << c.name;
+        EXPECT_EQ(args->workVer, sync->workVer());
+        EXPECT_FALSE(ProgressHUD::isVisible()) << "the HUD is gone before the preview opens";
+    }
+    EXPECT_TRUE(server.requestsTo("/WorkV2/Publish").empty()) << "nothing changed, nothing published";
+
+    // A change publishes once before the preview opens.
+    work->Pages[0]->Medias[0]->X = 4;
+    bool opened = false;
+    sync->openPreview = [&](const RZPreviewArguments&) { opened = true; };
+    sync->preview();
+    ASSERT_TRUE(runUntil([&] { return opened; }, 20));
+    EXPECT_EQ(server.requestsTo("/WorkV2/Publish").size(), 1u);
+    EXPECT_FALSE(work->needPublish);
+    EXPECT_EQ(JSON::stringOr(serviceWork(), "Status", ""), "Published");
+    expectDeviceEqualsService("after the preview");
 }
 
 } // namespace
