@@ -60,7 +60,9 @@ RZChangePagesCell::~RZChangePagesCell()
     m_image.reset();
     if (imageView)
         imageView->setImage(nullptr);
-    if (auto v = m_view.lock())
+    // A snapshot a reused cell took over stays where it is now.
+    auto content = m_content.lock();
+    if (auto v = m_view.lock(); v && content && v->superview() == content)
         v->removeFromSuperview();
     m_view.reset();
 }
@@ -72,6 +74,7 @@ void RZChangePagesCell::stupSubViews()
     numberLabel->setTextColor(UIColor::whiteColor());
     numberLabel->setTextAlignment(NSTextAlignmentCenter);
     numberLabel->setFont(UIFont::fontWithName(kFont, 13));
+    m_content = contentView();
     contentView()->addSubview(numberLabel);
 }
 

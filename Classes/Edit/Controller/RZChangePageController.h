@@ -66,6 +66,7 @@ protected:
 private:
     std::weak_ptr<UIImage> m_image;
     std::weak_ptr<UIView> m_view;
+    std::weak_ptr<UIView> m_content;
     int64_t m_index = 0;
 };
 

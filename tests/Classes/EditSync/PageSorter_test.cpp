@@ -188,6 +188,8 @@ TEST_F(PageSorterTest, TheScreenOnThePicture)
     }
     EXPECT_DOUBLE_EQ(cellAt(4)->frame().origin.y, 10 + u / 320 * 568 + 21 + 32);
     EXPECT_EQ(cellAt(0)->numberLabel->text(), std::optional<std::string>("01"));
+    EXPECT_FALSE(cellAt(0)->deleteBtn) << "no control of a cell deletes a page";
+    EXPECT_FALSE(cellAt(0)->imageView);
     CGImageRef shot = host->renderScreen();
     folio_test::keepDocPictureInStep(shot, "screenshots/page-sorter.png");
 
