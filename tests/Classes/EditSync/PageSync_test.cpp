@@ -296,10 +296,12 @@ TEST_F(PreviewTest, OpensWithThePublishedEntryElseTheDraftAndTheStoredMusic)
         { "published and a draft", true, true, true, "已发布", "http://music/chosen.mp3", 3 },
     };
     for (const auto& c : cases) {
-        if (c.draft)
+        if (c.draft) {
             ASSERT_TRUE(RZSqliteTool::saveTrashList(Json { { "ID", work->ID }, { "Title", "草稿" } }));
-        if (c.published)
+        }
+        if (c.published) {
             ASSERT_TRUE(RZSqliteTool::saveWorkList(Json { { "ID", work->ID }, { "Title", "已发布" } }));
+        }
         if (c.settings) {
             RZMainSettingModel s;
             s.ID = work->ID;
