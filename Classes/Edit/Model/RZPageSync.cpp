@@ -128,6 +128,20 @@ void RZPageSync::queueDeletedMedia(RZPublishPageModel& page, const RZPublishMedi
         page.deletaMediaIds->push_back(media.ID);
 }
 
+void RZPageSync::deletePage(const std::shared_ptr<RZPublishPageModel>& page, std::function<void()> success,
+    std::function<void(const RZFailure&)> error)
+{
+    if (!page || !isStoredPage(*page)) {
+        success();
+        return;
+    }
+    auto params = LXMutableDictionary::dictionary();
+    params->setObject(Json(m_work->ID), "workId");
+    params->setObject(Json(page->ID), "pid");
+    params->setObject(Json(nextEditorVer()), "editorVer");
+    RZNetWorkTool::rzPostWithURL(mainURL("/WorkV2/DelPage"), params, [success](const Json&) { success(); }, error);
+}
+
 // --- Single mode ---
 
 void RZPageSync::updateSinglePage(int64_t currentIndex, int64_t shownIndex, bool sorterOpen)

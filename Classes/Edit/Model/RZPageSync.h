@@ -92,6 +92,11 @@ public:
     // (`ID` 0) is simply gone.
     static void queueDeletedMedia(RZPublishPageModel& page, const RZPublishMedias& media);
 
+    // The request of a page delete: "/WorkV2/DelPage" with `workId`, `pid` and the next `editorVer`
+    // for a page the service stored; a page it never stored needs none (success at once, no version
+    // used). The caller removes the page from the work and the carousel on success.
+    void deletePage(const std::shared_ptr<RZPublishPageModel>& page, std::function<void()> success, std::function<void(const RZFailure&)> error);
+
     // --- Single mode ---
     // The page the carousel left (`currentIndex`) now that it shows `shownIndex`; silent. Does nothing
     // while the sorter is open, when the carousel still shows that page, or when it leaves the add tile.

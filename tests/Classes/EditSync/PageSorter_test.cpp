@@ -119,6 +119,8 @@ protected:
             runUntil(done, 0.05);
             host->advance(0.05);
         }
+        // What the dismissal started (the HUD on the sorter hiding) runs to its end.
+        host->advance(1.0);
         return done();
     }
     std::shared_ptr<RZChangePagesCell> cellAt(long item)

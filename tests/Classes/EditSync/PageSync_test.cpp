@@ -336,3 +336,48 @@ TEST_F(PreviewTest, OpensWithThePublishedEntryElseTheDraftAndTheStoredMusic)
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(PageSyncTest, DeletingAStoredPageAsksTheServiceAndADevicePageDoesNot)
+{
+    makeWork(3, 6);
+    auto device = newPage(1, "只在手机上");
+    bool done = false;
+    sync->deletePage(device, [&] { done = true; }, [](const RZFailure&) {});
+    EXPECT_TRUE(done) << "at once";
+    EXPECT_TRUE(server.requests().empty());
+    EXPECT_EQ(sync->workVer(), 6) << "no version used";
+    work->Pages.erase(work->Pages.begin() + 1);
+
+    auto stored = work->Pages[2];
+    done = false;
+    sync->deletePage(stored, [&] { done = true; }, [](const RZFailure&) {});
+    ASSERT_TRUE(runUntil([&] { return done; }, 20));
+    auto seen = server.lastRequestTo("/WorkV2/DelPage");
+    ASSERT_TRUE(seen);
+    EXPECT_EQ(seen->json["pid"], stored->ID);
+    EXPECT_EQ(seen->json["editorVer"], 7);
+    EXPECT_EQ(RZSqliteTool::searchWorkVerWith(work->ID), 7);
+    work->Pages.erase(work->Pages.begin() + 2);
+    ASSERT_TRUE(RZSqliteTool::savePublish(*work));
+    expectDeviceEqualsService("after the deletes");
+}
+
+TEST_F(PageSyncTest, NewPagesPostedTogetherOweTheOrderAndThePreviewSendsIt)
+{
+    makeWork(1);
+    newPage(0, "甲");
+    newPage(1, "乙");
+    bool opened = false;
+    sync->openPreview = [&](const RZPreviewArguments&) { opened = true; };
+    sync->preview();
+    ASSERT_TRUE(runUntil([&] { return opened; }, 20));
+    EXPECT_EQ(server.requestsTo("/WorkV2/UptPage").size(), 2u);
+    EXPECT_EQ(server.requestsTo("/WorkV2/SortPage").size(), 1u) << "the second new page went out while the first was in flight";
+    EXPECT_FALSE(work->orderDirty);
+    EXPECT_EQ(work->Pages[0]->Medias[0]->Text, std::optional<std::string>("甲"));
+    expectDeviceEqualsService("after two new pages and the preview");
+}
+
+} // namespace
