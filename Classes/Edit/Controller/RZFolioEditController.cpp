@@ -103,10 +103,50 @@ void RZFolioEditController::loadView()
     setView(UIView::create(UIScreen::mainScreen()->bounds()));
 }
 
+void RZFolioEditController::makePageSync()
+{
+    pageSync = RZPageSync::create(publishModel, workVer);
+    std::weak_ptr<RZFolioEditController> weak = self<RZFolioEditController>();
+    pageSync->willUploadPictures = [weak] {
+        if (auto me = weak.lock())
+            me->oldPage.reset();
+    };
+    pageSync->insertItem = [weak](int64_t at) {
+        if (auto me = weak.lock(); me && me->flowView)
+            me->flowView->insertItemAtIndex(at, false);
+    };
+    pageSync->removeItem = [weak](int64_t at) {
+        if (auto me = weak.lock(); me && me->flowView)
+            me->flowView->removeItemAtIndex(at, false);
+    };
+    pageSync->renumberItems = [weak] {
+        auto me = weak.lock();
+        if (!me)
+            return;
+        for (int64_t i = 0; i < me->pageCount(); ++i)
+            if (auto canvas = me->canvasAt(i))
+                canvas->setIndex(i);
+    };
+    pageSync->scrollToItem = [weak](int64_t index, bool animated) {
+        auto me = weak.lock();
+        if (!me || !me->flowView)
+            return;
+        if (animated)
+            me->flowView->scrollToItemAtIndex(index, true);
+        else
+            me->flowView->scrollToIndex(index, false);
+    };
+    pageSync->openPreview = [weak](const RZPreviewArguments& a) {
+        if (auto me = weak.lock())
+            me->openPreviewWith(a);
+    };
+}
+
 void RZFolioEditController::viewDidLoad()
 {
     if (!publishModel)
         publishModel = std::make_shared<RZPublishModel>();
+    makePageSync();
     isFirst = true;
     view()->setBackgroundColor(rgb(229, 228, 237));
     UIViewController::viewDidLoad();
@@ -465,195 +505,23 @@ void RZFolioEditController::hideBtnMaskWith(int64_t which)
 
 void RZFolioEditController::updateSinglePage()
 {
-    if (changePageVc.lock() || !flowView || pageCount() == 0)
+    if (!flowView || !pageSync)
         return;
-    if (currentIndex == flowView->currentItemIndex() || currentIndex < 0 || currentIndex >= pageCount())
-        return;
-    syncPageSilently(publishModel->Pages[size_t(currentIndex)]);
+    pageSync->updateSinglePage(currentIndex, flowView->currentItemIndex(), changePageVc.lock() != nullptr);
+    workVer = pageSync->workVer();
 }
 
-bool RZFolioEditController::isDeviceOnlyPage(const RZPublishPageModel& page) const
-{
-    return page.ID == 0 || m_deviceOnlyPages.count(&page) > 0;
-}
+bool RZFolioEditController::isDeviceOnlyPage(const RZPublishPageModel& page) const { return !RZPageSync::isStoredPage(page); }
 
-// The editor's own single-page update, until the page sync of the model layer takes its place:
-// the changed media of one page (every media of a page the service has not stored, or of one with
-// deletions), RemoveMedias first, then UptPage with the next edit version, the answer's IDs merged
-// only when it names every posted media. Pending pictures are not uploaded here.
 void RZFolioEditController::syncPageSilently(const std::shared_ptr<RZPublishPageModel>& page, std::function<void(bool ok)> done)
 {
-    auto finish = [done](bool ok) {
+    if (!pageSync) {
         if (done)
-            done(ok);
-    };
-    if (!page || !publishModel || page->upDating) {
-        finish(false);
+            done(false);
         return;
     }
-    const bool deviceOnly = isDeviceOnlyPage(*page);
-    const bool deletions = page->deletaMediaIds && !page->deletaMediaIds->empty();
-    std::vector<std::shared_ptr<RZPublishMedias>> changed;
-    std::vector<size_t> positions;
-    std::vector<std::string> postedHashes;
-    for (size_t i = 0; i < page->Medias.size(); ++i) {
-        const auto& m = page->Medias[i];
-        if (!m)
-            continue;
-        if (deviceOnly || deletions || m->needUpdate || !m->mediaHash || *m->mediaHash != RZEditBasicView::mediaChangeHash(*m)) {
-            changed.push_back(m);
-            positions.push_back(i);
-            postedHashes.push_back(RZEditBasicView::mediaChangeHash(*m));
-        }
-    }
-    if (changed.empty()) {
-        finish(true);
-        return;
-    }
-    auto it = std::find(publishModel->Pages.begin(), publishModel->Pages.end(), page);
-    if (it == publishModel->Pages.end()) {
-        finish(false);
-        return;
-    }
-    const int64_t position = int64_t(it - publishModel->Pages.begin());
-    publishModel->needPublish = true;
-
-    RZPublishPageModel posted;
-    posted.ID = deviceOnly ? 0 : page->ID;
-    posted.LayoutID = page->LayoutID;
-    posted.CustomEnable = page->CustomEnable;
-    posted.upDating = true;
-    posted.Medias = changed;
-    auto params = LXMutableDictionary::dictionary();
-    params->setObject(publishModel->ID, "workId");
-    params->setObject(NSObjectDictAndModel::toDictionary(posted, DictScope::Service), "viewModel");
-    params->setObject(position - 1, "preid");
-    params->setObject(workVer + 1, "editorVer");
-    workVer += 1;
-    if (!RZSqliteTool::saveWorkVerWith(publishModel->ID, workVer))
-        Log::warning("editor: the edit version could not be stored");
-    page->upDating = true;
-
-    auto me = self<RZFolioEditController>();
-    auto update = [me, page, changed, positions, postedHashes, params, deviceOnly, finish] {
-        const std::string url = RZServiceConfig::mainBase() + "/WorkV2/UptPage";
-        RZNetWorkTool::rzPostWithURL(url, params, [me, page, changed, positions, postedHashes, deviceOnly, finish](const Json& answer) {
-            page->upDating = false;
-            const Json data = answer.contains("data") ? answer["data"] : Json();
-            const Json medias = data.is_object() && data.contains("Medias") && data["Medias"].is_array() ? data["Medias"] : Json::array();
-            if (medias.size() < changed.size()) {
-                // An answer that does not name every posted media merges nothing: sent again next time.
-                Log::warning("editor: page update answered fewer media than were posted");
-                finish(false);
-                return;
-            }
-            if (deviceOnly) {
-                page->ID = JSON::integerOr(data, "ID", 0);
-                me->m_deviceOnlyPages.erase(page.get());
-            }
-            for (size_t j = 0; j < changed.size(); ++j) {
-                // An element may have put a new record of itself into the page while the post was
-                // under way, or changed its record (a picture's address arriving): the ID goes to
-                // the page's record, and a record that changed since it was posted stays changed.
-                auto target = changed[j];
-                const size_t at = positions[j];
-                if (at < page->Medias.size() && page->Medias[at] != target && page->Medias[at] && page->Medias[at]->Category == target->Category
-                    && page->Medias[at]->ID == target->ID)
-                    target = page->Medias[at];
-                const bool changedSince = RZEditBasicView::mediaChangeHash(*target) != postedHashes[j];
-                const int64_t id = JSON::integerOr(medias[j], "ID", target->ID);
-                changed[j]->ID = id;
-                target->ID = id;
-                if (changedSince) {
-                    target->needUpdate = true;
-                    continue;
-                }
-                target->isLayoutChange = 0;
-                target->needUpdate = false;
-                target->mediaHash = RZEditBasicView::mediaChangeHash(*target);
-            }
-            me->storeWork();
-            finish(true);
-        }, [page, finish](const RZFailure&) {
-            page->upDating = false;
-            finish(false);
-        });
-    };
-    if (!deletions) {
-        update();
-        return;
-    }
-    auto removal = LXMutableDictionary::dictionary();
-    removal->setObject(publishModel->ID, "workId");
-    removal->setObject(page->ID, "pageId");
-    removal->setObject(Json(*page->deletaMediaIds), "mediaIds");
-    RZNetWorkTool::rzPostWithURL(RZServiceConfig::mainBase() + "/WorkV2/RemoveMedias", removal, [page, update](const Json&) {
-        page->deletaMediaIds.reset();
-        update();
-    }, [page, finish](const RZFailure&) {
-        page->upDating = false;
-        finish(false);
-    });
-}
-
-void RZFolioEditController::syncAllPagesThen(std::function<void()> done, std::function<void()> failed)
-{
-    // Every page through the single-page update, with the HUD; the road goes on only once every
-    // page was answered (a page already in flight counts as failed: its answer is not known yet).
-    ProgressHUD::showWithStatus("更新中");
-    const size_t pages = publishModel ? publishModel->Pages.size() : 0;
-    if (pages == 0) {
-        if (done)
-            done();
-        return;
-    }
-    struct Batch {
-        size_t left;
-        bool ok = true;
-    };
-    auto batch = std::make_shared<Batch>(Batch { pages });
-    const auto all = publishModel->Pages;
-    for (const auto& page : all)
-        syncPageSilently(page, [batch, done, failed](bool ok) {
-            batch->ok = batch->ok && ok;
-            if (--batch->left > 0)
-                return;
-            if (batch->ok) {
-                if (done)
-                    done();
-            } else if (failed) {
-                failed();
-            }
-        });
-}
-
-void RZFolioEditController::sendPageOrderThen(const std::vector<int64_t>& openedWith, std::function<void()> done, std::function<void()> failed)
-{
-    std::vector<int64_t> now;
-    for (const auto& p : publishModel->Pages)
-        now.push_back(p->ID);
-    // The order hash: the page IDs joined with ",".
-    auto joined = [](const std::vector<int64_t>& ids) {
-        std::string text;
-        for (size_t i = 0; i < ids.size(); ++i)
-            text += (i ? "," : "") + std::to_string(ids[i]);
-        return text;
-    };
-    if (now.size() < 2 || joined(now) == joined(openedWith)) {
-        if (done)
-            done();
-        return;
-    }
-    auto params = LXMutableDictionary::dictionary();
-    params->setObject(Json(now), "pids");
-    params->setObject(publishModel->ID, "workId");
-    RZNetWorkTool::rzPostWithURL(RZServiceConfig::mainBase() + "/WorkV2/SortPage", params, [done](const Json&) {
-        if (done)
-            done();
-    }, [failed](const RZFailure&) {
-        if (failed)
-            failed();
-    });
+    pageSync->syncPage(page, std::move(done));
+    workVer = pageSync->workVer();
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -693,8 +561,7 @@ void RZFolioEditController::inertMutablePageWithImagePaths(const std::vector<std
         media->needUpdate = true;
         media->originalImagePath = paths[k];
         page->Medias.push_back(media);
-        page->ID = getPageIdWith(*publishModel);
-        m_deviceOnlyPages.insert(page.get());
+        pageSync->assignProvisionalID(*page);
         const int64_t at = std::min<int64_t>(start + int64_t(k), pageCount());
         publishModel->Pages.insert(publishModel->Pages.begin() + at, page);
         flowView->insertItemAtIndex(at, false);
@@ -762,7 +629,7 @@ void RZFolioEditController::addTextViewWith(int64_t index)
 
 void RZFolioEditController::deletePage()
 {
-    if (pageCount() == 0 || !flowView)
+    if (pageCount() == 0 || !flowView || !pageSync)
         return;
     const int64_t at = flowView->currentItemIndex();
     if (at < 0 || at >= pageCount())
@@ -773,47 +640,36 @@ void RZFolioEditController::deletePage()
         return;
     const double SH = screenSize().height;
     auto me = self<RZFolioEditController>();
-    if (isDeviceOnlyPage(*page)) {
-        // Never stored by the service: removed here only.
+    const bool stored = RZPageSync::isStoredPage(*page);
+    if (stored)
+        RZHUDToast::showMessage(std::string("删除中.."), view());
+    // A page the service stored is deleted there first (the next edit version, stored before the
+    // answer); one it never stored goes here only.
+    pageSync->deletePage(page, [me, canvas, SH, stored] {
         UIView::animateWithDuration(1.0, [canvas, SH] {
             CGRect f = canvas->frame();
             f.origin.y -= SH;
             canvas->setFrame(f);
-        }, [me, canvas](bool) {
-            me->m_deviceOnlyPages.erase(canvas->oldPage.get());
+        }, [me, canvas, stored](bool) {
+            if (stored) {
+                RZHUDToast::hideHUDForView(me->view());
+                me->publishModel->needPublish = true;
+                me->oldPage.reset();
+            }
             me->removeItem(canvas);
             me->storeWork();
-        });
-        return;
-    }
-    auto params = LXMutableDictionary::dictionary();
-    params->setObject(publishModel->ID, "workId");
-    params->setObject(page->ID, "pid");
-    params->setObject(workVer + 1, "editorVer");
-    workVer += 1;
-    if (!RZSqliteTool::saveWorkVerWith(publishModel->ID, workVer))
-        Log::warning("editor: the edit version could not be stored");
-    RZHUDToast::showMessage(std::string("删除中.."), view());
-    RZNetWorkTool::rzPostWithURL(RZServiceConfig::mainBase() + "/WorkV2/DelPage", params, [me, canvas, SH](const Json&) {
-        UIView::animateWithDuration(1.0, [canvas, SH] {
-            CGRect f = canvas->frame();
-            f.origin.y -= SH;
-            canvas->setFrame(f);
-        }, [me, canvas](bool) {
-            RZHUDToast::hideHUDForView(me->view());
-            me->publishModel->needPublish = true;
-            me->oldPage.reset();
-            me->removeItem(canvas);
-            me->storeWork();
-            me->photoArray.clear();
-            me->m_layoutSwitch.clearPictureMemory();
-            me->pageKeepArray.clear();
-            me->flowView->setScrollEnabled(true);
+            if (stored) {
+                me->photoArray.clear();
+                me->m_layoutSwitch.clearPictureMemory();
+                me->pageKeepArray.clear();
+                me->flowView->setScrollEnabled(true);
+            }
         });
     }, [me](const RZFailure&) {
         RZHUDToast::hideHUDForView(me->view());
         RZHUDToast::showError(std::string("删除失败"));
     });
+    workVer = pageSync->workVer();
 }
 
 void RZFolioEditController::removeItem(const std::shared_ptr<RZEditMainView>& view)
@@ -927,9 +783,7 @@ void RZFolioEditController::settingBgmMusic()
 void RZFolioEditController::bgmSettingController(const std::shared_ptr<UIViewController>&, const std::optional<std::string>&, int64_t,
     const std::optional<std::string>& WithURL)
 {
-    workVer += 1;
-    if (!RZSqliteTool::saveWorkVerWith(publishModel->ID, workVer))
-        Log::warning("editor: the edit version could not be stored");
+    workVer = pageSync ? pageSync->nextEditorVer() : workVer + 1;
     RZNetWorkTool::settingWork(publishModel->ID, WithURL.value_or(""), workVer);
 }
 
@@ -1405,24 +1259,22 @@ void RZFolioEditController::answerFromPlaceholder(const std::string& name, const
         else if (answer.contains("tap"))
             removeToIndex(JSON::integerOr(answer, "tap", -1));
         else if (JSON::flag(answer, "close").value_or(false)) {
-            // The sorter's closing block: the new order (when it changed), then the sorter goes.
-            std::vector<int64_t> opened;
-            if (placeholder && placeholder->arguments["pageIDs"].is_array())
-                for (const auto& id : placeholder->arguments["pageIDs"])
-                    opened.push_back(id.is_number() ? id.get<int64_t>() : 0);
+            // The sorter's closing block: the page order when it is owed, then the sorter goes.
             std::weak_ptr<UIViewController> weakScreen = screen;
             std::weak_ptr<RZFolioEditController> weak = self<RZFolioEditController>();
-            changPageWithChangePageWith([weak, weakScreen, opened] {
-                auto me = weak.lock();
-                if (!me)
-                    return;
-                me->sendPageOrderThen(opened, [weak, weakScreen] {
-                    ProgressHUD::dismiss();
+            auto work = publishModel;
+            changPageWithChangePageWith([weak, weakScreen, work] {
+                auto close = [weak, weakScreen] {
                     if (auto s = weakScreen.lock())
                         s->dismissViewControllerAnimated(true);
-                    if (auto editor = weak.lock())
-                        editor->changePageVc.reset();
-                }, [] { ProgressHUD::showErrorWithStatus("出错啦"); });
+                    if (auto me = weak.lock())
+                        me->changePageVc.reset();
+                };
+                if (!work->orderDirty) {
+                    close();
+                    return;
+                }
+                RZPageSync::postPageOrder(work, close, [](const RZFailure&) { ProgressHUD::showErrorWithStatus("出错啦"); });
             });
         }
     } else if (name == "RZBGMSettingController") {
@@ -1465,10 +1317,7 @@ void RZFolioEditController::chooseModelPage(const std::shared_ptr<RZPublishPageM
         return;
     hideBootomSettingView();
     // The page gets its Provisional ID, a key on this device only, and every element is posted.
-    m_layoutSwitch.chooseModelPage(*publishModel, *page, haveRichImage, [this](RZPublishPageModel& p) {
-        p.ID = getPageIdWith(*publishModel);
-        m_deviceOnlyPages.insert(&p);
-    });
+    m_layoutSwitch.chooseModelPage(*publishModel, *page, haveRichImage, [this](RZPublishPageModel& p) { pageSync->assignProvisionalID(p); });
     if (flowView)
         if (auto canvas = canvasAt(flowView->currentItemIndex()))
             canvas->btnMask->setAlpha(0);
@@ -1488,47 +1337,36 @@ void RZFolioEditController::choosePageVc(const std::shared_ptr<UIViewController>
 
 void RZFolioEditController::willChangeCellFromeIndex(int64_t from, int64_t to)
 {
-    const int64_t n = pageCount();
-    if (from < 0 || to < 0 || from >= n || to >= n || from == to || !flowView)
-        return;
-    auto page = publishModel->Pages[size_t(from)];
-    const int64_t insertAt = from < to ? to + 1 : to;
-    publishModel->Pages.insert(publishModel->Pages.begin() + insertAt, page);
-    flowView->insertItemAtIndex(insertAt, false);
-    const int64_t removeAt = from > to ? from + 1 : from;
-    publishModel->Pages.erase(publishModel->Pages.begin() + removeAt);
-    flowView->removeItemAtIndex(removeAt, false);
-    storeWork();
-    for (int64_t i = 0; i < pageCount(); ++i)
-        if (auto canvas = canvasAt(i))
-            canvas->setIndex(i);
-    publishModel->needPublish = true;
+    if (pageSync)
+        pageSync->willChangeCellFromeIndex(from, to);
 }
 
-void RZFolioEditController::didChangeCellFromeIndex(int64_t, int64_t to)
+void RZFolioEditController::didChangeCellFromeIndex(int64_t from, int64_t to)
 {
-    if (flowView)
-        flowView->scrollToItemAtIndex(to, true);
+    if (pageSync)
+        pageSync->didChangeCellFromeIndex(from, to);
 }
 
 void RZFolioEditController::removeToIndex(int64_t index)
 {
-    if (flowView)
-        flowView->scrollToItemAtIndex(index, true);
+    if (pageSync)
+        pageSync->removeToIndex(index);
 }
 
 void RZFolioEditController::changPageWithChangePageWith(std::function<void()> closingBlock)
 {
-    // Every page synced first; only then the closing block (the order) runs and the sorter is
-    // forgotten. A failure keeps the sorter open (and single syncs off).
+    // Every page synced first; only then the closing block runs. The sorter is forgotten when the
+    // block has closed it (a failed page order keeps it open, and single syncs off).
     std::weak_ptr<RZFolioEditController> weak = self<RZFolioEditController>();
-    syncAllPagesThen([weak, closingBlock] {
-        ProgressHUD::dismiss();
+    pageSync->changPageWithChangePageWith([weak, closingBlock] {
         if (closingBlock)
-            closingBlock(); // it forgets the sorter once the order is sent
+            closingBlock();
         else if (auto me = weak.lock())
             me->changePageVc.reset();
-    }, [] { ProgressHUD::showErrorWithStatus("出错啦"); });
+        if (auto me = weak.lock())
+            me->workVer = me->pageSync->workVer();
+    });
+    workVer = pageSync->workVer();
 }
 
 void RZFolioEditController::preview()
@@ -1536,60 +1374,41 @@ void RZFolioEditController::preview()
     cleanBtnClick();
     photoArray.clear();
     m_layoutSwitch.clearPictureMemory();
-    std::weak_ptr<RZFolioEditController> weak = self<RZFolioEditController>();
-    auto open = [weak] {
-        auto me = weak.lock();
-        if (!me)
-            return;
-        ProgressHUD::dismiss();
-        RZHUDToast::hideHUDForView(me->view());
-        auto entry = RZSqliteTool::searchListWithID(me->publishModel->ID);
-        if (!entry)
-            entry = RZSqliteTool::searchTrashWithID(me->publishModel->ID);
-        auto settings = RZSqliteTool::searchMainsettingWithID(me->publishModel->ID);
-        Json args = {
-            { "index", me->flowView ? me->flowView->currentItemIndex() : 0 },
-            { "list", entry ? NSObjectDictAndModel::toDictionary(*entry) : Json() },
-            { "music", settings && settings->bgm ? Json(*settings->bgm) : (me->publishModel->BackgroundMusic ? Json(*me->publishModel->BackgroundMusic) : Json()) },
-            { "editVcisAppear", true },
-            { "workVer", me->workVer },
-            { "selectedBgmID", settings ? settings->bgmIndex : 0 },
-            { "selectedCustomBgm", settings && settings->customBgm ? Json(*settings->customBgm) : Json() },
-        };
-        auto screen = RZPlaceholderController::create("RZPreviewController", "预览", args);
-        std::weak_ptr<RZPlaceholderController> weakScreen = screen;
-        screen->answerBlock = [weak, weakScreen](const Json& answer) {
-            auto editor = weak.lock();
-            auto s = weakScreen.lock();
-            if (editor && s)
-                editor->answerFromPlaceholder("RZPreviewController", s, answer);
-        };
-        if (auto nav = me->navigationController())
-            nav->pushViewController(screen, true);
+    // The batch, the page order when it is owed, the publish when the work changed, then the preview.
+    pageSync->preview();
+    workVer = pageSync->workVer();
+}
+
+void RZFolioEditController::openPreviewWith(const RZPreviewArguments& a)
+{
+    workVer = pageSync->workVer();
+    RZHUDToast::hideHUDForView(view());
+    Json args = {
+        { "index", flowView ? flowView->currentItemIndex() : 0 },
+        { "list", a.list ? NSObjectDictAndModel::toDictionary(*a.list) : Json() },
+        { "music", a.music ? Json(*a.music) : Json() },
+        { "editVcisAppear", true },
+        { "workVer", a.workVer },
+        { "selectedBgmID", a.selectedBgmID },
+        { "selectedCustomBgm", a.selectedCustomBgm ? Json(*a.selectedCustomBgm) : Json() },
     };
-    // Every page synced, then the publish when the work changed, then the preview.
-    syncAllPagesThen([weak, open] {
-        auto me = weak.lock();
-        if (!me)
-            return;
-        if (!me->publishModel->needPublish) {
-            open();
-            return;
-        }
-        auto params = LXMutableDictionary::dictionary();
-        params->setObject(me->publishModel->ID, "workId");
-        RZNetWorkTool::rzPostWithURL(RZServiceConfig::mainBase() + "/WorkV2/Publish", params, [weak, open](const Json&) {
-            if (auto editor = weak.lock())
-                editor->publishModel->needPublish = false;
-            open();
-        }, [](const RZFailure&) { ProgressHUD::showErrorWithStatus("出错啦"); });
-    }, [] { ProgressHUD::showErrorWithStatus("出错啦"); });
+    auto screen = RZPlaceholderController::create("RZPreviewController", "预览", args);
+    std::weak_ptr<RZFolioEditController> weak = self<RZFolioEditController>();
+    std::weak_ptr<RZPlaceholderController> weakScreen = screen;
+    screen->answerBlock = [weak, weakScreen](const Json& answer) {
+        auto editor = weak.lock();
+        auto s = weakScreen.lock();
+        if (editor && s)
+            editor->answerFromPlaceholder("RZPreviewController", s, answer);
+    };
+    if (auto nav = navigationController())
+        nav->pushViewController(screen, true);
 }
 
 void RZFolioEditController::previewController(const std::shared_ptr<UIViewController>&, int64_t backWithPageIndex)
 {
-    if (backWithPageIndex >= 0 && backWithPageIndex <= pageCount() - 1 && flowView)
-        flowView->scrollToIndex(backWithPageIndex, false);
+    if (pageSync)
+        pageSync->previewControllerBackWithPageIndex(backWithPageIndex);
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -1897,11 +1716,9 @@ void RZFolioEditController::editmainViewBasicViewDeleteWithMediaIndex(const std:
     if (deleteWithMediaIndex < 0 || size_t(deleteWithMediaIndex) >= page->Medias.size())
         return;
     auto media = page->Medias[size_t(deleteWithMediaIndex)];
-    std::vector<int64_t> ids = page->deletaMediaIds.value_or(std::vector<int64_t> {});
     // Only IDs the service issued are queued: a text never synced leaves nothing to remove there.
-    if (media && media->ID != 0)
-        ids.push_back(media->ID);
-    page->deletaMediaIds = ids;
+    if (media)
+        RZPageSync::queueDeletedMedia(*page, *media);
     page->Medias.erase(page->Medias.begin() + deleteWithMediaIndex);
     if (flowView && andPageIndex >= 0 && andPageIndex < pageCount())
         flowView->reLoadViewAtIndex(andPageIndex);

@@ -14,6 +14,7 @@
 // open as RZPlaceholderControllers named after them; each answers through its `answerBlock`, which
 // calls the editor's delegate method of that screen (see answerFromPlaceholder in the source).
 #include <Edit/Model/RZLayoutSwitch.h>
+#include <Edit/Model/RZPageSync.h>
 #include <Edit/View/EditCellViews/EditMainViewDelegate.h>
 #include <Edit/View/EditCellViews/RZEditAddPageView.h>
 #include <Edit/View/OtherViews/RZCarousel.h>
@@ -89,6 +90,9 @@ public:
     // The switchable layouts: the store's on first use; while that is empty the service is asked
     // once, and the strip reloads when its answer is stored.
     const std::vector<std::shared_ptr<RZModelLayout>>& layouts();
+    // The page sync of this editor (made when the view loads, with the work and `workVer`); it owns
+    // the edit version from then on, and `workVer` follows it.
+    std::shared_ptr<RZPageSync> pageSync;
     // The layout switch, the chooser pages and the strip's layouts on the work model.
     RZLayoutSwitch& layoutSwitch() { return m_layoutSwitch; }
     // The page sheet shown by the page menu, while it shows.
@@ -257,9 +261,8 @@ private:
     // `done` (when given) hears whether the page ended stored on the service: true at once when it
     // had nothing to send, false when a request failed or the page was already in flight.
     void syncPageSilently(const std::shared_ptr<RZPublishPageModel>& page, std::function<void(bool ok)> done = {});
-    void syncAllPagesThen(std::function<void()> done, std::function<void()> failed);
-    // The sorter's closing block: the page order when it changed since the sorter opened.
-    void sendPageOrderThen(const std::vector<int64_t>& openedWith, std::function<void()> done, std::function<void()> failed);
+    void makePageSync();
+    void openPreviewWith(const RZPreviewArguments& arguments);
     // The layout switch of a page (strip and chooser).
     void switchLayoutOfCurrentPage(const std::shared_ptr<RZModelLayout>& layout);
 
@@ -276,7 +279,6 @@ private:
     std::weak_ptr<UIActionSheet> m_pageMenu;
     std::shared_ptr<UIActionSheet> m_pageMenuHeld;
     RZLayoutSwitch m_layoutSwitch;
-    std::set<const RZPublishPageModel*> m_deviceOnlyPages;
     std::vector<std::shared_ptr<UIView>> m_changePageItems;
     bool m_observing = false;
 };

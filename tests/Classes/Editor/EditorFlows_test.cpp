@@ -144,7 +144,7 @@ TEST_F(EditorFlowsTest, PhotoPagesTextSwipesAndAStoredPageDeletedKeepBothSidesTh
     const size_t withText = uptPages();
     swipe(false);
     ASSERT_EQ(current(), 1);
-    ASSERT_TRUE(server.waitForRequests("/WorkV2/UptPage", withText + 1));
+    ASSERT_TRUE(settle([&] { return server.requestsTo("/WorkV2/UptPage").size() >= size_t(withText + 1); }));
     ASSERT_TRUE(settle([&] { return medias[2]->ID != 0; }));
     expectBothSidesAgree("text synced");
 
@@ -160,7 +160,7 @@ TEST_F(EditorFlowsTest, PhotoPagesTextSwipesAndAStoredPageDeletedKeepBothSidesTh
     sheet->pressButtonAtIndex(0);
     advance(0.3);
     EXPECT_EQ(huds(), std::vector<std::string> { "删除中.." });
-    ASSERT_TRUE(server.waitForRequests("/WorkV2/DelPage", 1));
+    ASSERT_TRUE(settle([&] { return server.requestsTo("/WorkV2/DelPage").size() >= size_t(1); }));
     settle([] { return false; }, 0.3); // the answer lands
     advance(1.5);                      // the page flies off in 1.0 s
     ASSERT_EQ(editor->publishModel->Pages.size(), 4u);
@@ -227,7 +227,7 @@ TEST_F(EditorFlowsTest, ASettleOnTheAddTileSendsThePageItLeft)
     // Straight on to the tile.
     swipe(true);
     ASSERT_EQ(current(), 2);
-    ASSERT_TRUE(server.waitForRequests("/WorkV2/UptPage", before + 1)) << "the page left for the tile is sent";
+    ASSERT_TRUE(settle([&] { return server.requestsTo("/WorkV2/UptPage").size() >= size_t(before + 1); })) << "the page left for the tile is sent";
     auto posted = server.lastRequestTo("/WorkV2/UptPage");
     EXPECT_EQ(posted->json["viewModel"].value("ID", int64_t(0)), editor->publishModel->Pages[1]->ID);
     EXPECT_EQ(posted->json.value("preid", int64_t(-2)), 0);
@@ -258,7 +258,7 @@ TEST_F(EditorFlowsTest, ANewDraftAsksBeforeClosingAndSendsItsLastPage)
     ASSERT_TRUE(RZAlert::dismissTop(1));
     advance(1);
     EXPECT_NE(tabBar()->navigationController()->topViewController(), editor) << "确定 pops it";
-    ASSERT_TRUE(server.waitForRequests("/WorkV2/UptPage", before + 1)) << "the page shown last is sent";
+    ASSERT_TRUE(settle([&] { return server.requestsTo("/WorkV2/UptPage").size() >= size_t(before + 1); })) << "the page shown last is sent";
     ASSERT_TRUE(settle([&] { return editor->publishModel->Pages[1]->Medias.back()->ID != 0; }));
     expectBothSidesAgree("closed");
 }

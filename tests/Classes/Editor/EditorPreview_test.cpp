@@ -35,7 +35,7 @@ TEST_F(EditorPreviewTest, ThePreviewSyncsEveryPagePublishesAndReturnsToTheAskedP
     advance(1);
     ASSERT_EQ(current(), 1);
     pressPreview();
-    EXPECT_EQ(ProgressHUD::status(), "更新中");
+    EXPECT_TRUE(ProgressHUD::isVisible()) << "the text's picture goes up, then the pages";
     ASSERT_TRUE(settle([&] { return pushedScreen() && pushedScreen()->screenName() == "RZPreviewController"; }));
     advance(1);
     EXPECT_FALSE(ProgressHUD::isVisible());

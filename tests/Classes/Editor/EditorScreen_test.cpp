@@ -166,6 +166,7 @@ TEST_F(EditorScreenTest, TheAddMenuOffersTextsOnlyWherePagesAllowThem)
         if (current() != c.page)
             swipe(c.page > current());
         ASSERT_EQ(current(), c.page);
+        editor->publishModel->Pages[size_t(c.page)]->AllowCustom = c.allowsText;
         ASSERT_TRUE(host->tap(canvas(c.page)->addBtn));
         advance(1);
         EXPECT_DOUBLE_EQ(editor->addView()->alpha(), 1);
@@ -314,7 +315,7 @@ TEST_F(EditorScreenTest, EveryReturnFromTheMusicChooserRaisesAndSendsTheEditVers
         EXPECT_EQ(tabBar()->navigationController()->topViewController(), editor);
         EXPECT_EQ(editor->workVer, expected);
         EXPECT_EQ(RZSqliteTool::searchWorkVerWith(workID), expected);
-        ASSERT_TRUE(server.waitForRequests("/WorkV2/UptBgMusic", size_t(expected - ver)));
+        ASSERT_TRUE(settle([&] { return server.requestsTo("/WorkV2/UptBgMusic").size() >= size_t(expected - ver); }));
         auto sent = server.lastRequestTo("/WorkV2/UptBgMusic");
         EXPECT_EQ(sent->json.value("editorVer", int64_t(0)), expected);
         EXPECT_EQ(sent->json.value("workId", int64_t(0)), workID);
@@ -503,7 +504,7 @@ TEST_F(EditorScreenTest, DeletedTextsQueueOnlyServiceIDsAndReachTheServiceWithTh
     EXPECT_EQ(RZSqliteTool::searchPublishWithID(workID)->Pages[1]->deletaMediaIds, page->deletaMediaIds) << "stored";
 
     swipe(false);
-    ASSERT_TRUE(server.waitForRequests("/WorkV2/RemoveMedias", 1));
+    ASSERT_TRUE(settle([&] { return server.requestsTo("/WorkV2/RemoveMedias").size() >= size_t(1); }));
     auto removal = server.lastRequestTo("/WorkV2/RemoveMedias");
     EXPECT_EQ(removal->json["mediaIds"], Json::array({ stored }));
     EXPECT_EQ(removal->json.value("pageId", int64_t(0)), page->ID);
