@@ -97,6 +97,31 @@ void RZEditChooseModelController::viewDidLoad()
     grid->setBackgroundColor(UIColor::colorWithRed(240 / 255.0, 239 / 255.0, 245 / 255.0, 1));
 }
 
+void RZEditChooseModelController::keepBarInPlace()
+{
+    if (!m_siftHeaderView || !isViewLoaded())
+        return;
+    auto grid = collectionView();
+    CGRect f = m_siftHeaderView->frame();
+    // The grid's origin on the screen (the navigation bar is translucent, so normally 0).
+    const CGFloat top = grid->convertPointToView(grid->contentOffset(), nullptr).y;
+    f.origin.y = grid->contentOffset().y + 64 - top;
+    f.origin.x = grid->contentOffset().x;
+    m_siftHeaderView->setFrame(f);
+    grid->bringSubviewToFront(m_siftHeaderView);
+}
+
+void RZEditChooseModelController::viewDidLayoutSubviews()
+{
+    UICollectionViewController::viewDidLayoutSubviews();
+    keepBarInPlace();
+}
+
+void RZEditChooseModelController::scrollViewDidScroll(UIScrollView&)
+{
+    keepBarInPlace();
+}
+
 void RZEditChooseModelController::viewWillAppear(bool animated)
 {
     UICollectionViewController::viewWillAppear(animated);
@@ -130,6 +155,7 @@ void RZEditChooseModelController::siftModelViewDidSelectedWith(RZSiftLayoutView&
 {
     m_layouts = title == "全部" ? RZSqliteTool::cacheLayouts() : RZSqliteTool::cacheLayoutsWith(title);
     collectionView()->reloadData();
+    keepBarInPlace();
 }
 
 std::shared_ptr<RZPublishMedias> RZEditChooseModelController::mediaForSlot(const RZModelMedia& slot)

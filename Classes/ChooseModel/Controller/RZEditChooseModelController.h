@@ -73,6 +73,8 @@ public:
     void viewDidLoad() override;
     void viewWillAppear(bool animated) override;
     void viewWillDisappear(bool animated) override;
+    void viewDidLayoutSubviews() override;
+    void scrollViewDidScroll(UIScrollView&) override;
     bool prefersStatusBarHidden() override { return false; }
 
     long numberOfItemsInSection(UICollectionView&, long section) override;
@@ -108,6 +110,9 @@ protected:
     RZEditChooseModelController(std::shared_ptr<UICollectionViewLayout> layout);
 
 private:
+    // The bar lives in the grid (the screen's view) but stays 64 points below the screen's top,
+    // over the cells, however the grid scrolls.
+    void keepBarInPlace();
     std::optional<std::string> m_titleStr;
     std::optional<std::vector<std::shared_ptr<RZModelLayout>>> m_layouts;
     std::shared_ptr<RZSiftLayoutView> m_siftHeaderView;
