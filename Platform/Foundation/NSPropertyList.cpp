@@ -5,6 +5,7 @@
 
 #include <plist/plist.h>
 
+#include <cctype>
 #include <cmath>
 #include <cstring>
 #include <memory>
@@ -40,6 +41,84 @@ bool xmlNestingWithinLimit(std::string_view text) {
         } else if (!selfClosing && ++depth > kMaxDepth) {
             return false;
         }
+    }
+    return true;
+}
+
+uint64_t bigEndian(const uint8_t* p, size_t n)
+{
+    uint64_t v = 0;
+    for (size_t i = 0; i < n; ++i)
+        v = v << 8 | p[i];
+    return v;
+}
+
+// libplist stops the process (an assertion) when it hands out a dictionary key holding a NUL byte,
+// so such lists are refused before it parses them. In the binary form every object sits in the
+// offset table: each text object (ASCII, UTF-16) is checked; a table that cannot be read whole is
+// refused too (libplist would refuse it as well).
+bool binaryTextsFreeOfNul(std::string_view data)
+{
+    const auto* p = reinterpret_cast<const uint8_t*>(data.data());
+    const size_t n = data.size();
+    if (n < 8 + 32)
+        return false;
+    const uint8_t* trailer = p + n - 32;
+    const size_t offsetSize = trailer[6];
+    const uint64_t objects = bigEndian(trailer + 8, 8);
+    const uint64_t table = bigEndian(trailer + 24, 8);
+    const size_t end = n - 32;
+    if (offsetSize < 1 || offsetSize > 8 || table < 8 || table >= end || objects > (end - table) / offsetSize)
+        return false;
+    for (uint64_t i = 0; i < objects; ++i) {
+        const uint64_t at = bigEndian(p + table + i * offsetSize, offsetSize);
+        if (at < 8 || at >= end)
+            return false;
+        const uint8_t marker = p[at];
+        const int kind = marker >> 4;
+        if (kind != 5 && kind != 6)
+            continue;
+        uint64_t count = marker & 0x0f;
+        uint64_t pos = at + 1;
+        if (count == 0x0f) {
+            // The length follows as an integer object: 0x1n and 2^n bytes.
+            if (pos >= end || (p[pos] >> 4) != 1)
+                return false;
+            const size_t bytes = size_t(1) << (p[pos] & 0x0f);
+            if (bytes > 8 || pos + 1 + bytes > end)
+                return false;
+            count = bigEndian(p + pos + 1, bytes);
+            pos += 1 + bytes;
+        }
+        const uint64_t unit = kind == 5 ? 1 : 2;
+        if (count > (end - pos) / unit)
+            return false;
+        for (uint64_t k = 0; k < count; ++k) {
+            const uint8_t* c = p + pos + k * unit;
+            if (c[0] == 0 && (unit == 1 || c[1] == 0))
+                return false;
+        }
+    }
+    return true;
+}
+
+// The same for the XML form: a NUL byte, or a character reference to 0 ("&#0;", "&#x00;").
+bool xmlTextsFreeOfNul(std::string_view text)
+{
+    if (text.find('\0') != std::string_view::npos)
+        return false;
+    for (size_t at = text.find("&#"); at != std::string_view::npos; at = text.find("&#", at + 2)) {
+        size_t i = at + 2;
+        const bool hex = i < text.size() && (text[i] == 'x' || text[i] == 'X');
+        if (hex)
+            ++i;
+        bool digits = false, nonZero = false;
+        for (; i < text.size() && std::isxdigit(static_cast<unsigned char>(text[i])) && (hex || std::isdigit(static_cast<unsigned char>(text[i]))); ++i) {
+            digits = true;
+            nonZero |= text[i] != '0';
+        }
+        if (digits && !nonZero)
+            return false;
     }
     return true;
 }
@@ -191,7 +270,7 @@ namespace NSPropertyListSerialization {
 std::optional<Json> propertyListWithData(std::string_view data) {
     if (data.empty() || data.size() > kMaxBytes) return std::nullopt;
     bool binary = data.size() >= 8 && std::memcmp(data.data(), "bplist00", 8) == 0;
-    if (!binary && !xmlNestingWithinLimit(data)) return std::nullopt;
+    if (binary ? !binaryTextsFreeOfNul(data) : !xmlNestingWithinLimit(data) || !xmlTextsFreeOfNul(data)) return std::nullopt;
     plist_t root = nullptr;
     if (binary) {
         plist_from_bin(data.data(), static_cast<uint32_t>(data.size()), &root);

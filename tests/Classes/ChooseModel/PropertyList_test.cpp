@@ -72,6 +72,17 @@ TEST_F(PropertyListTest, KeepsTheFilesKeyOrder)
     EXPECT_EQ(v->begin().key(), "z");
 }
 
+// A binary list whose one dictionary key is "T\0tle": the object table patched by hand from
+// libplist's own output.
+std::string binaryKeyWithNul()
+{
+    std::string bin = binaryOf(xml("<dict><key>Title</key><string>x</string></dict>"));
+    const size_t at = bin.find("Title");
+    EXPECT_NE(at, std::string::npos);
+    bin[at + 1] = '\0';
+    return bin;
+}
+
 TEST_F(PropertyListTest, RefusesWhatIsNotAWholeList)
 {
     const std::string good = xml("<array><dict><key>Title</key><string>单图</string></dict></array>");
@@ -93,6 +104,11 @@ TEST_F(PropertyListTest, RefusesWhatIsNotAWholeList)
         { "nested past the limit", xml(deep) },
         { "binary cut short", binary.substr(0, binary.size() - 9) },
         { "binary header alone", "bplist00" },
+        // libplist would stop the process on a dictionary key holding a NUL byte: refused before.
+        { "XML key with a NUL reference", xml("<dict><key>a&#0;b</key><string>x</string></dict>") },
+        { "XML key with a hex NUL reference", xml("<dict><key>a&#x00;</key><string>x</string></dict>") },
+        { "XML with a NUL byte", xml(std::string("<dict><key>a\0b</key><string>x</string></dict>", 45)) },
+        { "binary key with a NUL byte", binaryKeyWithNul() },
     };
     for (const auto& c : cases)
         EXPECT_FALSE(NSPropertyListSerialization::propertyListWithData(c.data)) << c.what;
