@@ -70,10 +70,12 @@ std::vector<std::shared_ptr<RZModelLayout>>& RZEditChooseModelController::layout
 
 std::shared_ptr<RZSiftLayoutView> RZEditChooseModelController::siftHeaderView()
 {
+    // Loading the view builds the bar (viewDidLoad reads this getter), so load it before looking.
+    auto grid = view();
     if (!m_siftHeaderView) {
-        m_siftHeaderView = RZSiftLayoutView::initWithFrame(CGRectMake(0, 64, view()->frame().size.width, 36));
+        m_siftHeaderView = RZSiftLayoutView::initWithFrame(CGRectMake(0, 64, grid->frame().size.width, 36));
         m_siftHeaderView->setDelegate(std::static_pointer_cast<RZSiftModelViewDelegate>(self<RZEditChooseModelController>()));
-        view()->addSubview(m_siftHeaderView);
+        grid->addSubview(m_siftHeaderView);
     }
     return m_siftHeaderView;
 }

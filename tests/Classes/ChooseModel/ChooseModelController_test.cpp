@@ -416,6 +416,18 @@ TEST_P(ChooseModelControllerTest, AnEmptyCatalogueGivesAnEmptyGrid)
     EXPECT_EQ(chooser->siftHeaderView()->buttons().size(), 5u);
 }
 
+TEST_P(ChooseModelControllerTest, TheBarIsMadeOnceWhicheverIsReadFirst)
+{
+    // The bar read before the view exists: loading the view makes it, and the getter keeps that one.
+    auto fresh = RZEditChooseModelController::create();
+    auto bar = fresh->siftHeaderView();
+    EXPECT_EQ(fresh->siftHeaderView(), bar);
+    int bars = 0;
+    for (auto& v : fresh->view()->subviews())
+        bars += std::dynamic_pointer_cast<RZSiftLayoutView>(v) != nullptr;
+    EXPECT_EQ(bars, 1);
+}
+
 INSTANTIATE_TEST_SUITE_P(Models, ChooseModelControllerTest, ::testing::Values("iPhone7,2", "iPhone6,1"));
 
 } // namespace
