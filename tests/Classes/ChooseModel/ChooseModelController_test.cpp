@@ -6,6 +6,7 @@
 
 #include <ChooseModel/Controller/RZEditChooseModelController.h>
 #include <Edit/View/Panels/RZEditModelcell.h>
+#include <Foundation/NSBundle.h>
 #include <Main/Controller/RZNavigationController.h>
 #include <Main/Controller/RZPlaceholderController.h>
 #include <SDK/Umeng/UMAnalytics.h>
@@ -414,6 +415,22 @@ TEST_P(ChooseModelControllerTest, AnEmptyCatalogueGivesAnEmptyGrid)
     EXPECT_TRUE(chooser->layouts().empty());
     EXPECT_TRUE(chooser->collectionView()->visibleCells().empty());
     EXPECT_EQ(chooser->siftHeaderView()->buttons().size(), 5u);
+}
+
+TEST_P(ChooseModelControllerTest, AMalformedCategoryListGivesAnEmptyBarOverEveryLayout)
+{
+    const auto bundle = tempDir / "bundle";
+    std::filesystem::create_directories(bundle);
+    std::filesystem::copy_file(NSBundle::mainBundle()->bundlePath() + "/Info.json", bundle / "Info.json");
+    NSData::writeToFile(std::string("<plist><array><dict><key>Title</key><string>单图"), (bundle / "SelectLayout.plist").string());
+    NSBundle::setMainBundlePath(bundle.string());
+    open(2, "添加一页");
+    NSBundle::setMainBundlePath({});
+    EXPECT_TRUE(chooser->siftHeaderView()->buttons().empty());
+    EXPECT_EQ(shownIDs(), (std::vector<int64_t> { 11, 12, 13, 14, 15, 16 }));
+    EXPECT_EQ(chooser->collectionView()->visibleCells().size(), 6u);
+    tapLayout(11);
+    EXPECT_EQ(editor->pages.size(), 1u) << "the grid still works";
 }
 
 TEST_P(ChooseModelControllerTest, TheBarIsMadeOnceWhicheverIsReadFirst)

@@ -129,11 +129,23 @@ TEST_F(LayoutGalleryTest, SectionsHeadersAndGeometry)
     auto centre = gallery->collectionView->convertPointToView(cell->center(), nullptr);
     EXPECT_LE(colourDistance(at(screen, centre.x, centre.y), rgb(40, 90, 200)), 6);
 
-    // Tapping a thumbnail changes nothing.
+    // Tapping a thumbnail changes nothing; a long press offers the platform's edit menu, whose
+    // actions do nothing either.
     ASSERT_TRUE(host->tap(std::static_pointer_cast<UIView>(cell->imageView)));
     host->advance(0.5);
     EXPECT_TRUE(root->presentedViewController());
     EXPECT_EQ(RZSqliteTool::cacheLayouts().size(), 6u);
+    const auto ip = NSIndexPath::indexPathForItem(0, 1);
+    EXPECT_EQ(gallery->collectionView->menuActionsForItemAtIndexPath(ip), (std::vector<std::string> { "cut:", "copy:", "paste:" }));
+    EXPECT_TRUE(gallery->collectionView->showMenuForItemAtIndexPath(ip));
+    gallery->collectionView->performMenuAction("copy:");
+    host->drain();
+    EXPECT_EQ(RZSqliteTool::cacheLayouts().size(), 6u);
+
+    // The close button dismisses the gallery.
+    ASSERT_TRUE(host->tap(gallery->closeButton()));
+    host->advance(0.6);
+    EXPECT_FALSE(root->presentedViewController());
 }
 
 TEST_F(LayoutGalleryTest, TheStripJumpsToASectionAndSkipsAnEmptyOne)
