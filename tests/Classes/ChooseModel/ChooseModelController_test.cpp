@@ -385,13 +385,16 @@ TEST_P(ChooseModelControllerTest, APickerOfTypeThreeIsOnlyForwarded)
 
 TEST_P(ChooseModelControllerTest, VersionOneClosesThenHandsTheLayoutBack)
 {
+    UMAnalytics::reset();
     open(1, "切换版式");
+    EXPECT_EQ(UMAnalytics::openPages(), std::vector<std::string> { "选择版式" }) << "the page logged while it shows";
     EXPECT_EQ(chooser->navigationItem()->title(), "切换版式");
     tapLayout(13);
     EXPECT_EQ(editor->layouts, std::vector<int64_t> { 13 });
     EXPECT_TRUE(editor->layoutAfterDismissal);
     EXPECT_TRUE(editor->pages.empty());
     EXPECT_FALSE(picker()) << "no photos asked for in a switch";
+    EXPECT_TRUE(UMAnalytics::openPages().empty());
 }
 
 TEST_P(ChooseModelControllerTest, OtherVersionsDoNothingAndCloseTellsTheEditor)
