@@ -16,11 +16,18 @@ namespace fs = std::filesystem;
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
-    static const fs::path root = [] {
-        fs::path p = fs::temp_directory_path() / ("folio-fuzz-package-" + std::to_string(getpid()));
-        fs::create_directories(p);
-        return p;
-    }();
+    // One scratch folder per process, removed when the process ends.
+    struct Scratch {
+        fs::path path = fs::temp_directory_path() / ("folio-fuzz-package-" + std::to_string(getpid()));
+        Scratch() { fs::create_directories(path); }
+        ~Scratch()
+        {
+            std::error_code ec;
+            fs::remove_all(path, ec);
+        }
+    };
+    static const Scratch scratch;
+    const fs::path& root = scratch.path;
     const fs::path zip = root / "in.zip";
     const fs::path into = root / "out";
     std::error_code ec;
