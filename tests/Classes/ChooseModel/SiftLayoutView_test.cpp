@@ -4,6 +4,7 @@
 // the headless host and checked on the rendered picture.
 #include "ChooseModelTestSupport.h"
 
+#include <ChooseModel/View/RZSiftInfoCell.h>
 #include <ChooseModel/View/RZSiftLayoutView.h>
 #include <Foundation/NSBundle.h>
 #include <Foundation/NSData.h>
@@ -12,6 +13,7 @@
 #include <UIKit/NSStringDrawing.h>
 #include <UIKit/UIButton.h>
 #include <UIKit/UIFont.h>
+#include <UIKit/UILabel.h>
 #include <UIKit/UIScrollView.h>
 
 #include <limits>
@@ -194,6 +196,31 @@ TEST_P(SiftLayoutViewTest, AMalformedOrMissingListGivesAnEmptyBar)
     auto missing = makeBar();
     EXPECT_TRUE(missing->buttons().empty());
     NSBundle::setMainBundlePath({});
+}
+
+TEST_P(SiftLayoutViewTest, TheInfoCellCentresItsTitleAndMarksTheChoice)
+{
+    auto cell = RZSiftInfoCell::create(CGRectMake(10, 200, 80, 36));
+    cell->setTitle(std::string("单图"));
+    window->addSubview(cell);
+    host->drain();
+    EXPECT_EQ(cell->titleLabel->text(), "单图");
+    EXPECT_EQ(cell->titleLabel->textAlignment(), NSTextAlignmentCenter);
+    EXPECT_EQ(cell->titleLabel->frame(), CGRectMake(0, 0, 80, 36));
+    auto inkIn = [&](uint32_t colour) {
+        auto picture = host->renderView(cell);
+        int hits = 0;
+        for (size_t y = 0; y < CGImageGetHeight(picture); ++y)
+            for (size_t x = 0; x < CGImageGetWidth(picture); ++x)
+                hits += colourDistance(rgbOf(picture->pixelAt(x, y)), colour) <= 30;
+        return hits;
+    };
+    EXPECT_GT(inkIn(rgb(107, 112, 115)), 10);
+    EXPECT_EQ(inkIn(rgb(250, 97, 67)), 0);
+    cell->setSelected(true);
+    EXPECT_GT(inkIn(rgb(250, 97, 67)), 10);
+    cell->setSelected(false);
+    EXPECT_EQ(inkIn(rgb(250, 97, 67)), 0);
 }
 
 INSTANTIATE_TEST_SUITE_P(Models, SiftLayoutViewTest, ::testing::Values("iPhone7,2", "iPhone6,1"));
