@@ -12,6 +12,7 @@
 #include <minizip/unzip.h>
 
 #include <cstring>
+#include <filesystem>
 
 namespace RZLayoutPackage {
 
@@ -116,7 +117,8 @@ UnzipResult unzipFileAtPath(const std::string& zipPath, const std::string& desti
         auto path = Sandbox::safeAppend(destination, relative);
         if (!path)
             return fail(UnzipStatus::EntryOutside, entryName);
-        e.path = *path;
+        // "a//b" and "a/./b" name the file "a/b": the path is written and reported in that form.
+        e.path = std::filesystem::path(*path).lexically_normal().string();
         e.size = info.uncompressed_size;
         total += e.size;
         if (entries.size() >= kMaxEntries || total > kMaxUnpackedBytes)

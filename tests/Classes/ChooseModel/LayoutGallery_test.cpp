@@ -277,6 +277,14 @@ TEST_F(LayoutGalleryTest, UnpackingChecksEveryEntryBeforeWritingAny)
     EXPECT_EQ(NSData::dataWithContentsOfFile(into + "/dir/a.txt"), "A");
     EXPECT_EQ(NSData::dataWithContentsOfFile(into + "/b.txt")->size(), 100000u);
 
+    // Names with doubled or "." components are written and reported as the file they name.
+    fs::remove_all(into);
+    ASSERT_TRUE(LayoutResources::writeZip(zip, { { "dir//a.txt", "A" }, { "./b.txt", "B" }, { "dir/./c.txt", "C" } }));
+    r = RZLayoutPackage::unzipFileAtPath(zip, into);
+    EXPECT_EQ(r.status, RZLayoutPackage::UnzipStatus::Unpacked);
+    EXPECT_EQ(r.files, (std::vector<std::string> { into + "/dir/a.txt", into + "/b.txt", into + "/dir/c.txt" }));
+    EXPECT_EQ(NSData::dataWithContentsOfFile(into + "/dir/c.txt"), "C");
+
     // Not a zip, a truncated zip, a missing file.
     NSData::writeToFile(std::string("PK\x03\x04 not really"), zip);
     EXPECT_EQ(RZLayoutPackage::unzipFileAtPath(zip, into).status, RZLayoutPackage::UnzipStatus::Unreadable);
