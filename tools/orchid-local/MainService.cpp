@@ -1,4 +1,5 @@
 // The main service: start-up, catalogue, works and their pages, feeds, search, upload grants.
+#include "LayoutCatalogue.h"
 #include "Service.h"
 
 #include <Foundation/Digest.h>
@@ -29,7 +30,7 @@ Answer layoutList(Call& c)
     for (const auto& l : c.s.layouts)
         if (count <= 0 || list.size() < static_cast<size_t>(count))
             list.push_back(l);
-    return answer(list);
+    return answer(layoutsAsServed(list, c.s.base()));
 }
 
 Answer themeList(Call& c) { return answer(c.s.themes); }

@@ -1,6 +1,7 @@
 // The stand-in's core: the request pipeline every call goes through (reading the request, the
 // signature, the fault a test asked for, the route table, the store commit, the envelope), the
 // shapes answers share, and the public interface.
+#include "LayoutCatalogue.h"
 #include "Service.h"
 
 #include <Foundation/Digest.h>
@@ -45,6 +46,7 @@ const std::vector<Service>& services()
         { "upyun", upYunRoutes, Access::Open, false },
         { "qcloud", qCloudRoutes, Access::Open, false },
         { "blob", blobRoutes, Access::Open, false },
+        { "layouts", layoutPictureRoutes, Access::Open, false },
         { "img", pictureRoutes, Access::Open, false },
         { "music", pictureRoutes, Access::Open, false },
         { "static", pictureRoutes, Access::Open, false },
@@ -270,13 +272,7 @@ OrchidLocal::Impl::~Impl()
 
 void OrchidLocal::Impl::seedCatalogue()
 {
-    // A small catalogue so a fresh app has something to sync.
-    layouts = Json::parse(R"([
-        {"ID":1,"Label":"封面","Description":"单图封面","Thumbnail":"","Sort":1,"Category":"封面","AllowCustom":false,"AllowSwitch":1,"FontRuleType":"Title",
-         "Medias":[{"Category":2,"X":0,"Y":0,"W":320,"H":504,"R":0},{"Category":1,"Text":"标题","X":20,"Y":380,"W":280,"H":40,"R":0,"MaxLength":20}]},
-        {"ID":2,"Label":"图文","Description":"上图下文","Thumbnail":"","Sort":2,"Category":"图文","AllowCustom":true,"AllowSwitch":1,"FontRuleType":"TitleContent",
-         "Medias":[{"Category":2,"X":0,"Y":0,"W":320,"H":300,"R":0},{"Category":56,"Text":"正文","X":20,"Y":320,"W":280,"H":160,"R":0,"MaxLength":200}]}
-    ])");
+    layouts = catalogueLayouts();
     themes = Json::parse(R"([
         {"ThemeName":"简约","SerialNumber":1,"BgMusic":"","Thumbnail":"","Rule":{"FontFamilyRules":{"Title":{"Title":"FZLanTingHei-L-GBK"},"TitleContent":{"Title":"FZLanTingHei-L-GBK","Content":"FZLanTingHei-L-GBK"}}}},
         {"ThemeName":"复古","SerialNumber":2,"BgMusic":"","Thumbnail":"","Rule":{"FontFamilyRules":{"Title":{"Title":"FZLanTingHei-L-GBK"}}}}

@@ -69,7 +69,7 @@ TEST_F(CanvasPictureTest, TheDemoDraftsFirstPage)
     bool booted = false;
     RZNetWorkTool::bootStart([&](bool) { booted = true; });
     ASSERT_TRUE(runUntil([&] { return booted; }, 20));
-    ASSERT_TRUE(RZSqliteTool::searchLayoutWithGuid(1));
+    ASSERT_FALSE(RZSqliteTool::cacheLayouts().empty());
 
     // The demo account's draft, stored in its per-user database and read back.
     Json works = server.state()["works"];
@@ -92,7 +92,8 @@ TEST_F(CanvasPictureTest, TheDemoDraftsFirstPage)
     HeadlessHost host(HostOptions { CGSizeMake(375, 667), 2, false });
     auto editor = std::make_shared<RecordingEditor>();
     auto canvas = makeCanvas(canvasFrame(), editor, 0, page, work->ID, work->ThemeId);
-    // One media on a two-slot layout: the page is rebuilt from itself and loses nothing.
+    // One media: on the catalogue's layout of the page when that has one slot, else rebuilt from
+    // the page itself; either way nothing is lost.
     ASSERT_EQ(page->Medias.size(), 1u);
     EXPECT_EQ(page->Medias[0]->Uri, uri);
     EXPECT_EQ(canvas->imageItems.size(), 1u);

@@ -220,7 +220,10 @@ TEST(ElementFactory, OneRowPerKnownCategory)
         ASSERT_TRUE(k->make);
         auto made = k->make();
         ASSERT_TRUE(made);
-        EXPECT_TRUE(made->subviews().empty());
+        // A plain initialisation: nothing bound or placed yet (an element may make its own parts).
+        EXPECT_EQ(made->frame(), CGRectZero) << r.category;
+        EXPECT_FALSE(made->superview()) << r.category;
+        EXPECT_FALSE(made->modelMedia) << r.category;
     }
     for (int64_t none : { 0, 4, 10, 59, 12, 99, 101, -1 })
         EXPECT_EQ(RZElementKindFor(none), nullptr) << none;

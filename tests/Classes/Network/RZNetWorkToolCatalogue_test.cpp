@@ -6,6 +6,8 @@
 #include <Foundation/Gzip.h>
 #include <Foundation/NSUserDefaults.h>
 
+#include <LayoutCatalogue.h>
+
 namespace {
 
 class CatalogueTest : public ServiceTest {
@@ -19,6 +21,8 @@ protected:
         return result.value_or(false);
     }
     size_t count(const std::string& route) { return server.requestsTo(route).size(); }
+    // The layouts the stand-in seeds.
+    static size_t seededLayouts() { return orchid::catalogueLayouts().size(); }
     int64_t storedVersion(const std::string& key) { return NSUserDefaults::standardUserDefaults()->integerForKey(key); }
 };
 
@@ -29,7 +33,7 @@ TEST_F(CatalogueTest, FirstStartFillsEveryCatalogueAndAnUnchangedOneIsNotFetched
     EXPECT_EQ(count("/Layout/GetList"), 1u);
     EXPECT_EQ(count("/theme/themes"), 1u);
     EXPECT_EQ(count("/Media/Musics"), 1u);
-    EXPECT_EQ(RZSqliteTool::cacheLayouts().size(), 2u);
+    EXPECT_EQ(RZSqliteTool::cacheLayouts().size(), seededLayouts());
     EXPECT_EQ(RZSqliteTool::cacheTopics().size(), 2u);
     EXPECT_EQ(RZSqliteTool::cacheBgmList().size(), 2u);
     EXPECT_EQ(storedVersion("LayoutVersion"), 3);
@@ -66,7 +70,8 @@ TEST_F(CatalogueTest, ChangedVersionsReplaceByIDAndKeepTheUsersOwnMusic)
     EXPECT_EQ(count("/Media/Musics"), 2u);
 
     auto stored = RZSqliteTool::cacheLayouts();
-    ASSERT_EQ(stored.size(), 3u) << "layout 1 stays, 2 is replaced, 3 is added";
+    ASSERT_EQ(stored.size(), seededLayouts() + 2) << "the seeded layouts stay, 2 and 3 are added";
+    ASSERT_TRUE(RZSqliteTool::searchLayoutWithGuid(257)) << "a layout the new answer does not name stays";
     auto two = RZSqliteTool::searchLayoutWithGuid(2);
     ASSERT_TRUE(two);
     EXPECT_EQ(two->Label, "新图文");
@@ -96,7 +101,7 @@ TEST_P(BadCatalogue, LeavesTheStoredCatalogueAndItsVersionAndRetriesNextTime)
     server.setCatalogueVersions(2, 2, 2);
     server.failNext(c.route, c.fault);
     boot();
-    EXPECT_EQ(RZSqliteTool::cacheLayouts().size(), 2u);
+    EXPECT_EQ(RZSqliteTool::cacheLayouts().size(), seededLayouts());
     EXPECT_EQ(RZSqliteTool::cacheTopics().size(), 2u);
     EXPECT_EQ(RZSqliteTool::cacheBgmList().size(), 2u);
     std::string key = std::string(c.route) == "/Layout/GetList" ? "LayoutVersion" : std::string(c.route) == "/theme/themes" ? "ThemeVersion" : "MusicVersion";

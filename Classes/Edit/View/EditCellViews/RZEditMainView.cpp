@@ -1,6 +1,11 @@
 #include <Edit/View/EditCellViews/RZEditMainView.h>
 
+#include <Edit/View/EditCellViews/MVStickerView.h>
 #include <Edit/View/EditCellViews/RZEditMaskView.h>
+#include <Edit/View/EditCellViews/RZEditMoreTextView.h>
+#include <Edit/View/EditCellViews/RZEditSingleTextView.h>
+#include <Edit/View/EditCellViews/RZEditTextView.h>
+#include <Edit/View/Panels/RZTextInputView.h>
 #include <Foundation/Log.h>
 #include <Main/Category/UIColorCategory.h>
 #include <Main/Category/UIImage+Category.h>
@@ -23,22 +28,25 @@ namespace {
 // The element of a category whose class is not in the tree yet.
 std::shared_ptr<RZEditBasicView> plainElement() { return RZEditBasicView::initWithFrame(CGRectZero); }
 std::shared_ptr<RZEditBasicView> maskElement() { return RZEditMaskView::initWithFrame(CGRectZero); }
+std::shared_ptr<RZEditBasicView> singleTextElement() { return RZEditSingleTextView::initWithFrame(CGRectZero); }
+std::shared_ptr<RZEditBasicView> styledTextElement() { return RZEditTextView::initWithFrame(CGRectZero); }
+std::shared_ptr<RZEditBasicView> moreTextElement() { return RZEditMoreTextView::initWithFrame(CGRectZero); }
 } // namespace
 
 const std::vector<RZElementKind>& RZElementKinds()
 {
     static const std::vector<RZElementKind> kinds = {
-        { 1, "RZEditSingleTextView", "stupTextViewWith", plainElement },
+        { 1, "RZEditSingleTextView", "stupTextViewWith", singleTextElement },
         { 2, "RZEditImageView", "stupImageViewWith", plainElement },
         { 3, "RZEditMapView", "stupMapViewWith", plainElement },
         { 5, "RZEditVideoView", "stupMediaViewWith", plainElement },
         { 6, "RZEditSignUpView", "stupSignUpViewWith", plainElement },
-        { 7, "RZEditTextView", "stupTextToImageViewWith", plainElement },
-        { 58, "RZEditTextView", "stupTextToImageViewWith", plainElement },
+        { 7, "RZEditTextView", "stupTextToImageViewWith", styledTextElement },
+        { 58, "RZEditTextView", "stupTextToImageViewWith", styledTextElement },
         { 8, "RZEditRichImageView", "stupRichImageViewWith", plainElement },
         { 9, "RZEditApplyImageView", "stupApplyImageViewWith", plainElement },
         { 11, "RZEditSignupAdvancedView", "stupSignupAdvancedViewWith", plainElement },
-        { 56, "RZEditMoreTextView", "stupMoreLineTextViewWith", plainElement },
+        { 56, "RZEditMoreTextView", "stupMoreLineTextViewWith", moreTextElement },
         { 57, "RZEditMaskView", "stupMaskViewWith", maskElement },
         { 60, "RZEditMaskView", "stupMaskViewWith", maskElement },
         { 100, "RZEditGravityView", "stupGravityViewWith", plainElement },
@@ -403,6 +411,28 @@ void RZEditMainView::setOldPage(const std::shared_ptr<RZPublishPageModel>& page)
     saveReport();
 }
 
+void RZEditMainView::prepareStyledText(RZEditTextView& text, const std::shared_ptr<RZModelMedia>& slot)
+{
+    // What the styled text reads while it binds: it puts its sticker frame beside itself in the
+    // content view, so it is added there before binding.
+    std::weak_ptr<RZEditMainView> weak = self<RZEditMainView>();
+    text.initBlock = [weak](const std::shared_ptr<MVStickerView>& sticker) {
+        if (auto canvas = weak.lock())
+            canvas->mvViews.push_back(sticker);
+    };
+    text.index = int64_t(m_medias.size());
+    text.Maxlength = slot->MaxLength;
+    text.layoutId = layout ? layout->ID : 0;
+    contentView->addSubview(text.self<RZEditTextView>());
+    text.theme = theme();
+    if (slot->fontType.is_string() && !slot->fontType.get<std::string>().empty())
+        text.fontType = slot->fontType.get<std::string>();
+    else if (slot->fontType.is_number_integer())
+        text.fontType = std::to_string(slot->fontType.get<int64_t>());
+    else
+        text.fontType = layout ? layout->FontRuleType : std::nullopt;
+}
+
 std::shared_ptr<RZEditBasicView> RZEditMainView::makeElement(const RZElementKind& kind, const std::shared_ptr<RZModelMedia>& slot)
 {
     auto self = this->self<RZEditMainView>();
@@ -410,13 +440,16 @@ std::shared_ptr<RZEditBasicView> RZEditMainView::makeElement(const RZElementKind
     auto element = kind.make();
     if (category == 2 || category == 7 || category == 58 || category == 8)
         element->workID = workID;
+    if (auto text = std::dynamic_pointer_cast<RZEditTextView>(element))
+        prepareStyledText(*text, slot);
     element->setModelMedia(slot);
     element->index = int64_t(m_medias.size());
     element->page = oldPage;
     if (category != 57 && category != 60)
         element->delegate = std::static_pointer_cast<RZEditBasicViewDelegate>(self);
     m_medias.push_back(element->media());
-    contentView->addSubview(element);
+    if (element->superview() != contentView)
+        contentView->addSubview(element);
     editViews.push_back(element);
 
     switch (category) {
@@ -426,6 +459,8 @@ std::shared_ptr<RZEditBasicView> RZEditMainView::makeElement(const RZElementKind
         element->setFrame(f);
         element->setBackgroundColor(UIColor::clearColor());
         element->media()->Type = slot->Type;
+        if (auto single = std::dynamic_pointer_cast<RZEditSingleTextView>(element))
+            single->inputView = std::dynamic_pointer_cast<RZTextInputView>(inputView.lock());
         break;
     }
     case 2:
@@ -577,9 +612,11 @@ void RZEditMainView::setShowBottomView(bool show)
     }
 }
 
-void RZEditMainView::setShowTipColor(bool)
+void RZEditMainView::setShowTipColor(bool show)
 {
-    // The sticker frames of styled texts take the flag; the page has none until they exist.
+    for (const auto& view : mvViews)
+        if (auto sticker = std::dynamic_pointer_cast<MVStickerView>(view))
+            sticker->setShowTipColor(show);
 }
 
 void RZEditMainView::changeLayout()
@@ -604,7 +641,15 @@ void RZEditMainView::addFolioPage()
 
 void RZEditMainView::superClick()
 {
-    // Styled texts in editing close through their sticker frames (none on a page without them).
+    // Every styled text still in editing (its resize handle shows) closes, and so commits.
+    const auto frames = mvViews;
+    for (const auto& view : frames) {
+        auto sticker = std::dynamic_pointer_cast<MVStickerView>(view);
+        if (!sticker || !sticker->resizingControl() || sticker->resizingControl()->isHidden())
+            continue;
+        if (auto d = sticker->delegate.lock())
+            d->stickerViewDidClose(*sticker);
+    }
     if (auto d = delegate.lock())
         d->selectAtIndex(m_index);
 }

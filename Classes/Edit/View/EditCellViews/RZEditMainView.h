@@ -21,6 +21,7 @@
 #include <string>
 #include <vector>
 
+class RZEditTextView;
 class UIButton;
 class UIImageView;
 class UILabel;
@@ -133,6 +134,7 @@ protected:
 
 private:
     void setLayout(const std::shared_ptr<RZModelLayout>& layout);
+    void prepareStyledText(RZEditTextView& text, const std::shared_ptr<RZModelMedia>& slot);
     std::shared_ptr<RZEditBasicView> makeElement(const RZElementKind& kind, const std::shared_ptr<RZModelMedia>& slot);
     void addArrowButtons(const std::shared_ptr<RZEditBasicView>& element);
     void attachMasks();
