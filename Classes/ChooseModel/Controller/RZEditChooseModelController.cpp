@@ -2,6 +2,7 @@
 
 #include <ChooseModel/View/RZChooseModelNavBar.h>
 #include <Edit/View/Panels/RZEditModelcell.h>
+#include <Edit/Model/RZLayoutSwitch.h>
 #include <Main/Category/NSObject+Transtion.h>
 #include <Main/Category/NSObjectCategory.h>
 #include <Main/Controller/RZNavigationController.h>
@@ -19,14 +20,6 @@ namespace {
 const char* const kCellID = "editModelCell";
 const char* const kPageName = "选择版式";
 
-std::shared_ptr<RZPublishMedias> deepCopy(const RZPublishMedias& media)
-{
-    auto copy = std::make_shared<RZPublishMedias>(media);
-    for (auto& item : copy->MediaItems)
-        if (item)
-            item = deepCopy(*item);
-    return copy;
-}
 } // namespace
 
 RZEditChooseModelController::RZEditChooseModelController(std::shared_ptr<UICollectionViewLayout> layout)
@@ -160,78 +153,6 @@ void RZEditChooseModelController::siftModelViewDidSelectedWith(RZSiftLayoutView&
     keepBarInPlace();
 }
 
-std::shared_ptr<RZPublishMedias> RZEditChooseModelController::mediaForSlot(const RZModelMedia& slot)
-{
-    auto media = std::make_shared<RZPublishMedias>();
-    media->Category = slot.Category;
-    media->TextAlignment = slot.TextAlignment;
-    media->ID = 0;
-    media->needUpdate = true;
-    // The page gets its own items: the pour writes photo paths into them, and the cached layout
-    // must not carry those into the next page built from it.
-    for (const auto& item : slot.MediaItems)
-        if (item)
-            media->MediaItems.push_back(deepCopy(*item));
-    media->Type = 2;
-    return media;
-}
-
-// The counting rule of version 2 (one place; the editor's layout switch has its own).
-RZEditChooseModelController::PhotoRequest RZEditChooseModelController::photoRequestFor(const std::vector<std::shared_ptr<RZPublishMedias>>& medias)
-{
-    PhotoRequest request;
-    for (const auto& media : medias) {
-        if (!media)
-            continue;
-        if (!media->MediaItems.empty()) {
-            request.count = 7;
-            request.type = 2;
-        }
-        if (media->Category == 2)
-            ++request.count;
-    }
-    return request;
-}
-
-bool RZEditChooseModelController::pourPhotos(RZPublishPageModel& page, const std::vector<std::string>& paths)
-{
-    size_t next = 0;
-    bool rich = false;
-    for (const auto& media : page.Medias) {
-        if (!media)
-            continue;
-        if (media->Category == 2) {
-            // In mode 2 the user may pick fewer photos than there are slots: the rest stay empty
-            // rather than name a file that does not exist.
-            if (next < paths.size()) {
-                media->originalImagePath = paths[next];
-                media->contount = paths[next];
-                ++next;
-            }
-        } else if (media->Category == 8) {
-            rich = true;
-            const size_t remaining = next < paths.size() ? paths.size() - next : 0;
-            std::vector<std::shared_ptr<RZPublishMedias>> items;
-            items.reserve(remaining);
-            for (size_t j = 0; j < remaining; ++j) {
-                std::shared_ptr<RZPublishMedias> item;
-                if (j < media->MediaItems.size() && media->MediaItems[j])
-                    item = media->MediaItems[j];
-                else {
-                    item = std::make_shared<RZPublishMedias>();
-                    item->Category = 2;
-                }
-                item->originalImagePath = paths[next + j];
-                item->contount = paths[next + j];
-                items.push_back(std::move(item));
-            }
-            media->MediaItems = std::move(items);
-            next += remaining;
-        }
-    }
-    return rich;
-}
-
 void RZEditChooseModelController::didSelectItemAtIndexPath(UICollectionView&, const NSIndexPath& indexPath)
 {
     const auto& list = layouts();
@@ -240,24 +161,18 @@ void RZEditChooseModelController::didSelectItemAtIndexPath(UICollectionView&, co
     auto layout = list[indexPath.item()];
     auto me = self<RZEditChooseModelController>();
     if (version == 2) {
-        auto newPage = std::make_shared<RZPublishPageModel>();
-        newPage->ID = 0;
-        newPage->LayoutID = layout->ID;
-        std::vector<std::shared_ptr<RZPublishMedias>> medias;
-        for (const auto& slot : layout->Medias)
-            if (slot)
-                medias.push_back(mediaForSlot(*slot));
-        newPage->Medias = std::move(medias);
-        page = newPage;
-        const PhotoRequest request = photoRequestFor(page->Medias);
-        if (request.count == 0) {
+        // The page, its own copies of the slots' items and the photos it needs, by the chooser rule
+        // the editor's model keeps.
+        const RZChooserPage built = RZLayoutSwitch::chooserPageForLayout(*layout);
+        page = built.page;
+        if (built.photoCount == 0) {
             if (auto d = delegate.lock())
                 d->chooseModelPage(page, std::nullopt, false);
             dismissViewControllerAnimated(false);
             NSObjectTranstion::topTranstionFade();
             return;
         }
-        createPicaAssetsPickerControllerWithCount(request.count, request.type);
+        createPicaAssetsPickerControllerWithCount(built.photoCount, built.pickerType);
     } else if (version == 1) {
         dismissViewControllerAnimated(false, [me, layout] {
             if (auto d = me->delegate.lock())
@@ -288,7 +203,7 @@ void RZEditChooseModelController::PicaAssetsPickerController(const std::shared_p
     }
     if (!page)
         return;
-    const bool rich = pourPhotos(*page, paths);
+    const bool rich = RZLayoutSwitch::pourChooserPhotos(*page, paths);
     if (d)
         d->chooseModelPage(page, paths, rich);
     auto me = self<RZEditChooseModelController>();

@@ -93,19 +93,6 @@ public:
     void cancel();
     std::shared_ptr<UIButton> closeButton() const { return m_closeButton; }
 
-    // What version 2 asks of the picker for a page's elements: the count, and mode 2 once a slot with
-    // items was met (1 otherwise). A count of 0 needs no picker.
-    struct PhotoRequest {
-        int64_t count = 0;
-        int64_t type = 1;
-    };
-    static PhotoRequest photoRequestFor(const std::vector<std::shared_ptr<RZPublishMedias>>& medias);
-    // Pours the photo paths into the page's elements in order; returns whether the page has a
-    // multi-picture element. A picture slot with no photo left stays empty.
-    static bool pourPhotos(RZPublishPageModel& page, const std::vector<std::string>& paths);
-    // The new page's element for one slot of the layout.
-    static std::shared_ptr<RZPublishMedias> mediaForSlot(const RZModelMedia& slot);
-
 protected:
     RZEditChooseModelController(std::shared_ptr<UICollectionViewLayout> layout);
 
