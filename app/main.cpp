@@ -10,6 +10,7 @@
 #include "DemoService.h"
 #include "FirstLaunchPlay.h"
 
+#include <AssetsLibrary/ALSamplePhotos.h>
 #include <Foundation/Json.h>
 #include <Foundation/Sandbox.h>
 #include <Host/DesktopHost.h>
@@ -22,6 +23,7 @@
 #include <SDK/WeChat/WXApi.h>
 #include <SDK/Weibo/WeiboSDK.h>
 #include <UIKit/UIApplication.h>
+#include <UIKit/UIImagePickerController.h>
 
 #include <CLI/CLI.hpp>
 #include <fontconfig/fontconfig.h>
@@ -313,6 +315,11 @@ int run(const Options& options, Steady::time_point began)
     WXApi::setInstalled(RZAppKeys::installed("WeChat"));
     QQApiInterface::setInstalled(RZAppKeys::installed("QQ"));
     WeiboSDK::setInstalled(RZAppKeys::installed("Weibo"));
+
+    // A photo library without files gets the sample photos, so quick create has photos to pick
+    // (a kept home keeps its own library).
+    if (!options.firstFrame)
+        ALCopyPhotosIntoEmptyLibrary(FOLIO_SAMPLE_PHOTOS_DIR, UIImagePickerController::photoLibraryPath());
 
     fonts.join();
     folders.started();

@@ -3,6 +3,7 @@
 // shapes answers share, and the public interface.
 #include "LayoutCatalogue.h"
 #include "Service.h"
+#include "Themes.h"
 
 #include <Foundation/Digest.h>
 
@@ -273,10 +274,7 @@ OrchidLocal::Impl::~Impl()
 void OrchidLocal::Impl::seedCatalogue()
 {
     layouts = catalogueLayouts();
-    themes = Json::parse(R"([
-        {"ThemeName":"简约","SerialNumber":1,"BgMusic":"","Thumbnail":"","Rule":{"FontFamilyRules":{"Title":{"Title":"FZLanTingHei-L-GBK"},"TitleContent":{"Title":"FZLanTingHei-L-GBK","Content":"FZLanTingHei-L-GBK"}}}},
-        {"ThemeName":"复古","SerialNumber":2,"BgMusic":"","Thumbnail":"","Rule":{"FontFamilyRules":{"Title":{"Title":"FZLanTingHei-L-GBK"}}}}
-    ])");
+    themes = seedThemes();
     musics = Json::parse(R"([
         {"Id":1,"Name":"清晨","Url":"/music/morning.mp3","Category":"轻音乐"},
         {"Id":2,"Name":"海浪","Url":"/music/waves.mp3","Category":"自然"}

@@ -39,6 +39,8 @@ public:
 
 protected:
     RZPlaceholderController() = default;
+    // For placeholders with behaviour of their own (the create-mode photo picker).
+    void setScreenName(std::string name) { m_screenName = std::move(name); }
 
 private:
     void showWayOut();

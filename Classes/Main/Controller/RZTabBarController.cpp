@@ -1,10 +1,12 @@
 #include <Main/Controller/RZTabBarController.h>
 
+#include <Edit/Controller/RZChooseThemeController.h>
 #include <Foundation/NSUserDefaults.h>
 #include <HUD/ProgressHUD.h>
 #include <Main/Category/NSObject+Transtion.h>
 #include <Main/Controller/RZNavigationController.h>
 #include <Main/Controller/RZPlaceholderController.h>
+#include <Main/Controller/RZQuickCreatePicker.h>
 #include <Main/Other/RZClientLogUploader.h>
 #include <Main/Other/RZHUDToast.h>
 #include <Main/Other/RZQuickCreate.h>
@@ -304,8 +306,8 @@ void RZTabBarController::createButtonTapped()
         return;
     }
     // The photo picker in create mode; its style step answers with PicaAssetsPickerController(...).
-    auto picker = RZPlaceholderController::create("PicaAssetsPickerController", "选择照片",
-        Json { { "type", 0 }, { "isCreatWork", true }, { "maximumNumberOfSelectionPhoto", 9 } });
+    auto picker = RZQuickCreatePicker::create(9);
+    picker->delegate = self<RZTabBarController>();
     m_picker = picker;
     presentViewController(RZNavigationController::initWithRootViewController(picker), true);
 }
@@ -347,25 +349,48 @@ void RZTabBarController::updateRedDot()
         m_redDot->setHidden(!show);
 }
 
-void RZTabBarController::PicaAssetsPickerController(const std::shared_ptr<UIViewController>& picker, const std::vector<std::string>& didQuickFinishPickingAssets,
+namespace {
+
+// The style step on the picker's stack (the one that sent the answer), or nullptr.
+std::shared_ptr<RZChooseThemeController> styleStepOf(const std::shared_ptr<UIViewController>& picker)
+{
+    auto nav = picker ? picker->navigationController() : nullptr;
+    if (!nav)
+        return nullptr;
+    const auto& stack = nav->viewControllers();
+    for (auto it = stack.rbegin(); it != stack.rend(); ++it)
+        if (auto step = std::dynamic_pointer_cast<RZChooseThemeController>(*it))
+            return step;
+    return nullptr;
+}
+
+} // namespace
+
+bool RZTabBarController::PicaAssetsPickerController(const std::shared_ptr<UIViewController>& picker, const std::vector<std::string>& didQuickFinishPickingAssets,
     const std::optional<std::vector<std::string>>&, int64_t andTheme, const Json& andMusic)
 {
-    // The style step sends its answer on every tap of its button: one work per creation.
+    // One work per creation: the step's button stays off until the end is reported, and
+    // RZQuickCreate refuses a second run anyway.
     if (m_quickCreate->isRunning())
-        return;
+        return false;
     if (picker)
         m_picker = picker;
     m_createOptions = andMusic.is_object() ? andMusic : Json::object();
     std::weak_ptr<RZTabBarController> weak = self<RZTabBarController>();
+    std::weak_ptr<RZChooseThemeController> step = styleStepOf(picker);
     m_quickCreate->onProgress = [](double fraction, size_t uploaded, size_t pictures) {
         ProgressHUD::showProgress(float(fraction), "图片上传中 " + std::to_string(uploaded) + "/" + std::to_string(pictures));
     };
-    m_quickCreate->onFailed = [](const std::string& message) {
+    m_quickCreate->onFailed = [step](const std::string& message) {
         ProgressHUD::dismiss();
         RZHUDToast::showError(message);
+        if (auto s = step.lock())
+            s->quickCreateDidEnd(false);
     };
-    m_quickCreate->onCreated = [weak](int64_t id, const Json& work) {
+    m_quickCreate->onCreated = [weak, step](int64_t id, const Json& work) {
         ProgressHUD::dismiss();
+        if (auto s = step.lock())
+            s->quickCreateDidEnd(true);
         auto me = weak.lock();
         if (!me)
             return;
@@ -384,8 +409,9 @@ void RZTabBarController::PicaAssetsPickerController(const std::shared_ptr<UIView
             open();
     };
     if (!m_quickCreate->start(didQuickFinishPickingAssets, andTheme, m_createOptions))
-        return;
+        return false;
     ProgressHUD::showProgress(0, "图片上传中...");
+    return true;
 }
 
 void RZTabBarController::openCreatedWork(int64_t workID, const Json& work, const Json& options)

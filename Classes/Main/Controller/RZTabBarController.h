@@ -5,6 +5,7 @@
 // messages or notices. Every 1800 s the client log goes up. The create button starts quick create:
 // the photo picker in create mode (up to 9 photos), whose style step answers here.
 #include <Foundation/Json.h>
+#include <Main/Controller/PicaAssetsPickerControllerDelegate.h>
 #include <Main/Tools/RZChangeVCsTool.h>
 #include <UIKit/UITabBarController.h>
 
@@ -22,7 +23,7 @@ class UIButton;
 class UIImageView;
 class UIView;
 
-class RZTabBarController : public UITabBarController, public RZMainTabs {
+class RZTabBarController : public UITabBarController, public RZMainTabs, public PicaAssetsPickerControllerDelegate {
 public:
     static std::shared_ptr<RZTabBarController> create();
     // A new tab bar in a new RZNavigationController, the tab bar also the stack's selfTopController
@@ -61,9 +62,10 @@ public:
 
     // Quick create: the style step's answer (the picker, photo paths, GUIDs (not read), the theme's
     // serial number, options "url", "goToEdit", "selectedBgmID", "selectedCustomBgm", "folioTitle",
-    // "folioDescription", "PNGs"). Ignored while a creation is under way.
-    void PicaAssetsPickerController(const std::shared_ptr<UIViewController>& picker, const std::vector<std::string>& didQuickFinishPickingAssets,
-        const std::optional<std::vector<std::string>>& andGuids, int64_t andTheme, const Json& andMusic);
+    // "folioDescription", "PNGs"). Ignored (false) while a creation is under way or without photos.
+    // The style step on the picker's stack hears when the creation it started ends (quickCreateDidEnd).
+    bool PicaAssetsPickerController(const std::shared_ptr<UIViewController>& picker, const std::vector<std::string>& didQuickFinishPickingAssets,
+        const std::optional<std::vector<std::string>>& andGuids, int64_t andTheme, const Json& andMusic) override;
     // The editor's delegate call when it closes (the second argument is always nil).
     void editController(const std::shared_ptr<UIViewController>& editor, const std::shared_ptr<NSObject>& didBackWith);
 

@@ -7,6 +7,7 @@
 #include <Foundation/NSUserDefaults.h>
 
 #include <LayoutCatalogue.h>
+#include <Themes.h>
 
 namespace {
 
@@ -34,7 +35,7 @@ TEST_F(CatalogueTest, FirstStartFillsEveryCatalogueAndAnUnchangedOneIsNotFetched
     EXPECT_EQ(count("/theme/themes"), 1u);
     EXPECT_EQ(count("/Media/Musics"), 1u);
     EXPECT_EQ(RZSqliteTool::cacheLayouts().size(), seededLayouts());
-    EXPECT_EQ(RZSqliteTool::cacheTopics().size(), 2u);
+    EXPECT_EQ(RZSqliteTool::cacheTopics().size(), orchid::seedThemes().size());
     EXPECT_EQ(RZSqliteTool::cacheBgmList().size(), 2u);
     EXPECT_EQ(storedVersion("LayoutVersion"), 3);
     EXPECT_EQ(storedVersion("ThemeVersion"), 4);
@@ -102,7 +103,7 @@ TEST_P(BadCatalogue, LeavesTheStoredCatalogueAndItsVersionAndRetriesNextTime)
     server.failNext(c.route, c.fault);
     boot();
     EXPECT_EQ(RZSqliteTool::cacheLayouts().size(), seededLayouts());
-    EXPECT_EQ(RZSqliteTool::cacheTopics().size(), 2u);
+    EXPECT_EQ(RZSqliteTool::cacheTopics().size(), orchid::seedThemes().size());
     EXPECT_EQ(RZSqliteTool::cacheBgmList().size(), 2u);
     std::string key = std::string(c.route) == "/Layout/GetList" ? "LayoutVersion" : std::string(c.route) == "/theme/themes" ? "ThemeVersion" : "MusicVersion";
     EXPECT_EQ(storedVersion(key), 1) << "the version is stored only with its rows";
@@ -185,7 +186,7 @@ TEST_F(CatalogueTest, UnreadableThemesAreAFailureOfTheirOwnNotAServiceAnswer)
         EXPECT_NE(failure->code(), 200);
         EXPECT_EQ(failure->code(), NSPropertyListReadCorruptError) << failure->description();
         EXPECT_NE(failure->description().find("themes"), std::string::npos) << failure->description();
-        EXPECT_EQ(RZSqliteTool::cacheTopics().size(), 2u) << "the stored themes stay";
+        EXPECT_EQ(RZSqliteTool::cacheTopics().size(), orchid::seedThemes().size()) << "the stored themes stay";
     }
     // A good answer the store refuses (a full disk) is a failure of its own too.
     ASSERT_TRUE(RZSqliteTool::catalogueDatabase()->executeStatements(
@@ -196,7 +197,7 @@ TEST_F(CatalogueTest, UnreadableThemesAreAFailureOfTheirOwnNotAServiceAnswer)
     EXPECT_NE(notStored->code(), 200);
     EXPECT_NE(notStored->code(), NSPropertyListReadCorruptError) << "told apart from an unreadable answer";
     EXPECT_NE(notStored->description().find("disk full"), std::string::npos) << notStored->description();
-    EXPECT_EQ(RZSqliteTool::cacheTopics().size(), 2u);
+    EXPECT_EQ(RZSqliteTool::cacheTopics().size(), orchid::seedThemes().size());
     ASSERT_TRUE(RZSqliteTool::catalogueDatabase()->executeStatements("DROP TRIGGER refuse_theme;"));
 
     // A refusal of the service is its answer, as before.

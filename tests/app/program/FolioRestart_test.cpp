@@ -1,7 +1,8 @@
 // A person's second launch: folio run with a home signs the demo account in and creates a work (the
 // headless play), stops, and is started again with the same home. The second run must find the
 // user still signed in (no sign-in screen, the same token, accepted by the stand-in, which keeps its
-// state in the home) and the work in both the per-user database and the stand-in's store.
+// state in the home) and the work in both the per-user database and the stand-in's store. The first
+// launch fills the empty photo library with the sample photos; the second leaves it alone.
 #include "app/program/ProgramRun.h"
 #include "support/FolioTest.h"
 
@@ -12,6 +13,8 @@
 #include <OrchidLocal.h>
 
 #include <gtest/gtest.h>
+
+#include <set>
 
 namespace fs = std::filesystem;
 
@@ -79,6 +82,17 @@ protected:
         return n;
     }
 
+    // The picture files below a folder, by their path inside it.
+    static std::set<std::string> photoFiles(const fs::path& folder)
+    {
+        std::set<std::string> out;
+        std::error_code ec;
+        for (fs::recursive_directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec))
+            if (it->is_regular_file() && it->path().filename().string()[0] != '.')
+                out.insert(fs::relative(it->path(), folder).string());
+        return out;
+    }
+
     fs::path tmp, cwd, logs, home;
 };
 
@@ -95,6 +109,13 @@ TEST_F(FolioRestartTest, SecondLaunchWithTheSameHomeFindsTheUserSignedInAndTheWo
     EXPECT_TRUE(RZSqliteTool::searchPublishWithID(work)) << "work " << work << " is not in the per-user database";
     EXPECT_EQ(worksNamed(before.standIn, "春天的西湖"), 1u);
     RZSqliteTool::closeDatabases();
+    // The fresh library got the build's sample photos; the second launch keeps the library as the
+    // user left it (one photo deleted stays deleted).
+    const fs::path library = home / "Media" / "DCIM";
+    const auto photos = photoFiles(library);
+    EXPECT_EQ(photos, photoFiles(FOLIO_SAMPLE_PHOTOS_DIR)) << "the sample photos, albums included";
+    ASSERT_FALSE(photos.empty());
+    fs::remove(library / *photos.begin());
 
     auto second = play("second");
     ASSERT_EQ(second.status, 0) << second.out << second.err;
@@ -115,8 +136,9 @@ TEST_F(FolioRestartTest, SecondLaunchWithTheSameHomeFindsTheUserSignedInAndTheWo
     EXPECT_TRUE(RZSqliteTool::searchPublishWithID(work)) << "work " << work << " left the per-user database";
     ASSERT_TRUE(after.standIn.at("works").contains(std::to_string(work))) << "work " << work << " left the stand-in";
     EXPECT_EQ(after.standIn["works"][std::to_string(work)].value("UserId", int64_t(0)), before.record->ID);
-    // Demo data goes into an empty store only.
+    // Demo data goes into an empty store only, and the sample photos into an empty library.
     EXPECT_EQ(worksNamed(after.standIn, "春天的西湖"), 1u);
+    EXPECT_EQ(photoFiles(library).size(), photos.size() - 1);
     EXPECT_GT(newestWork(after.standIn, before.record->ID), work) << "the second run's own work";
 }
 

@@ -315,6 +315,13 @@ def main():
         png(os.path.join(ROOT, "text_ssist@2x.png"), w, h, render(w, h, layers))
     jobs["text_ssist"] = text_assist
 
+    def next_arrow():
+        # The style step's next button: a white chevron pointing right (tinted grey when disabled).
+        w, h = 16, 28
+        g = any_of(thick_line(3, 3, 13, 14, 3.4), thick_line(13, 14, 3, 25, 3.4))
+        png(os.path.join(ROOT, "previous_btn_right@2x.png"), w, h, render(w, h, [(g, (255, 255, 255, 255))]))
+    jobs["previous_btn_right"] = next_arrow
+
     for k, f in jobs.items():
         if not only or k in only:
             f()
