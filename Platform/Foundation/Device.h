@@ -19,6 +19,8 @@ struct DeviceFacts {
     std::string locale = "zh_CN";               // the device's locale identifier
     std::string preferredLanguage = "zh-Hans";  // the first preferred language
     std::string identifierForVendor = "6F9619FF-8B86-D011-B42D-00C04FC964FF";
+    bool hasGyroscope = true;                   // motion sensors Core Motion offers (CoreMotion/)
+    bool hasAccelerometer = true;
 };
 
 namespace Device {

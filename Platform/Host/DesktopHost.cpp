@@ -1,5 +1,6 @@
 #include <Host/DesktopHost.h>
 
+#include <CoreMotion/CMMotionSource.h>
 #include <Foundation/RunLoop.h>
 
 #include <SDL.h>
@@ -52,6 +53,8 @@ DesktopHost::~DesktopHost()
         SDL_DestroyRenderer(m_renderer);
     if (m_window)
         SDL_DestroyWindow(m_window);
+    if (m_gyro)
+        SDL_SensorClose(m_gyro);
 }
 
 bool DesktopHost::open()
@@ -80,6 +83,11 @@ bool DesktopHost::open()
         return false;
     }
     SDL_StartTextInput();
+    if (SDL_InitSubSystem(SDL_INIT_SENSOR) == 0) {
+        for (int i = 0; i < SDL_NumSensors() && !m_gyro; ++i)
+            if (SDL_SensorGetDeviceType(i) == SDL_SENSOR_GYRO)
+                m_gyro = SDL_SensorOpen(i);
+    }
     return true;
 }
 
@@ -126,8 +134,18 @@ void DesktopHost::handleEvents()
         case SDL_TEXTINPUT:
             m_host->typeText(e.text.text);
             break;
+        case SDL_KEYUP:
+            if (e.key.keysym.sym == SDLK_PAGEUP)
+                m_turnLeft = false;
+            else if (e.key.keysym.sym == SDLK_PAGEDOWN)
+                m_turnRight = false;
+            break;
         case SDL_KEYDOWN:
-            if (e.key.keysym.sym == SDLK_BACKSPACE)
+            if (e.key.keysym.sym == SDLK_PAGEUP)
+                m_turnLeft = true;
+            else if (e.key.keysym.sym == SDLK_PAGEDOWN)
+                m_turnRight = true;
+            else if (e.key.keysym.sym == SDLK_BACKSPACE)
                 m_host->deleteBackward();
             else if (e.key.keysym.sym == SDLK_RETURN || e.key.keysym.sym == SDLK_KP_ENTER)
                 m_host->typeText("\n");
@@ -136,6 +154,24 @@ void DesktopHost::handleEvents()
             break;
         }
     }
+}
+
+void DesktopHost::readMotion()
+{
+    if (m_gyro) {
+        float data[3] = { 0, 0, 0 };
+        SDL_SensorUpdate();
+        if (SDL_SensorGetData(m_gyro, data, 3) == 0)
+            CMMotionSource::setRotationRate({ data[0], data[1], data[2] });
+        return;
+    }
+    // Held keys turn the phone at a steady 1.5 radians per second about its y axis.
+    double rate = 0;
+    if (m_turnLeft)
+        rate += kKeyTurnRate;
+    if (m_turnRight)
+        rate -= kKeyTurnRate;
+    CMMotionSource::setRotationRate({ 0, rate, 0 });
 }
 
 void DesktopHost::present()
@@ -162,6 +198,7 @@ bool DesktopHost::pumpFrame(double seconds)
     handleEvents();
     if (m_quit)
         return false;
+    readMotion();
     m_host->advance(seconds);
     present();
     return !m_quit;

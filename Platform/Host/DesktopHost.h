@@ -2,7 +2,8 @@
 // The desktop host: an SDL2 window the size of the configured screen that shows the visible windows
 // as rendered, turning the mouse into a finger (Alt held at the press adds a second finger mirrored
 // about the screen's centre, for pinches and turns) and the keyboard into text for the first
-// responder. It runs on the real clock.
+// responder. It runs on the real clock. The phone's turning comes from the machine's gyroscope
+// sensor when SDL finds one; otherwise Page Up and Page Down turn it left and right while held.
 #include <Host/HeadlessHost.h>
 
 #include <memory>
@@ -11,6 +12,7 @@
 struct SDL_Window;
 struct SDL_Renderer;
 struct SDL_Texture;
+struct _SDL_Sensor;
 
 struct DesktopOptions {
     HostOptions host { { 375, 667 }, 2, true };
@@ -43,10 +45,16 @@ public:
     // The window's pixels as last shown (window size), nullptr before the first frame.
     CGImageRef windowPixels() const { return m_lastWindowPixels; }
     HeadlessHost& host() { return *m_host; }
+    // True when the phone's turning comes from the machine's gyroscope rather than the keys.
+    bool hasGyroscopeSensor() const { return m_gyro != nullptr; }
+    // Radians per second about y while Page Up (left, positive) or Page Down (right) is held.
+    static constexpr double kKeyTurnRate = 1.5;
 
 private:
     void handleEvents();
     void present();
+    // The motion source follows the gyroscope sensor, or the turning keys.
+    void readMotion();
     CGPoint toScreen(int x, int y) const;
 
     DesktopOptions m_options;
@@ -57,5 +65,7 @@ private:
     std::string m_error;
     bool m_quit = false;
     std::vector<int> m_mouseFingers;
+    _SDL_Sensor* m_gyro = nullptr;
+    bool m_turnLeft = false, m_turnRight = false;
     CGImageRef m_lastWindowPixels;
 };

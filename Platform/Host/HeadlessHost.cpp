@@ -43,9 +43,21 @@ HeadlessHost::HeadlessHost(HostOptions options)
     else if (!currentClock().isManual())
         setCurrentClock(std::make_shared<ManualClock>());
     RunLoop::main();
+    CMMotionSource::reset();
 }
 
-HeadlessHost::~HeadlessHost() = default;
+HeadlessHost::~HeadlessHost() { CMMotionSource::reset(); }
+
+void HeadlessHost::rotateDevice(double rate, double seconds) { rotateDevice(CMRotationRate { 0, rate, 0 }, seconds); }
+
+void HeadlessHost::rotateDevice(CMRotationRate rate, double seconds)
+{
+    CMMotionSource::setRotationRate(rate);
+    advance(seconds);
+    CMMotionSource::setRotationRate({});
+    // What the last samples queued is handed over before the phone is still.
+    drain();
+}
 
 void HeadlessHost::advance(double seconds) { RunLoop::main().advance(seconds); }
 void HeadlessHost::drain() { RunLoop::main().drain(); }

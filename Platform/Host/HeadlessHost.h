@@ -2,6 +2,7 @@
 // The headless host: runs the app's run loop on the manual clock (tests, scripts) or the real clock,
 // draws the visible windows into pictures, and drives the app like a finger and a keyboard would.
 #include <CoreGraphics/CGImage.h>
+#include <CoreMotion/CMMotionSource.h>
 #include <UIKit/UIView.h>
 #include <UIKit/UIWindow.h>
 
@@ -91,6 +92,13 @@ public:
     void pinch(CGPoint centre, double fromDistance, double toDistance, double duration = 0.3, int steps = 10);
     // Two fingers `distance` apart turning by `angle` radians (clockwise positive).
     void rotate(CGPoint centre, double distance, double angle, double duration = 0.3, int steps = 10);
+
+    // --- motion ---
+    // Turns the phone about its y axis (along the screen) at `rate` radians per second for `seconds`:
+    // the clock advances and the motion managers take their samples as it goes; then the phone is
+    // held still again. Positive turns its right edge away (the view swings to the left).
+    void rotateDevice(double rate, double seconds);
+    void rotateDevice(CMRotationRate rate, double seconds);
 
     // --- keyboard ---
     // Types into the first responder; false when there is none.

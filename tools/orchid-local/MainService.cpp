@@ -108,7 +108,7 @@ Answer workCreate(Call& c)
         for (const auto& file : c.p["files"]) {
             Json page = Json::object();
             page["ID"] = ids.nextPageId++;
-            page["LayoutID"] = 1;
+            page["LayoutID"] = 257; // the full-page picture layout
             Json m = Json::object();
             m["ID"] = ids.nextMediaId++;
             m["Category"] = 2;
@@ -126,6 +126,47 @@ Answer workCreate(Call& c)
     return answer(w);
 }
 
+// Calls naming a page or an element the work does not hold change nothing: an unknown ID is a
+// client fault (a local key that leaked, a page deleted elsewhere), never a new page.
+Answer noSuchPage() { return answer(nullptr, 404, "页面不存在"); }
+Answer noSuchMedia() { return answer(nullptr, 404, "元素不存在"); }
+
+Json* findPage(Json& work, int64_t pageId)
+{
+    if (pageId == 0 || !work.contains("Pages") || !work["Pages"].is_array())
+        return nullptr;
+    for (auto& pg : work["Pages"])
+        if (toInt(pg.value("ID", Json(0))) == pageId)
+            return &pg;
+    return nullptr;
+}
+
+// Every element and item ID the work holds.
+std::set<int64_t> mediaIdsOf(const Json& work)
+{
+    std::set<int64_t> ids;
+    if (!work.contains("Pages") || !work["Pages"].is_array())
+        return ids;
+    for (const auto& pg : work["Pages"]) {
+        if (!pg.contains("Medias") || !pg["Medias"].is_array())
+            continue;
+        for (const auto& m : pg["Medias"]) {
+            ids.insert(toInt(m.value("ID", Json(0))));
+            if (m.contains("MediaItems") && m["MediaItems"].is_array())
+                for (const auto& item : m["MediaItems"])
+                    ids.insert(toInt(item.value("ID", Json(0))));
+        }
+    }
+    return ids;
+}
+
+// The work's edit version only goes up: page calls sent together may arrive in any order.
+void keepEditorVer(Json& work, const Json& params)
+{
+    if (params.contains("editorVer"))
+        work["EditorVer"] = std::max(toInt(work.value("EditorVer", Json(0))), toInt(params["editorVer"]));
+}
+
 Answer updatePage(Call& c)
 {
     Json& w = *c.work;
@@ -134,9 +175,25 @@ Answer updatePage(Call& c)
     auto& ids = c.s.ids;
     Json page = c.p["viewModel"];
     int64_t pageId = toInt(page.value("ID", Json(0)));
+    if (!w.contains("Pages") || !w["Pages"].is_array())
+        w["Pages"] = Json::array();
     Json& pages = w["Pages"];
+    Json* existing = findPage(w, pageId);
+    if (pageId != 0 && !existing)
+        return noSuchPage();
     if (!page.contains("Medias") || !page["Medias"].is_array())
         page["Medias"] = Json::array();
+    // Checked before anything is numbered, so a refused call changes nothing.
+    const std::set<int64_t> held = mediaIdsOf(w);
+    for (const auto& m : page["Medias"]) {
+        int64_t id = toInt(m.value("ID", Json(0)));
+        if (id != 0 && !held.count(id))
+            return noSuchMedia();
+        if (m.contains("MediaItems") && m["MediaItems"].is_array())
+            for (const auto& item : m["MediaItems"])
+                if (int64_t itemId = toInt(item.value("ID", Json(0))); itemId != 0 && !held.count(itemId))
+                    return noSuchMedia();
+    }
     for (auto& m : page["Medias"]) {
         if (toInt(m.value("ID", Json(0))) == 0)
             m["ID"] = ids.nextMediaId++;
@@ -146,10 +203,11 @@ Answer updatePage(Call& c)
                     item["ID"] = ids.nextMediaId++;
     }
     Answer a;
-    auto existing = std::find_if(pages.begin(), pages.end(), [&](const Json& pg) { return pageId != 0 && toInt(pg["ID"]) == pageId; });
-    if (existing != pages.end()) {
+    if (existing) {
         // Medias not posted again stay as they were; posted ones replace theirs by ID.
         Json merged = (*existing)["Medias"];
+        if (!merged.is_array())
+            merged = Json::array();
         for (const auto& m : page["Medias"]) {
             auto same = std::find_if(merged.begin(), merged.end(), [&](const Json& x) { return toInt(x["ID"]) == toInt(m["ID"]); });
             if (same != merged.end())
@@ -168,24 +226,31 @@ Answer updatePage(Call& c)
         pages.insert(pages.begin() + static_cast<std::ptrdiff_t>(at), page);
         a = answer(page);
     }
-    w["EditorVer"] = toInt(c.p.value("editorVer", w["EditorVer"]));
+    keepEditorVer(w, c.p);
     return a;
 }
 
 Answer removeMedias(Call& c)
 {
+    Json* pg = findPage(*c.work, intParam(c.p, "pageId"));
+    if (!pg)
+        return noSuchPage();
     std::set<int64_t> gone;
     if (c.p.contains("mediaIds") && c.p["mediaIds"].is_array())
         for (const auto& id : c.p["mediaIds"])
             gone.insert(toInt(id));
-    for (auto& pg : (*c.work)["Pages"])
-        if (toInt(pg["ID"]) == intParam(c.p, "pageId")) {
-            Json kept = Json::array();
-            for (const auto& m : pg["Medias"])
-                if (!gone.count(toInt(m["ID"])))
-                    kept.push_back(m);
-            pg["Medias"] = kept;
-        }
+    std::set<int64_t> onPage;
+    if ((*pg)["Medias"].is_array())
+        for (const auto& m : (*pg)["Medias"])
+            onPage.insert(toInt(m.value("ID", Json(0))));
+    for (int64_t id : gone)
+        if (!onPage.count(id))
+            return noSuchMedia();
+    Json kept = Json::array();
+    for (const auto& m : (*pg)["Medias"])
+        if (!gone.count(toInt(m["ID"])))
+            kept.push_back(m);
+    (*pg)["Medias"] = kept;
     return answer();
 }
 
@@ -198,13 +263,15 @@ Answer publishV2(Call& c)
 Answer deletePage(Call& c)
 {
     Json& w = *c.work;
+    const int64_t pid = intParam(c.p, "pid");
+    if (!findPage(w, pid))
+        return noSuchPage();
     Json kept = Json::array();
     for (const auto& pg : w["Pages"])
-        if (toInt(pg["ID"]) != intParam(c.p, "pid"))
+        if (toInt(pg["ID"]) != pid)
             kept.push_back(pg);
     w["Pages"] = kept;
-    if (c.p.contains("editorVer"))
-        w["EditorVer"] = toInt(c.p["editorVer"]);
+    keepEditorVer(w, c.p);
     return answer();
 }
 
@@ -216,11 +283,14 @@ Answer sortPages(Call& c)
             order.push_back(toInt(id));
     else if (c.p.contains("pids") && c.p["pids"].is_string())
         order = idList(c.p["pids"].get<std::string>());
+    for (int64_t id : order)
+        if (!findPage(*c.work, id))
+            return noSuchPage();
     Json sorted = Json::array();
     Json& pages = (*c.work)["Pages"];
     for (int64_t id : order)
         for (const auto& pg : pages)
-            if (toInt(pg["ID"]) == id)
+            if (toInt(pg["ID"]) == id && std::find(sorted.begin(), sorted.end(), pg) == sorted.end())
                 sorted.push_back(pg);
     for (const auto& pg : pages)
         if (std::find(order.begin(), order.end(), toInt(pg["ID"])) == order.end())

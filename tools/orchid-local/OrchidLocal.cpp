@@ -51,6 +51,7 @@ const std::vector<Service>& services()
         { "img", pictureRoutes, Access::Open, false },
         { "music", pictureRoutes, Access::Open, false },
         { "static", pictureRoutes, Access::Open, false },
+        { "map", mapRoutes, Access::Open, false },
     };
     return all;
 }
@@ -1006,6 +1007,7 @@ Json OrchidLocal::serviceConfiguration() const
     c["image"] = b + "/img";
     c["music"] = b + "/music";
     c["help"] = b + "/static";
+    c["map"] = b + "/map";
     c["timeout"] = 60;
     return c;
 }

@@ -86,6 +86,7 @@ const RouteTable& upYunRoutes();
 const RouteTable& qCloudRoutes();
 const RouteTable& blobRoutes();
 const RouteTable& pictureRoutes();
+const RouteTable& mapRoutes();
 
 struct OrchidLocal::Impl {
     httplib::Server server;

@@ -14,6 +14,8 @@ const BNXFieldTable<RZPublishModel>& RZPublishModel::fieldTable()
                                   .field("ThemeId", &RZPublishModel::ThemeId)
                                   .field("IsModel", &RZPublishModel::IsModel)
                                   .field("PraiseEnable", &RZPublishModel::PraiseEnable)
-                                  .field("Pages", &RZPublishModel::Pages);
+                                  .field("Pages", &RZPublishModel::Pages)
+                                  .field("orderDirty", &RZPublishModel::orderDirty)
+                                  .deviceOnly("orderDirty");
     return table;
 }

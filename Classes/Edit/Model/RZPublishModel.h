@@ -17,6 +17,10 @@ struct RZPublishModel {
     bool PraiseEnable = false;
     std::vector<std::shared_ptr<RZPublishPageModel>> Pages;
 
+    // Device only (stored, never sent): the order of `Pages` may differ from the service's. Set by
+    // every sorter move; cleared only by a successful page-order request built from `Pages`.
+    bool orderDirty = false;
+
     bool needPublish = false; // memory only: never stored, never sent
 
     static const BNXFieldTable<RZPublishModel>& fieldTable();

@@ -12,6 +12,8 @@ const BNXFieldTable<RZPublishPageModel>& RZPublishPageModel::fieldTable()
                                   .field("AllowCustom", &RZPublishPageModel::AllowCustom)
                                   .field("CustomEnable", &RZPublishPageModel::CustomEnable)
                                   .field("upDating", &RZPublishPageModel::upDating)
-                                  .field("upDateSuccess", &RZPublishPageModel::upDateSuccess);
+                                  .field("upDateSuccess", &RZPublishPageModel::upDateSuccess)
+                                  .field("provisionalID", &RZPublishPageModel::provisionalID)
+                                  .deviceOnly("provisionalID");
     return table;
 }

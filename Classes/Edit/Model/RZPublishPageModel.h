@@ -13,6 +13,9 @@ struct RZPublishPageModel {
     bool CustomEnable = false;
     bool upDating = false;                               // a request is in flight (sent in viewModel)
     bool upDateSuccess = false;
+    // Device only (stored, never sent): YES while `ID` is a Provisional ID, a key of this device that
+    // the service has never seen. Such a page is posted as new (`ID` 0) and takes the answer's `ID`.
+    bool provisionalID = false;
 
     bool isCustomEnable() const { return CustomEnable; }
 

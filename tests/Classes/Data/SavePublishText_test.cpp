@@ -150,7 +150,7 @@ TEST_F(SavePublishTextTest, StoredTextIsPinnedByteForByte)
     const auto [pages, dict] = stored(work.ID);
     EXPECT_EQ(dict,
         R"J({"ID":9007199254740993,"Guid":"w\/guid","Name":"周末 \"旅行\"\\ \/ Weekend","Thumbnail":"bad�utf8��","Ba)J"
-        R"J(ckgroundColor":"","Switch":"cube","ThemeId":-7,"IsModel":true,"PraiseEnable":false})J");
+        R"J(ckgroundColor":"","Switch":"cube","ThemeId":-7,"IsModel":true,"PraiseEnable":false,"orderDirty":false})J");
     const std::string element =
         R"J({"ID":2,"Guid":"m-0-2","Category":8,"Type":0,"X":0.3333333333333333,"Y":999999999999999.9,"W":123456)J"
         R"J(78.125,"H":-0.001,"R":0.1,"Text":"第一行\n\t\"q\" \\ <\/b> \u0001\u001f)J"
@@ -174,8 +174,8 @@ TEST_F(SavePublishTextTest, StoredTextIsPinnedByteForByte)
         R"J(hadowEnabled":false,"BorderRadius":0,"BorderWidth":0,"Shape":0,"Alpha":0,"selectedItem":0,"fontType")J"
         R"J(:"bold"})J";
     EXPECT_NE(pages.find("," + element + "],\"deletaMediaIds\":[5,-6]"), std::string::npos) << pages;
-    EXPECT_EQ(pages.size(), 7442u);
-    EXPECT_EQ(Digest::md5Hex(pages), "5c68647bac772b991d15e86b19d186bf") << pages;
+    EXPECT_EQ(pages.size(), 7486u);
+    EXPECT_EQ(Digest::md5Hex(pages), "a8add49272d4c22af73571b990b25b2b") << pages;
     EXPECT_EQ(std::make_pair(pages, dict), referenceTexts(work));
 
     // Saved again (the page texts now come from the cache): the same bytes.

@@ -1,10 +1,14 @@
 // The desktop window under a virtual X server: what it shows is what the headless host renders.
 #include "support/FolioTest.h"
 
+#include <CoreMotion/CMMotionManager.h>
+#include <Foundation/NSOperationQueue.h>
 #include <Host/DesktopHost.h>
 #include <UIKit/UIColor.h>
 #include <UIKit/UIScreen.h>
 #include <UIKit/UITapGestureRecognizer.h>
+
+#include <SDL.h>
 
 #include <csignal>
 #include <cstdlib>
@@ -125,5 +129,52 @@ TEST_F(DesktopHostTest, WindowShowsTheHeadlessPictureAndTakesClicks)
     EXPECT_EQ(taps, 1);
     window->setHidden(true);
     desktopHost = nullptr; // the window goes before the X server does
+    UIScreen::resetToDefault();
+}
+
+TEST_F(DesktopHostTest, PageUpAndPageDownTurnThePhoneWhileHeld)
+{
+    if (!haveXvfb())
+        GTEST_SKIP() << "Xvfb is not installed";
+    VirtualDisplay x;
+    ASSERT_TRUE(x.start());
+    setenv("DISPLAY", x.display().c_str(), 1);
+    setenv("SDL_VIDEODRIVER", "x11", 1);
+    unsetenv("WAYLAND_DISPLAY");
+    ASSERT_TRUE(DesktopHost::displayAvailable());
+    DesktopOptions options;
+    options.host = { { 200, 150 }, 2, false };
+    auto desktop = std::make_unique<DesktopHost>(options);
+    ASSERT_TRUE(desktop->open()) << desktop->lastError();
+    if (desktop->hasGyroscopeSensor())
+        GTEST_SKIP() << "this machine's gyroscope turns the phone";
+
+    auto manager = CMMotionManager::create();
+    std::vector<double> rates;
+    manager->startGyroUpdatesToQueue(NSOperationQueue::mainQueue(), [&](const std::shared_ptr<CMGyroData>& d, const std::optional<NSError>&) {
+        rates.push_back(d->rotationRate.y);
+    });
+    auto key = [](Uint32 type, SDL_Keycode sym) {
+        SDL_Event e {};
+        e.type = type;
+        e.key.type = type;
+        e.key.state = type == SDL_KEYDOWN ? SDL_PRESSED : SDL_RELEASED;
+        e.key.keysym.sym = sym;
+        SDL_PushEvent(&e);
+    };
+    key(SDL_KEYDOWN, SDLK_PAGEUP);
+    ASSERT_TRUE(desktop->pumpFrame(0.05 + 1e-9));
+    EXPECT_DOUBLE_EQ(CMMotionSource::rotationRate().y, DesktopHost::kKeyTurnRate);
+    ASSERT_FALSE(rates.empty());
+    EXPECT_DOUBLE_EQ(rates.back(), DesktopHost::kKeyTurnRate);
+    key(SDL_KEYUP, SDLK_PAGEUP);
+    key(SDL_KEYDOWN, SDLK_PAGEDOWN);
+    ASSERT_TRUE(desktop->pumpFrame(0.05 + 1e-9));
+    EXPECT_DOUBLE_EQ(rates.back(), -DesktopHost::kKeyTurnRate);
+    key(SDL_KEYUP, SDLK_PAGEDOWN);
+    ASSERT_TRUE(desktop->pumpFrame(0.05 + 1e-9));
+    EXPECT_DOUBLE_EQ(rates.back(), 0);
+    manager->stopGyroUpdates();
+    desktop = nullptr;
     UIScreen::resetToDefault();
 }

@@ -318,15 +318,20 @@ void RZEditBasicView::resumePendingOriginal(const std::string& path)
     }
     media()->originalImagePath = path;
     startUpload(*bytes, path, [this, path](const std::string& url) {
-        deliverEdit([url, path](RZPublishMedias& m) {
-            m.OriginalImage = url;
-            m.contount = path;
-            m.originalImagePath.reset();
-        });
+        pendingOriginalUploaded(path, url);
         if (m_downLoadMask) {
             m_downLoadMask->removeFromSuperview();
             m_downLoadMask.reset();
         }
+    });
+}
+
+void RZEditBasicView::pendingOriginalUploaded(const std::string& path, const std::string& url)
+{
+    deliverEdit([url, path](RZPublishMedias& m) {
+        m.OriginalImage = url;
+        m.contount = path;
+        m.originalImagePath.reset();
     });
 }
 

@@ -90,6 +90,9 @@ protected:
     // Hands an edit to the page: through the delegate while its canvas still shows the page; else
     // the edit goes to the page's current media of this element (and its canvas, if one shows it).
     void deliverEdit(const std::function<void(RZPublishMedias&)>& edit);
+    // The address of a resumed pending original has come: it becomes the original of the media
+    // that holds the file.
+    virtual void pendingOriginalUploaded(const std::string& path, const std::string& url);
 
 private:
     void startUpload(const std::string& bytes, const std::string& path, std::function<void(const std::string& url)> done);

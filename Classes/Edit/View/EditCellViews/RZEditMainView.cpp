@@ -1,10 +1,18 @@
 #include <Edit/View/EditCellViews/RZEditMainView.h>
 
 #include <Edit/View/EditCellViews/MVStickerView.h>
+#include <Edit/View/EditCellViews/RZEditApplyImageView.h>
+#include <Edit/View/EditCellViews/RZEditGravityView.h>
+#include <Edit/View/EditCellViews/RZEditImageView.h>
+#include <Edit/View/EditCellViews/RZEditMapView.h>
 #include <Edit/View/EditCellViews/RZEditMaskView.h>
 #include <Edit/View/EditCellViews/RZEditMoreTextView.h>
+#include <Edit/View/EditCellViews/RZEditRichImageView.h>
+#include <Edit/View/EditCellViews/RZEditSignUpView.h>
+#include <Edit/View/EditCellViews/RZEditSignupAdvancedView.h>
 #include <Edit/View/EditCellViews/RZEditSingleTextView.h>
 #include <Edit/View/EditCellViews/RZEditTextView.h>
+#include <Edit/View/EditCellViews/RZEditVideoView.h>
 #include <Edit/View/Panels/RZTextInputView.h>
 #include <Foundation/Log.h>
 #include <Main/Category/UIColorCategory.h>
@@ -25,9 +33,15 @@
 // --- The factory table ----------------------------------------------------------------------------
 
 namespace {
-// The element of a category whose class is not in the tree yet.
-std::shared_ptr<RZEditBasicView> plainElement() { return RZEditBasicView::initWithFrame(CGRectZero); }
 std::shared_ptr<RZEditBasicView> maskElement() { return RZEditMaskView::initWithFrame(CGRectZero); }
+std::shared_ptr<RZEditBasicView> gravityElement() { return RZEditGravityView::initWithFrame(CGRectZero); }
+std::shared_ptr<RZEditBasicView> mapElement() { return RZEditMapView::initWithFrame(CGRectZero); }
+std::shared_ptr<RZEditBasicView> videoElement() { return RZEditVideoView::initWithFrame(CGRectZero); }
+std::shared_ptr<RZEditBasicView> signUpElement() { return RZEditSignUpView::initWithFrame(CGRectZero); }
+std::shared_ptr<RZEditBasicView> signupAdvancedElement() { return RZEditSignupAdvancedView::initWithFrame(CGRectZero); }
+std::shared_ptr<RZEditBasicView> pictureElement() { return RZEditImageView::initWithFrame(CGRectZero); }
+std::shared_ptr<RZEditBasicView> richPictureElement() { return RZEditRichImageView::initWithFrame(CGRectZero); }
+std::shared_ptr<RZEditBasicView> applyPictureElement() { return RZEditApplyImageView::initWithFrame(CGRectZero); }
 std::shared_ptr<RZEditBasicView> singleTextElement() { return RZEditSingleTextView::initWithFrame(CGRectZero); }
 std::shared_ptr<RZEditBasicView> styledTextElement() { return RZEditTextView::initWithFrame(CGRectZero); }
 std::shared_ptr<RZEditBasicView> moreTextElement() { return RZEditMoreTextView::initWithFrame(CGRectZero); }
@@ -37,19 +51,19 @@ const std::vector<RZElementKind>& RZElementKinds()
 {
     static const std::vector<RZElementKind> kinds = {
         { 1, "RZEditSingleTextView", "stupTextViewWith", singleTextElement },
-        { 2, "RZEditImageView", "stupImageViewWith", plainElement },
-        { 3, "RZEditMapView", "stupMapViewWith", plainElement },
-        { 5, "RZEditVideoView", "stupMediaViewWith", plainElement },
-        { 6, "RZEditSignUpView", "stupSignUpViewWith", plainElement },
+        { 2, "RZEditImageView", "stupImageViewWith", pictureElement },
+        { 3, "RZEditMapView", "stupMapViewWith", mapElement },
+        { 5, "RZEditVideoView", "stupMediaViewWith", videoElement },
+        { 6, "RZEditSignUpView", "stupSignUpViewWith", signUpElement },
         { 7, "RZEditTextView", "stupTextToImageViewWith", styledTextElement },
         { 58, "RZEditTextView", "stupTextToImageViewWith", styledTextElement },
-        { 8, "RZEditRichImageView", "stupRichImageViewWith", plainElement },
-        { 9, "RZEditApplyImageView", "stupApplyImageViewWith", plainElement },
-        { 11, "RZEditSignupAdvancedView", "stupSignupAdvancedViewWith", plainElement },
+        { 8, "RZEditRichImageView", "stupRichImageViewWith", richPictureElement },
+        { 9, "RZEditApplyImageView", "stupApplyImageViewWith", applyPictureElement },
+        { 11, "RZEditSignupAdvancedView", "stupSignupAdvancedViewWith", signupAdvancedElement },
         { 56, "RZEditMoreTextView", "stupMoreLineTextViewWith", moreTextElement },
         { 57, "RZEditMaskView", "stupMaskViewWith", maskElement },
         { 60, "RZEditMaskView", "stupMaskViewWith", maskElement },
-        { 100, "RZEditGravityView", "stupGravityViewWith", plainElement },
+        { 100, "RZEditGravityView", "stupGravityViewWith", gravityElement },
     };
     return kinds;
 }
@@ -466,11 +480,15 @@ std::shared_ptr<RZEditBasicView> RZEditMainView::makeElement(const RZElementKind
     case 2:
         imageItems.push_back(element);
         element->setBorderRadius(slot->BorderRadius);
+        if (auto picture = std::dynamic_pointer_cast<RZEditImageView>(element); picture && slot->contount)
+            picture->setContount(slot->contount);
         if (nonEmpty(slot->originalImagePath)) {
             // A chosen picture whose upload had not finished: upload it again as it is, keeping the
             // framing the page stored.
             element->media()->originalImagePath = slot->originalImagePath;
             element->resumePendingOriginal(*slot->originalImagePath);
+        } else if (auto picture = std::dynamic_pointer_cast<RZEditImageView>(element); picture && nonEmpty(slot->OriginalImage)) {
+            picture->setOriginalImage(slot->OriginalImage);
         }
         break;
     case 7:
@@ -482,8 +500,18 @@ std::shared_ptr<RZEditBasicView> RZEditMainView::makeElement(const RZElementKind
         richImageView = element;
         addArrowButtons(element);
         break;
+    case 9:
+        if (auto apply = std::dynamic_pointer_cast<RZEditApplyImageView>(element))
+            apply->setContount(slot->contount ? slot->contount : slot->Uri);
+        break;
     case 11:
+        if (auto form = std::dynamic_pointer_cast<RZEditSignupAdvancedView>(element))
+            form->setContount(slot->Uri);
         element->media()->selectedItem = slot->selectedItem;
+        break;
+    case 100:
+        if (auto panorama = std::dynamic_pointer_cast<RZEditGravityView>(element))
+            panorama->setContount(nonEmpty(slot->originalImagePath) ? slot->originalImagePath : slot->Uri);
         break;
     case 57:
     case 60:
@@ -540,6 +568,10 @@ void RZEditMainView::attachMasks()
                 // The mask's picture is its slot's address; the last matching mask wins.
                 m_maskUrls[picture.get()] = mask->modelMedia && mask->modelMedia->Uri ? *mask->modelMedia->Uri : std::string();
             }
+    for (const auto& picture : imageItems)
+        if (auto p = std::dynamic_pointer_cast<RZEditImageView>(picture))
+            if (auto url = maskUrlOf(*picture))
+                p->setMaskUrl(url);
 }
 
 std::optional<std::string> RZEditMainView::maskUrlOf(const RZEditBasicView& picture) const
@@ -656,11 +688,15 @@ void RZEditMainView::superClick()
 
 void RZEditMainView::leftBtnClick(const std::shared_ptr<UIButton>& sender)
 {
-    // The multi-picture element's own left callback takes it once that element class is in place.
-    (void)elementForArrow(sender);
+    if (auto rich = std::dynamic_pointer_cast<RZEditRichImageView>(elementForArrow(sender)); rich && rich->richViewLeftBlock)
+        rich->richViewLeftBlock(sender);
 }
 
-void RZEditMainView::rightBtnClick(const std::shared_ptr<UIButton>& sender) { (void)elementForArrow(sender); }
+void RZEditMainView::rightBtnClick(const std::shared_ptr<UIButton>& sender)
+{
+    if (auto rich = std::dynamic_pointer_cast<RZEditRichImageView>(elementForArrow(sender)); rich && rich->richViewRightBlock)
+        rich->richViewRightBlock(sender);
+}
 
 void RZEditMainView::touchesBegan(const UITouchSet&, const std::shared_ptr<UIEvent>&)
 {

@@ -315,6 +315,22 @@ def main():
         png(os.path.join(ROOT, "text_ssist@2x.png"), w, h, render(w, h, layers))
     jobs["text_ssist"] = text_assist
 
+    # The picture elements: the replaceable picture's badge, the multi-picture editor's button and
+    # the filter panel's change-photo buttons.
+    def picture_elements():
+        w, h = 124, 54
+        tick = any_of(thick_line(20, 28, 28, 36, 5), thick_line(28, 36, 42, 18, 5))
+        bar = any_of(rect(52, 16, 108, 21), rect(52, 26, 96, 31), rect(52, 36, 102, 41))
+        png(os.path.join(ROOT, "apply_btn@2x.png"), w, h, render(w, h, [(rect(0, 0, w, h), pink), (tick, W), (bar, W)]))
+        n = 82
+        plus = any_of(rect(38, 22, 44, 60), rect(22, 38, 60, 44))
+        png(os.path.join(ROOT, "addPage@2x.png"), n, n, render(n, n, [(circle(41, 41, 40), (0, 0, 0, 110)), (ring(41, 41, 34, 38), W), (plus, W)]))
+        camera = [(rect(24, 34, 68, 66), W), (circle(46, 50, 11), pink), (circle(46, 50, 7), W), (rect(38, 28, 54, 34), W)]
+        png(os.path.join(ROOT, "photoChange_btn@2x.png"), 91, 92, render(91, 92, [(rect(0, 0, 91, 92), pink)] + camera))
+        png(os.path.join(ROOT, "photoChangeLittle_btn@2x.png"), 46, 92,
+            render(46, 92, [(rect(0, 0, 46, 92), pink), (rect(10, 36, 36, 58), W), (circle(23, 47, 6), pink), (rect(17, 32, 29, 36), W)]))
+    jobs["picture elements"] = picture_elements
+
     def next_arrow():
         # The style step's next button: a white chevron pointing right (tinted grey when disabled).
         w, h = 16, 28
