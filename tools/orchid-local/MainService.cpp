@@ -141,7 +141,8 @@ Json* findPage(Json& work, int64_t pageId)
     return nullptr;
 }
 
-// Every element and item ID the work holds.
+// Every element ID the work holds. A multi-picture element's items are numbered by their place in
+// it (1 … n) on the device, so their IDs are not the service's and are never checked.
 std::set<int64_t> mediaIdsOf(const Json& work)
 {
     std::set<int64_t> ids;
@@ -150,12 +151,8 @@ std::set<int64_t> mediaIdsOf(const Json& work)
     for (const auto& pg : work["Pages"]) {
         if (!pg.contains("Medias") || !pg["Medias"].is_array())
             continue;
-        for (const auto& m : pg["Medias"]) {
+        for (const auto& m : pg["Medias"])
             ids.insert(toInt(m.value("ID", Json(0))));
-            if (m.contains("MediaItems") && m["MediaItems"].is_array())
-                for (const auto& item : m["MediaItems"])
-                    ids.insert(toInt(item.value("ID", Json(0))));
-        }
     }
     return ids;
 }
@@ -189,10 +186,6 @@ Answer updatePage(Call& c)
         int64_t id = toInt(m.value("ID", Json(0)));
         if (id != 0 && !held.count(id))
             return noSuchMedia();
-        if (m.contains("MediaItems") && m["MediaItems"].is_array())
-            for (const auto& item : m["MediaItems"])
-                if (int64_t itemId = toInt(item.value("ID", Json(0))); itemId != 0 && !held.count(itemId))
-                    return noSuchMedia();
     }
     for (auto& m : page["Medias"]) {
         if (toInt(m.value("ID", Json(0))) == 0)

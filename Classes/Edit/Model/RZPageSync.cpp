@@ -355,21 +355,57 @@ void RZPageSync::deleteMeidaWithPage(const std::shared_ptr<RZPublishPageModel>& 
     params->setObject(Json(wireID(*page)), "pageId");
     const std::vector<int64_t> ids = *page->deletaMediaIds;
     params->setObject(Json(ids), "mediaIds");
+    // Only what was sent is settled; an element deleted while the request was out waits.
+    auto settle = [page](const std::vector<int64_t>& settled) {
+        if (!page->deletaMediaIds)
+            return;
+        auto& left = *page->deletaMediaIds;
+        left.erase(std::remove_if(left.begin(), left.end(), [&](int64_t id) { return std::find(settled.begin(), settled.end(), id) != settled.end(); }), left.end());
+        if (left.empty())
+            page->deletaMediaIds.reset();
+    };
+    const int64_t workID = m_work->ID;
+    const int64_t pageID = wireID(*page);
     RZNetWorkTool::rzPostWithURL(mainURL("/WorkV2/RemoveMedias"), params,
-        [page, ids, success](const Json& answer) {
+        [ids, settle, success](const Json& answer) {
             Log::debug("page sync: media removed: " + JSON::write(answer));
-            // Only what was sent is settled; an element deleted while the request was out waits.
-            if (page->deletaMediaIds) {
-                auto& left = *page->deletaMediaIds;
-                left.erase(std::remove_if(left.begin(), left.end(), [&](int64_t id) { return std::find(ids.begin(), ids.end(), id) != ids.end(); }), left.end());
-                if (left.empty())
-                    page->deletaMediaIds.reset();
-            }
+            settle(ids);
             success();
         },
-        [error](const RZFailure& failure) {
+        [ids, settle, success, error, workID, pageID](const RZFailure& failure) {
             Log::debug("page sync: media removal failed: " + failure.description());
-            error(failure);
+            // The service refuses the whole list when one of its elements is gone already (a
+            // removal whose answer was lost): ask again one by one and let the gone ones go,
+            // or the page could never be sent again.
+            if (!failure.isAnswer() || failure.code() != 404) {
+                error(failure);
+                return;
+            }
+            auto next = std::make_shared<std::function<void(size_t)>>();
+            *next = [next, ids, settle, success, error, workID, pageID](size_t i) {
+                if (i == ids.size()) {
+                    settle(ids);
+                    success();
+                    *next = nullptr; // breaks the cycle the function holds on itself
+                    return;
+                }
+                auto one = LXMutableDictionary::dictionary();
+                one->setObject(Json(workID), "workId");
+                one->setObject(Json(pageID), "pageId");
+                one->setObject(Json(std::vector<int64_t> { ids[i] }), "mediaIds");
+                RZNetWorkTool::rzPostWithURL(mainURL("/WorkV2/RemoveMedias"), one,
+                    [next, i](const Json&) { (*next)(i + 1); },
+                    [next, i, ids, error](const RZFailure& f) {
+                        if (f.isAnswer() && f.code() == 404) {
+                            Log::info("page sync: element " + std::to_string(ids[i]) + " was gone from the service already");
+                            (*next)(i + 1);
+                            return;
+                        }
+                        *next = nullptr;
+                        error(f);
+                    });
+            };
+            (*next)(0);
         });
 }
 

@@ -101,6 +101,8 @@ TEST_F(PictureFlowsTest, ANewPhotoUploadsUnderTheShrinkingMaskAndBecomesTheOrigi
     const size_t savesBefore = storing->count("save");
 
     const std::string photo = writePhoto("new-photo.png", quadrants(400, 320));
+    // The transfer is held back while the mask is looked at, so a fast answer cannot lift it first.
+    server.failNext("/upyun/folio", orchid::Fault::delay(1500));
     e->setOriginalImagePath(photo);
     EXPECT_EQ(e->media()->ImageScale, 0) << "the framing starts again";
     EXPECT_EQ(e->as, 0);

@@ -160,6 +160,39 @@ TEST_F(PageSyncTest, DeletedElementsAreRemovedFirstAndOnlyServiceIDsAreQueued)
     expectDeviceEqualsService("after the removal");
 }
 
+TEST_F(PageSyncTest, AnElementGoneFromTheServiceAlreadyDoesNotBlockTheRemovalOfTheOthers)
+{
+    makeWork(1);
+    auto page = work->Pages[0];
+    page->Medias.push_back(newText("一"));
+    page->Medias.push_back(newText("二", 200));
+    ASSERT_TRUE(finish([&](auto done) { sync->syncPage(page, done); }));
+    ASSERT_EQ(serviceWork()["Pages"][0]["Medias"].size(), 3u);
+    auto first = page->Medias[1];
+    auto second = page->Medias[2];
+    page->Medias.resize(1);
+    RZPageSync::queueDeletedMedia(*page, *first);
+    RZPageSync::queueDeletedMedia(*page, *second);
+
+    // An earlier removal of the first one reached the service, but its answer was lost.
+    std::optional<bool> removed;
+    RZNetWorkTool::rzPostWithURL(RZServiceConfig::mainBase() + "/WorkV2/RemoveMedias",
+        Json { { "workId", work->ID }, { "pageId", page->ID }, { "mediaIds", Json::array({ first->ID }) } },
+        [&](const Json&) { removed = true; }, [&](const RZFailure&) { removed = false; });
+    ASSERT_TRUE(runUntil([&] { return removed.has_value(); }));
+    ASSERT_TRUE(*removed);
+
+    server.clearRequests();
+    ASSERT_TRUE(finish([&](auto done) { sync->syncPage(page, done); }));
+    std::vector<std::string> routes;
+    for (const auto& r : server.requests())
+        routes.push_back(r.route);
+    EXPECT_EQ(routes, (std::vector<std::string> { "/WorkV2/RemoveMedias", "/WorkV2/RemoveMedias", "/WorkV2/RemoveMedias", "/WorkV2/UptPage" }));
+    EXPECT_FALSE(page->deletaMediaIds);
+    EXPECT_EQ(serviceWork()["Pages"][0]["Medias"].size(), 1u);
+    expectDeviceEqualsService("after the removal one by one");
+}
+
 TEST_F(PageSyncTest, PendingPicturesAreUploadedBeforeThePageAndTheirFilesDeleted)
 {
     makeWork(1);
