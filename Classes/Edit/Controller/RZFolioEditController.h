@@ -32,7 +32,7 @@
 #include <string>
 #include <vector>
 
-class NSNotification;
+struct NSNotification;
 class RZEditTabarView;
 class RZTextInputView;
 class RZTextSettingView;
