@@ -190,6 +190,7 @@ void addElementWork(orchid::OrchidLocal& server, const DemoUser& owner)
             // The layout keeps the look; the content is the page's.
             Json kept = s;
             kept.erase("MediaItems");
+            kept.erase("OriginalImage");
             slots.push_back(kept);
         }
         layouts.push_back({ { "ID", p.layoutId }, { "Label", p.label }, { "Description", std::string("元素:") + p.label }, { "Thumbnail", pic["page"] },
