@@ -28,6 +28,7 @@ OUTSIDE = [
     (re.compile(r"^(pango/|hb\.h$|hb-[\w-]+\.h$|fontconfig/|ft2build\.h$|freetype/)"), "PkgConfig::PANGO"),
     (re.compile(r"^curl/"), "PkgConfig::CURL"),
     (re.compile(r"^qrencode\.h$"), "PkgConfig::QRENCODE"),
+    (re.compile(r"^plist/"), "PkgConfig::PLIST"),
     (re.compile(r"^minizip/|^(unzip|zip)\.h$"), "PkgConfig::MINIZIP"),
     (re.compile(r"^opus/|^opus\.h$"), "PkgConfig::OPUS"),
     (re.compile(r"^SDL2?/|^SDL\.h$"), "PkgConfig::SDL2"),
