@@ -15,6 +15,7 @@
 #include <Edit/Model/RZPublishModel.h>
 #include <Edit/View/EditCellViews/RZEditApplyImageView.h>
 #include <Edit/View/EditCellViews/RZEditImageView.h>
+#include <Edit/View/EditCellViews/RZEditRichImageView.h>
 #include <Edit/View/EditCellViews/RZEditSingleTextView.h>
 #include <Edit/View/EditCellViews/RZEditTextView.h>
 #include <Edit/View/Panels/RZTextInputView.h>
@@ -124,7 +125,22 @@ protected:
         window->addSubview(bar);
         window->makeKeyAndVisible();
         settle();
+        // The pictures of the picture elements (the strip's items too) arrive in their own time.
+        EXPECT_TRUE(runUntil([&] { return picturesShown(*canvas); }, 10));
+        settle();
         return canvas;
+    }
+    static bool picturesShown(const RZEditMainView& canvas)
+    {
+        for (const auto& e : canvas.editViews) {
+            if (auto picture = std::dynamic_pointer_cast<RZEditImageView>(e); picture && !picture->originalPicture())
+                return false;
+            if (auto strip = std::dynamic_pointer_cast<RZEditRichImageView>(e))
+                for (const auto& item : strip->richImageArray)
+                    if (!item->originalPicture())
+                        return false;
+        }
+        return true;
     }
     void settle()
     {
@@ -205,7 +221,7 @@ TEST_F(ElementSheetTest, RendersTheElementSheet)
         panels.push_back({ "艺术字编辑中", host->renderView(canvas) });
     }
 
-    // A selected single-line text with the shared input bar over the keyboard.
+    // A selected single-line text with the shared input bar, raised to where the keyboard would stand.
     {
         auto canvas = show(work, 0);
         auto single = element<RZEditSingleTextView>(canvas, 0);
