@@ -8,6 +8,11 @@
 #include <Foundation/RunLoop.h>
 #include <Foundation/Sandbox.h>
 #include <Host/HeadlessHost.h>
+#include <Edit/Controller/RZFolioEditController.h>
+#include <Edit/Model/RZPublishModel.h>
+#include <Edit/Model/RZPublishPageModel.h>
+#include <Edit/View/EditCellViews/RZEditBasicView.h>
+#include <Edit/View/EditCellViews/RZEditMainView.h>
 #include <Main/Controller/RZNavigationController.h>
 #include <Main/Controller/RZPlaceholderController.h>
 #include <Main/Controller/RZTabBarController.h>
@@ -17,6 +22,7 @@
 #include <Network/HTTPClient.h>
 #include <QuartzCore/CAAnimation.h>
 #include <QuartzCore/CALayer.h>
+#include <UIKit/UIActionSheet.h>
 #include <UIKit/UIApplication.h>
 #include <UIKit/UIButton.h>
 #include <UIKit/UINavigationController.h>
@@ -175,6 +181,63 @@ std::vector<std::string> pickedPhotos()
     return out;
 }
 
+// The editor's menus, strip and text panels on the new work, each shot and closed again the way a
+// person closes it.
+void playEditor(Player& play, RZFolioEditController& editor)
+{
+    auto& host = play.host();
+    const int64_t page = editor.flowView ? editor.flowView->currentItemIndex() : 0;
+    auto canvas = editor.canvasAt(page);
+    if (!canvas) {
+        play.fail("the editor shows no page");
+        return;
+    }
+    // The page menu behind the top-right button; "取消" closes it.
+    host.tap(editor.pageMenuBtn);
+    play.shoot("page-menu");
+    if (auto sheet = editor.pageMenu())
+        sheet->pressButtonAtIndex(sheet->cancelButtonIndex());
+    else
+        play.fail("the page menu did not open");
+    play.settle(0.5);
+    // The page's add button: the add menu; a tap above it closes it.
+    host.tap(canvas->addBtn);
+    play.shoot("add-menu");
+    host.tap(CGPointMake(40, 120));
+    play.settle(0.5);
+    // The page's layout button: the layout strip.
+    host.tap(canvas->changeBtn);
+    play.shoot("layout-strip");
+    host.tap(CGPointMake(40, 120));
+    play.settle(0.5);
+    // A new text on the page (the add menu's text entry; the new work's pages are on a layout that
+    // greys it out, so the play asks for the text itself), then its two panels.
+    host.tap(canvas->addBtn);
+    play.settle(0.5);
+    editor.addTextViewWith(page);
+    play.settle(0.5);
+    host.tap(CGPointMake(40, 120));
+    play.settle(0.5);
+    canvas = editor.canvasAt(page);
+    // The element of the new text: the last one of the page.
+    std::shared_ptr<RZEditBasicView> text = canvas && !canvas->editViews.empty() ? canvas->editViews.back() : nullptr;
+    if (!text || !text->media()) {
+        play.fail("the new text is not on its page");
+        return;
+    }
+    const auto& m = text->media();
+    editor.precentTextToImageVcFromView(text, canvas, text->frame(), nullptr, m->ID, m->Text, 0, text->anewGuid(), m->TextAlignment, {}, Json(), m->Color,
+        m->FontFamily, m, 0, canvas->oldPage ? canvas->oldPage->LayoutID : 0, m->TextType, Json::object());
+    play.shoot("text-panel");
+    if (auto back = editor.textBgBtn())
+        host.tap(back);
+    play.settle(1);
+    editor.editmainViewBasicViewAndLongPressGesture(canvas, text, nullptr);
+    play.shoot("style-panel");
+    editor.editmainViewBasicViewEndSettingWith(canvas, text, Json());
+    play.settle(0.5);
+}
+
 } // namespace
 
 namespace FirstLaunchPlay {
@@ -275,6 +338,10 @@ int run(const HostLaunch& launch, const std::function<void()>& launchApp, const 
         play.waitForAnswer([&] { return !quickCreate->isRunning(); });
         play.waitFor([&] { return !quickCreate->isRunning() && !tabBar->presentedViewController(); }, 15);
         play.shoot("editor");
+        if (auto editor = std::dynamic_pointer_cast<RZFolioEditController>(tabBar->navigationController()->topViewController()))
+            playEditor(play, *editor);
+        else
+            play.fail("the new work did not open in the editor");
     }
     play.settle(1);
     std::filesystem::path final = std::filesystem::path(launch.screenshotDir) / "screen-final.png";

@@ -28,8 +28,10 @@ class ObservationToken final : public NSObject {
 
 std::shared_ptr<NSNotificationCenter> NSNotificationCenter::defaultCenter()
 {
-    static std::shared_ptr<NSNotificationCenter> center = makeObject<NSNotificationCenter>();
-    return center;
+    // Kept for the whole process: views that stop observing in their destructors may go after the
+    // other statics at exit (the application's windows hold them until then).
+    static auto* center = new std::shared_ptr<NSNotificationCenter>(makeObject<NSNotificationCenter>());
+    return *center;
 }
 
 std::shared_ptr<NSNotificationCenter> NSNotificationCenter::create() { return makeObject<NSNotificationCenter>(); }

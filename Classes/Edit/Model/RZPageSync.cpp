@@ -409,7 +409,8 @@ void RZPageSync::deleteMeidaWithPage(const std::shared_ptr<RZPublishPageModel>& 
         });
 }
 
-bool RZPageSync::mergeAnswer(const std::shared_ptr<RZPublishPageModel>& page, const MediaList& posted, bool postedAsNew, const Json& answer)
+bool RZPageSync::mergeAnswer(const std::shared_ptr<RZPublishPageModel>& page, const MediaList& posted, bool postedAsNew, const Json& answer,
+    const std::vector<std::string>& postedHashes)
 {
     // Everything is checked before anything is written, so a bad answer leaves the page as it was.
     const Json* data = JSON::dictionary(answer, "data");
@@ -438,6 +439,7 @@ bool RZPageSync::mergeAnswer(const std::shared_ptr<RZPublishPageModel>& page, co
     }
     for (size_t j = 0; j < posted.size(); ++j) {
         auto& m = *posted[j];
+        const bool changedSince = j < postedHashes.size() && RZEditBasicView::mediaChangeHash(m) != postedHashes[j];
         m.ID = ids[j];
         // The items of a multi-picture element take theirs too when the answer lists them.
         if (const Json* items = JSON::array((*medias)[j], "MediaItems"); items && items->size() >= m.MediaItems.size())
@@ -445,6 +447,10 @@ bool RZPageSync::mergeAnswer(const std::shared_ptr<RZPublishPageModel>& page, co
                 if (m.MediaItems[i] && (*items)[i].is_object())
                     if (int64_t itemID = JSON::integerOr((*items)[i], "ID", 0); itemID > 0)
                         m.MediaItems[i]->ID = itemID;
+        if (changedSince) {
+            m.needUpdate = true;
+            continue;
+        }
         m.isLayoutChange = 0;
         m.needUpdate = false;
         m.mediaHash = RZEditBasicView::mediaChangeHash(m);
@@ -545,6 +551,11 @@ void RZPageSync::uploadPages(const PageList& pages, bool isSinglePage, std::func
             m_work->orderDirty = true;
             storeWork();
         }
+        // Each posted element as it was posted: one that changes before the answer comes (a picture's
+        // address arriving) takes the answer's ID but stays to be sent again.
+        auto postedHashes = std::make_shared<std::vector<std::string>>();
+        for (const auto& m : medias)
+            postedHashes->push_back(m ? RZEditBasicView::mediaChangeHash(*m) : std::string());
         auto params = LXMutableDictionary::dictionary();
         params->setObject(Json(m_work->ID), "workId");
         params->setObject(viewModelFor(*page, medias), "viewModel");
@@ -562,10 +573,10 @@ void RZPageSync::uploadPages(const PageList& pages, bool isSinglePage, std::func
             self->pageFinished(page.get(), false);
         };
         deleteMeidaWithPage(page,
-            [self, page, medias, asNew, params, batch, fail] {
+            [self, page, medias, asNew, params, batch, fail, postedHashes] {
                 RZNetWorkTool::rzPostWithURL(mainURL("/WorkV2/UptPage"), params,
-                    [self, page, medias, asNew, batch, fail](const Json& answer) {
-                        if (!self->mergeAnswer(page, medias, asNew, answer)) {
+                    [self, page, medias, asNew, batch, fail, postedHashes](const Json& answer) {
+                        if (!self->mergeAnswer(page, medias, asNew, answer, *postedHashes)) {
                             fail(malformed("the page update's answer cannot be merged"));
                             return;
                         }

@@ -165,7 +165,7 @@ private:
     void pageFinished(RZPublishPageModel* page, bool ok);
     void forgetVanishedFiles(const std::vector<std::shared_ptr<RZPublishPageModel>>& pages);
     bool mergeAnswer(const std::shared_ptr<RZPublishPageModel>& page, const std::vector<std::shared_ptr<RZPublishMedias>>& posted,
-        bool postedAsNew, const Json& answer);
+        bool postedAsNew, const Json& answer, const std::vector<std::string>& postedHashes);
 
     std::shared_ptr<RZPublishModel> m_work;
     int64_t m_workVer = 0;

@@ -111,20 +111,37 @@ void bounceIn(UIView& view, const std::string& keyPath, double start, double c)
 }
 
 // One step of brounce: the view moves down 5 points and back, after a 0.5 s pause.
-void brounceBob(const std::shared_ptr<UIView>& view, int remaining)
+// Each step holds the view weakly: the animations live on the view's own layer, so a strong hold
+// would keep a view that its owner let go (and its whole picture) until the last step.
+void brounceBob(const std::weak_ptr<UIView>& weak, int remaining)
 {
+    auto view = weak.lock();
+    if (!view)
+        return;
     if (remaining == 0) {
-        UIView::animateWithDuration(0.2, [view] { view->setAlpha(0); }, [view](bool) { view->removeFromSuperview(); });
+        UIView::animateWithDuration(0.2, [weak] {
+            if (auto v = weak.lock())
+                v->setAlpha(0);
+        }, [weak](bool) {
+            if (auto v = weak.lock())
+                v->removeFromSuperview();
+        });
         return;
     }
-    UIView::animateWithDuration(0.2, 0.5, 0, [view] {
-        CGRect f = view->frame();
+    UIView::animateWithDuration(0.2, 0.5, 0, [weak] {
+        auto v = weak.lock();
+        if (!v)
+            return;
+        CGRect f = v->frame();
         f.origin.y += 5;
-        view->setFrame(f); }, [view, remaining](bool) {
-        UIView::animateWithDuration(0.2, [view] {
-            CGRect f = view->frame();
+        v->setFrame(f); }, [weak, remaining](bool) {
+        UIView::animateWithDuration(0.2, [weak] {
+            auto v = weak.lock();
+            if (!v)
+                return;
+            CGRect f = v->frame();
             f.origin.y -= 5;
-            view->setFrame(f); }, [view, remaining](bool) { brounceBob(view, remaining - 1); });
+            v->setFrame(f); }, [weak, remaining](bool) { brounceBob(weak, remaining - 1); });
     });
 }
 
@@ -183,9 +200,12 @@ void leftRightShake(UIView& view)
 
 void brounce(UIView& view)
 {
-    auto self = view.self<UIView>();
-    self->setAlpha(0);
-    UIView::animateWithDuration(0.5, [self] { self->setAlpha(1); }, [self](bool) { brounceBob(self, 6); });
+    std::weak_ptr<UIView> weak = view.self<UIView>();
+    view.setAlpha(0);
+    UIView::animateWithDuration(0.5, [weak] {
+        if (auto v = weak.lock())
+            v->setAlpha(1);
+    }, [weak](bool) { brounceBob(weak, 6); });
 }
 
 void fadein(UIView& view)

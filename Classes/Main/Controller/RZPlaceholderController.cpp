@@ -94,8 +94,28 @@ void RZPlaceholderController::showWayOut()
     }
 }
 
+bool RZPlaceholderController::answer(const Json& value)
+{
+    if ((m_answered && answersOnce) || !answerBlock)
+        return false;
+    if (answersOnce)
+        m_answered = true;
+    // The block may close this screen: keep it alive until the call returns.
+    auto keep = self<RZPlaceholderController>();
+    auto block = answerBlock;
+    block(value);
+    return true;
+}
+
 void RZPlaceholderController::viewWillDisappear(bool animated)
 {
     UIViewController::viewWillDisappear(animated);
+    const bool leaving = isMovingFromParentViewController() || isBeingDismissed()
+        || (navigationController() && navigationController()->isBeingDismissed());
+    if (leaving && !m_answered && leaveBlock) {
+        m_answered = true;
+        auto block = leaveBlock;
+        block();
+    }
     UMAnalytics::endLogPageView(title().value_or(m_screenName));
 }

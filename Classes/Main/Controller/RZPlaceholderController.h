@@ -26,6 +26,18 @@ public:
     Json arguments;
     // What the real screen would report when it finishes (the sign-in screen's success, say).
     std::function<void()> finishBlock;
+    // What the real screen would answer its opener with (picked photo paths, a chosen music, a page
+    // to return to), in the opener's terms; tests and the main job give the answer with `answer`.
+    std::function<void(const Json&)> answerBlock;
+    // Runs when a person leaves it through its way out without an answer having been given (the
+    // real screens tell their opener then too: a picker's cancel, a music chooser's current choice).
+    std::function<void()> leaveBlock;
+    // A screen that reports many times (the page sorter's drag steps) takes every answer; the others
+    // take the first one only.
+    bool answersOnce = true;
+    // Gives the answer (once, unless answersOnce is off). False when it was not taken.
+    bool answer(const Json& value);
+    bool hasAnswered() const { return m_answered; }
 
     void loadView() override;
     void viewWillAppear(bool animated) override;
@@ -47,4 +59,5 @@ private:
     std::string m_screenName;
     std::shared_ptr<UIBarButtonItem> m_closeItem;
     std::shared_ptr<UIButton> m_startButton;
+    bool m_answered = false;
 };

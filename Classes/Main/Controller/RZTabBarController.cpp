@@ -4,7 +4,9 @@
 #include <Foundation/NSUserDefaults.h>
 #include <HUD/ProgressHUD.h>
 #include <Main/Category/NSObject+Transtion.h>
+#include <Edit/Model/RZPublishModel.h>
 #include <Main/Controller/RZNavigationController.h>
+#include <Main/Libs/BNXExtension/NSObjectDictAndModel.h>
 #include <Main/Controller/RZPlaceholderController.h>
 #include <Main/Controller/RZQuickCreatePicker.h>
 #include <Main/Other/RZClientLogUploader.h>
@@ -423,8 +425,15 @@ void RZTabBarController::openCreatedWork(int64_t workID, const Json& work, const
         auto defaults = NSUserDefaults::standardUserDefaults();
         defaults->setInteger(workID, "SettingWorkID");
         defaults->synchronize();
-        auto editor = RZPlaceholderController::create("RZFolioEditController", "编辑作品", Json { { "workID", workID }, { "isNewCreat", true }, { "work", work } });
+        // The stored work is the editor's (what the store kept is what the next opening reads).
+        auto model = RZSqliteTool::searchPublishWithID(workID);
+        if (!model)
+            model = NSObjectDictAndModel::modelWithKeyValues<RZPublishModel>(work, DictScope::Service);
+        auto editor = RZFolioEditController::create();
         editor->hidesBottomBarWhenPushed = true;
+        editor->publishModel = model;
+        editor->isNewCreat = true;
+        editor->delegate = std::static_pointer_cast<RZFolioEditControllerDelegate>(self<RZTabBarController>());
         nav->pushViewController(editor, true);
         return;
     }

@@ -4,6 +4,7 @@
 // sign-in screen is presented, and its success selects Profile). A red dot on Profile shows unread
 // messages or notices. Every 1800 s the client log goes up. The create button starts quick create:
 // the photo picker in create mode (up to 9 photos), whose style step answers here.
+#include <Edit/Controller/RZFolioEditController.h>
 #include <Foundation/Json.h>
 #include <Main/Controller/PicaAssetsPickerControllerDelegate.h>
 #include <Main/Tools/RZChangeVCsTool.h>
@@ -23,7 +24,8 @@ class UIButton;
 class UIImageView;
 class UIView;
 
-class RZTabBarController : public UITabBarController, public RZMainTabs, public PicaAssetsPickerControllerDelegate {
+class RZTabBarController : public UITabBarController, public RZMainTabs, public PicaAssetsPickerControllerDelegate,
+                           public RZFolioEditControllerDelegate {
 public:
     static std::shared_ptr<RZTabBarController> create();
     // A new tab bar in a new RZNavigationController, the tab bar also the stack's selfTopController
@@ -67,7 +69,7 @@ public:
     bool PicaAssetsPickerController(const std::shared_ptr<UIViewController>& picker, const std::vector<std::string>& didQuickFinishPickingAssets,
         const std::optional<std::vector<std::string>>& andGuids, int64_t andTheme, const Json& andMusic) override;
     // The editor's delegate call when it closes (the second argument is always nil).
-    void editController(const std::shared_ptr<UIViewController>& editor, const std::shared_ptr<NSObject>& didBackWith);
+    void editController(const std::shared_ptr<UIViewController>& editor, const std::shared_ptr<NSObject>& didBackWith) override;
 
     // Sign-out: the Home tab's feed emptied (its screen sets this), both stacks back to their roots,
     // Home selected.

@@ -1,5 +1,7 @@
 #include "AppFixture.h"
 
+#include <Edit/Model/RZPublishModel.h>
+
 #include <Database/SQLiteDatabase.h>
 #include <Foundation/NSData.h>
 #include <HUD/HUDView.h>
@@ -133,16 +135,18 @@ TEST_F(TabBarTest, QuickCreateEndToEnd)
     advance(1);
     EXPECT_EQ(server.requestsTo("/WorkV2/Create").size(), 1u);
     EXPECT_FALSE(tab->presentedPicker() && tab->presentedPicker()->presentingViewController()) << "the picker is dismissed";
-    EXPECT_EQ(frontName(), "RZFolioEditController");
-    auto editor = std::dynamic_pointer_cast<RZPlaceholderController>(front());
-    ASSERT_TRUE(editor);
-    EXPECT_EQ(editor->arguments["isNewCreat"], true);
-    const int64_t id = editor->arguments["workID"].get<int64_t>();
+    auto editor = std::dynamic_pointer_cast<RZFolioEditController>(front());
+    ASSERT_TRUE(editor) << "the editor opens on the new work";
+    EXPECT_TRUE(editor->isNewCreat);
+    ASSERT_TRUE(editor->publishModel);
+    const int64_t id = editor->publishModel->ID;
     EXPECT_EQ(NSUserDefaults::standardUserDefaults()->integerForKey("SettingWorkID"), id);
     EXPECT_TRUE(RZSqliteTool::searchTrashWithID(id));
     EXPECT_EQ(RZUserInfoModel::shareUserinfoModel()->RecycleWorks, 1);
     advance(1);
     EXPECT_FALSE(ProgressHUD::isVisible());
+    // The editor's tool bar hint bounces for about six seconds and holds itself until it ends.
+    advance(8);
 }
 
 TEST_F(TabBarTest, QuickCreateWithoutEditOpensThePreviewWithTheSharePage)
@@ -201,7 +205,7 @@ TEST_F(TabBarTest, AWorkTheStoreCannotKeepIsNotOpened)
     ASSERT_TRUE(settle([&] { return !tab->quickCreate()->isRunning(); }, 10));
     EXPECT_EQ(toasts(), std::vector<std::string> { "出错啦" });
     advance(1);
-    EXPECT_NE(frontName(), "RZFolioEditController") << "no half-stored work is opened";
+    EXPECT_FALSE(std::dynamic_pointer_cast<RZFolioEditController>(front())) << "no half-stored work is opened";
     EXPECT_EQ(tab->presentedPicker(), picker) << "the user can try again";
     EXPECT_FALSE(NSUserDefaults::standardUserDefaults()->objectForKey("SettingWorkID").has_value());
     EXPECT_TRUE(RZSqliteTool::cacheTrashLists().empty());

@@ -64,14 +64,6 @@ TEST_F(WayOutTest, EveryPlaceholderOpenedByTheTabBarIsLeftWithATapOnItsControl)
             "RZProfileController", { { kBack, "RZHomePageController" } } },
         { "messages", true, [](RZTabBarController&) { RZChangeVCsTool::gotoMessageVc(); },
             "RZMessageController", { { "\u2039 我的", "RZProfileController" } } },
-        { "the new work's editor", true,
-            [this](RZTabBarController& t) {
-                t.createButtonTapped();
-                advance(1);
-                t.PicaAssetsPickerController(t.presentedPicker(), { photo() }, std::nullopt, 1, Json { { "goToEdit", true } });
-                settle([&] { return !t.quickCreate()->isRunning(); }, 10);
-            },
-            "RZFolioEditController", { { kBack, "RZHomePageController" } } },
         { "the preview and its share page", true,
             [this](RZTabBarController& t) {
                 t.createButtonTapped();

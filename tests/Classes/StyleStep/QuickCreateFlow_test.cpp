@@ -16,6 +16,13 @@ namespace {
 
 class QuickCreateFlowTest : public StyleStepFixture {
 protected:
+    void TearDown() override
+    {
+        // The editor's first appearance animates (the carousel's fade, the page's buttons): let
+        // it end, since running animations hold their views.
+        advance(2);
+        StyleStepFixture::TearDown();
+    }
     // Signed in, a library of the sample photos, the tab bar up; the centre button tapped.
     std::shared_ptr<RZQuickCreatePicker> tapCreate()
     {

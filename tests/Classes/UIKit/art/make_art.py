@@ -315,6 +315,21 @@ def main():
         png(os.path.join(ROOT, "text_ssist@2x.png"), w, h, render(w, h, layers))
     jobs["text_ssist"] = text_assist
 
+    # The editor screen's own buttons: close (top left), page menu (top right), and the layout
+    # strip's tab that offers more layouts (30 x 91 points, its caption drawn over it).
+    def editor_screen():
+        dark = (61, 66, 69, 255)
+        n = 65
+        cross = any_of(thick_line(22, 22, 43, 43, 4), thick_line(43, 22, 22, 43, 4))
+        for name, colour in (("edit closed_btn_nor", dark), ("edit closed_btn_high", pink)):
+            png(os.path.join(ROOT, name + "@2x.png"), n, n, render(n, n, [(circle(32.5, 32.5, 30), colour), (cross, W)]))
+        bars = any_of(rect(20, 22, 45, 25), rect(20, 31, 45, 34), rect(20, 40, 45, 43))
+        for name, colour in (("edit order_btn_nor", dark), ("edit order_high", pink)):
+            png(os.path.join(ROOT, name + "@2x.png"), n, n, render(n, n, [(circle(32.5, 32.5, 30), colour), (bars, W)]))
+        w, h = 60, 182
+        png(os.path.join(ROOT, "more_page_change@2x.png"), w, h, render(w, h, [(rect(0, 0, w - 8, h), pink)]))
+    jobs["editor screen"] = editor_screen
+
     # The picture elements: the replaceable picture's badge, the multi-picture editor's button and
     # the filter panel's change-photo buttons.
     def picture_elements():

@@ -1,0 +1,1727 @@
+#include <Edit/Controller/RZFolioEditController.h>
+
+#include <ChooseModel/Model/RZModelLayout.h>
+#include <Edit/Controller/RZImageCropperDelegate.h>
+#include <Edit/Model/RZPublishModel.h>
+#include <Edit/View/EditCellViews/RZDesignScale.h>
+#include <Edit/View/EditCellViews/RZEditBasicView.h>
+#include <Edit/View/EditCellViews/RZEditMainView.h>
+#include <Edit/View/EditCellViews/RZEditTextView.h>
+#include <Edit/View/EditCellViews/RZEditViewVcCell.h>
+#include <Edit/View/Panels/RZCollectionReusableHeaderView.h>
+#include <Edit/View/Panels/RZEditTabarView.h>
+#include <Edit/View/Panels/RZTextInputView.h>
+#include <Edit/View/Panels/RZTextSettingView.h>
+#include <Edit/View/Panels/RZTitleClickView.h>
+#include <Foundation/Device.h>
+#include <Foundation/Dispatch.h>
+#include <Foundation/Log.h>
+#include <Foundation/NSNotificationCenter.h>
+#include <Foundation/NSString.h>
+#include <Foundation/NSUserDefaults.h>
+#include <Main/Category/UIImage+Category.h>
+#include <Main/Category/UIView+GestureRecognizer.h>
+#include <Main/Controller/RZImagePickerController.h>
+#include <Main/Controller/RZNavigationController.h>
+#include <Main/Controller/RZPlaceholderController.h>
+#include <Main/Libs/BNXExtension/NSObjectDictAndModel.h>
+#include <Main/Libs/LXFoundation/LXMutableDictionary.h>
+#include <Main/Other/RZAlert.h>
+#include <Main/Other/RZHUDToast.h>
+#include <Main/Tools/RZNetWorkTool.h>
+#include <Main/Tools/RZServiceConfig.h>
+#include <Main/Tools/RZSqliteTool.h>
+#include <Profile/View/RZTipsTextView.h>
+#include <HUD/ProgressHUD.h>
+#include <SDK/Umeng/UMAnalytics.h>
+#include <UIKit/UIButton.h>
+#include <UIKit/UICollectionViewFlowLayout.h>
+#include <UIKit/UIColor.h>
+#include <UIKit/UIFont.h>
+#include <UIKit/UIImage.h>
+#include <UIKit/UIImageView.h>
+#include <UIKit/UIKeyboard.h>
+#include <UIKit/UIPlaceholderTextView.h>
+#include <UIKit/UILabel.h>
+#include <UIKit/UINavigationController.h>
+#include <UIKit/UIScreen.h>
+#include <UIKit/UITapGestureRecognizer.h>
+
+#include <algorithm>
+#include <cmath>
+
+namespace {
+
+CGSize screenSize() { return UIScreen::mainScreen()->bounds().size; }
+
+// The model identifier decides the spacing and, through RZDesignScale, the design scale.
+std::string deviceModel() { return Device::current().model; }
+
+constexpr double kBarHeight = 65;
+constexpr double kStripHeight = 100;
+constexpr double kFade = double(0.3f);
+
+std::shared_ptr<UIColor> rgb(double r, double g, double b) { return UIColor::colorWithRed(r / 255.0, g / 255.0, b / 255.0, 1); }
+
+void toast(const std::string& text) { RZHUDToast::showLoadMessage(text, std::nullopt, nullptr); }
+
+} // namespace
+
+std::shared_ptr<RZFolioEditController> RZFolioEditController::create() { return makeObject<RZFolioEditController>(); }
+
+RZFolioEditController::~RZFolioEditController()
+{
+    // The keyboard observations hold the editor weakly and end with it.
+    photoArray.clear();
+    pageKeepArray.clear();
+}
+
+std::shared_ptr<UIViewController> RZFolioEditController::presentedScreenNow() const
+{
+    if (auto own = presentedViewController())
+        return own;
+    auto root = parentViewController();
+    while (root && root->parentViewController())
+        root = root->parentViewController();
+    return root ? root->presentedViewController() : nullptr;
+}
+
+int64_t RZFolioEditController::pageCount() const { return publishModel ? int64_t(publishModel->Pages.size()) : 0; }
+
+void RZFolioEditController::storeWork()
+{
+    if (publishModel && !RZSqliteTool::savePublish(*publishModel))
+        Log::warning("editor: the work could not be stored: " + RZSqliteTool::lastError());
+}
+
+// ---------------------------------------------------------------------------------------------
+// 4.101 The shell
+// ---------------------------------------------------------------------------------------------
+
+void RZFolioEditController::loadView()
+{
+    setView(UIView::create(UIScreen::mainScreen()->bounds()));
+}
+
+void RZFolioEditController::makePageSync()
+{
+    pageSync = RZPageSync::create(publishModel, workVer);
+    std::weak_ptr<RZFolioEditController> weak = self<RZFolioEditController>();
+    pageSync->willUploadPictures = [weak] {
+        if (auto me = weak.lock())
+            me->oldPage.reset();
+    };
+    pageSync->insertItem = [weak](int64_t at) {
+        if (auto me = weak.lock(); me && me->flowView)
+            me->flowView->insertItemAtIndex(at, false);
+    };
+    pageSync->removeItem = [weak](int64_t at) {
+        if (auto me = weak.lock(); me && me->flowView)
+            me->flowView->removeItemAtIndex(at, false);
+    };
+    pageSync->renumberItems = [weak] {
+        auto me = weak.lock();
+        if (!me)
+            return;
+        for (int64_t i = 0; i < me->pageCount(); ++i)
+            if (auto canvas = me->canvasAt(i))
+                canvas->setIndex(i);
+    };
+    pageSync->scrollToItem = [weak](int64_t index, bool animated) {
+        auto me = weak.lock();
+        if (!me || !me->flowView)
+            return;
+        if (animated)
+            me->flowView->scrollToItemAtIndex(index, true);
+        else
+            me->flowView->scrollToIndex(index, false);
+    };
+    pageSync->openPreview = [weak](const RZPreviewArguments& a) {
+        if (auto me = weak.lock())
+            me->openPreviewWith(a);
+    };
+}
+
+void RZFolioEditController::viewDidLoad()
+{
+    if (!publishModel)
+        publishModel = std::make_shared<RZPublishModel>();
+    makePageSync();
+    isFirst = true;
+    view()->setBackgroundColor(rgb(229, 228, 237));
+    UIViewController::viewDidLoad();
+    stupTabBar();
+    auto center = NSNotificationCenter::defaultCenter();
+    auto me = self<RZFolioEditController>();
+    center->addObserver(me, &RZFolioEditController::keyboardWillShow, UIKeyboardWillShowNotification);
+    center->addObserver(me, &RZFolioEditController::keyboardWillHide, UIKeyboardWillHideNotification);
+    m_observing = true;
+    // One function for the editor and every element, with its fallback from the screen.
+    const RZDesignScale scale = RZDesignScale::current();
+    prectent = scale.prectent;
+    prectentW = scale.prectentW;
+    getData();
+    scroll = true;
+}
+
+void RZFolioEditController::stupTabBar()
+{
+    const CGRect b = view()->bounds();
+    tabarView = RZEditTabarView::initWithFrame(CGRectMake(0, b.size.height - kBarHeight, b.size.width, kBarHeight));
+    view()->addSubview(tabarView);
+    std::weak_ptr<RZFolioEditController> weak = self<RZFolioEditController>();
+    tabarView->setRightBlock([weak] {
+        if (auto me = weak.lock())
+            me->rightChangePageAndDelegate();
+    });
+    tabarView->setMiddleBlock([weak] {
+        auto me = weak.lock();
+        if (!me)
+            return;
+        if (me->flowView && me->flowView->currentItemIndex() < me->pageCount())
+            if (auto canvas = me->canvasAt(me->flowView->currentItemIndex()))
+                canvas->superClick();
+        me->preview();
+    });
+    tabarView->setLeftBlock([weak](const std::string& title, int64_t version) {
+        if (auto me = weak.lock())
+            me->gotoLayout(title, version);
+    });
+    tabarView->setEditBlock([weak] {
+        auto me = weak.lock();
+        if (!me)
+            return;
+        if (me->switchLayoutView()->alpha() == 0) {
+            me->showSwitchLayoutWithIndex(me->flowView ? me->flowView->currentItemIndex() : 0);
+            me->addTimerM();
+        } else {
+            me->hideSwitchLayoutWithIndex(0);
+            me->cleanBtnClick();
+            me->removeTimerM();
+        }
+    });
+}
+
+void RZFolioEditController::viewWillAppear(bool animated)
+{
+    UIViewController::viewWillAppear(animated);
+    tabarView->setCouldSetting(pageCount() > 0);
+    if (auto nav = navigationController())
+        nav->setNavigationBarHidden(true, animated);
+    if (isFirst)
+        RZHUDToast::showMessage(std::nullopt, view());
+    UMAnalytics::beginLogPageView("编辑Folio");
+}
+
+void RZFolioEditController::viewDidAppear(bool animated)
+{
+    UIViewController::viewDidAppear(animated);
+    if (!isFirst)
+        return;
+    stupFlowView();
+    stupSubViews();
+    RZHUDToast::hideHUDForView(view());
+    isFirst = false;
+    std::weak_ptr<RZFolioEditController> weak = self<RZFolioEditController>();
+    UIView::animateWithDuration(0.5, [weak] {
+        if (auto me = weak.lock())
+            me->flowView->setAlpha(1);
+    }, [weak](bool) {
+        auto me = weak.lock();
+        if (!me || me->pageCount() == 0)
+            return;
+        const int64_t at = me->flowView->currentItemIndex();
+        if (auto item = me->flowView->itemViewAtIndex(at))
+            item->setUserInteractionEnabled(true);
+        if (auto canvas = me->canvasAt(at)) {
+            canvas->setShowTipColor(true);
+            canvas->setShowBottomView(true);
+        }
+    });
+    switchLayoutView()->setAlpha(0);
+}
+
+void RZFolioEditController::viewWillDisappear(bool animated)
+{
+    UIViewController::viewWillDisappear(animated);
+    UMAnalytics::endLogPageView("编辑Folio");
+}
+
+double RZFolioEditController::carouselHeight()
+{
+    const double SH = screenSize().height;
+    return SH * 0.793 + SH * 40 / 568 * 0.793 + 4;
+}
+
+void RZFolioEditController::stupFlowView()
+{
+    const CGRect b = view()->bounds();
+    view()->setClipsToBounds(true);
+    flowView = RZCarousel::initWithFrame(CGRectMake(0, 34.892, b.size.width, b.size.height - 139));
+    CGRect f = flowView->frame();
+    f.size.height = carouselHeight();
+    f.origin.y = b.size.height - f.size.height - tabarView->frame().size.height;
+    flowView->setFrame(f);
+    auto me = self<RZFolioEditController>();
+    flowView->setDataSource(std::static_pointer_cast<RZCarouselDataSource>(me));
+    flowView->setDelegate(std::static_pointer_cast<RZCarouselDelegate>(me));
+    flowView->setAlpha(0);
+    flowView->setDecelerationRate(0.5);
+    flowView->setType(8);
+    view()->insertSubviewAboveSubview(flowView, tabarView);
+    flowView->reloadData();
+}
+
+void RZFolioEditController::stupSubViews()
+{
+    const CGRect b = view()->bounds();
+    auto me = self<RZFolioEditController>();
+    backBtn = UIButton::create(CGRectMake(10, 10, 32.5, 32.5));
+    backBtn->setImage(UIImageCategory::imageWithName("edit closed_btn_nor"), UIControlStateNormal);
+    backBtn->setImage(UIImageCategory::imageWithName("edit closed_btn_high"), UIControlStateHighlighted);
+    backBtn->setAccessibilityLabel(std::string("关闭"));
+    std::weak_ptr<RZFolioEditController> weak = me;
+    backBtn->addAction([weak](UIControl&) {
+        if (auto editor = weak.lock())
+            editor->back(nullptr);
+    }, UIControlEventTouchUpInside);
+    view()->addSubview(backBtn);
+    pageMenuBtn = UIButton::create(CGRectMake(b.size.width - 42.5, 10, 32.5, 32.5));
+    pageMenuBtn->setImage(UIImageCategory::imageWithName("edit order_btn_nor"), UIControlStateNormal);
+    pageMenuBtn->setImage(UIImageCategory::imageWithName("edit order_high"), UIControlStateHighlighted);
+    pageMenuBtn->setAccessibilityLabel(std::string("页面菜单"));
+    pageMenuBtn->addTarget(me, &RZFolioEditController::rightChangePageAndDelegate, UIControlEventTouchUpInside);
+    view()->addSubview(pageMenuBtn);
+}
+
+void RZFolioEditController::getData()
+{
+    const int64_t at = flowView ? flowView->currentItemIndex() : 0;
+    if (!publishModel || at < 0 || at >= pageCount())
+        return;
+    viewRectArray.clear();
+    for (const auto& m : publishModel->Pages[size_t(at)]->Medias)
+        if (m && m->Category == 2)
+            viewRectArray.push_back(NSStringFromCGRect(CGRectMake(m->X * prectent, m->Y * prectent, m->W * prectent, m->H * prectent)));
+}
+
+void RZFolioEditController::back(const std::shared_ptr<NSObject>&)
+{
+    if (isNewCreat && publishModel && RZSqliteTool::searchTrashWithID(publishModel->ID)) {
+        std::weak_ptr<RZFolioEditController> weak = self<RZFolioEditController>();
+        RZAlert::show(std::string("提示"), std::string("确定要退出编辑吗?\n退出后作品会自动保存在草稿箱。"), std::string("取消"), { "确定" }, 0,
+            [weak](long index) {
+                if (auto me = weak.lock(); me && index == 1)
+                    me->closeEditor();
+            });
+        return;
+    }
+    closeEditor();
+}
+
+void RZFolioEditController::closeEditor()
+{
+    // The page shown last has not been sent yet: send it silently before leaving.
+    if (flowView && publishModel) {
+        const int64_t at = flowView->currentItemIndex();
+        if (at >= 0 && at < pageCount() && !changePageVc.lock())
+            syncPageSilently(publishModel->Pages[size_t(at)]);
+    }
+    removeTimerM();
+    auto me = self<RZFolioEditController>();
+    if (auto nav = navigationController())
+        nav->popViewControllerAnimated(true);
+    if (auto d = delegate.lock())
+        d->editController(me, nullptr);
+}
+
+// ---------------------------------------------------------------------------------------------
+// 4.102 The carousel host
+// ---------------------------------------------------------------------------------------------
+
+CGRect RZFolioEditController::pageItemFrame()
+{
+    const CGSize s = screenSize();
+    const double w = s.height == 480 ? s.width * 0.793 * 480 / 568 : s.width * 0.793;
+    return CGRectMake(0, 0, w, carouselHeight());
+}
+
+CGRect RZFolioEditController::addTileFrame()
+{
+    const CGSize s = screenSize();
+    const double w = s.height == 480 ? s.width * 0.793 * 480 / 568 : s.width * 0.793;
+    return CGRectMake(0, 0, w, s.height * 0.793);
+}
+
+double RZFolioEditController::itemSpacing()
+{
+    if (screenSize().height == 480)
+        return 300;
+    const std::string model = deviceModel();
+    if (model == "iPhone7,2")
+        return 450;
+    if (model == "iPhone7,1")
+        return 550;
+    return 350;
+}
+
+uint64_t RZFolioEditController::numberOfItemsInCarousel(RZCarousel&) { return uint64_t(pageCount() + 1); }
+
+std::shared_ptr<UIView> RZFolioEditController::carouselViewForItemAtIndex(RZCarousel&, uint64_t index, const std::shared_ptr<UIView>&)
+{
+    auto me = self<RZFolioEditController>();
+    if (int64_t(index) >= pageCount()) {
+        auto tile = RZEditAddPageView::initWithFrame(addTileFrame());
+        tile->delegate = std::static_pointer_cast<RZEditAddPageViewDelegate>(me);
+        return tile;
+    }
+    auto canvas = RZEditMainView::initWithFrame(pageItemFrame());
+    canvas->delegate = std::static_pointer_cast<EditMainViewDelegate>(me);
+    canvas->inputView = singelTextInputView();
+    canvas->setIndex(int64_t(index));
+    canvas->workID = publishModel->ID;
+    canvas->themeId = publishModel->ThemeId;
+    canvas->setOldPage(publishModel->Pages[index]);
+    return canvas;
+}
+
+std::optional<double> RZFolioEditController::carouselItemWidth(RZCarousel&) { return itemSpacing(); }
+
+std::shared_ptr<RZEditMainView> RZFolioEditController::canvasAt(int64_t index) const
+{
+    if (!flowView)
+        return nullptr;
+    return std::dynamic_pointer_cast<RZEditMainView>(flowView->itemViewAtIndex(index));
+}
+
+void RZFolioEditController::carouselWillBeginDragging(RZCarousel& carousel)
+{
+    currentIndex = carousel.currentItemIndex();
+    if (currentIndex == pageCount())
+        currentIndex = pageCount() - 1;
+    isDrag = true;
+}
+
+void RZFolioEditController::carouselWillBeginScrollingAnimation(RZCarousel& carousel)
+{
+    if (isDrag)
+        return;
+    currentIndex = carousel.currentItemIndex();
+    if (currentIndex == pageCount())
+        currentIndex = pageCount() - 1;
+}
+
+void RZFolioEditController::carouselDidEndScrollingAnimation(RZCarousel& carousel)
+{
+    isDrag = false;
+    const int64_t now = carousel.currentItemIndex();
+    if (now >= pageCount()) {
+        // Resting on the add tile: the page the move left is sent all the same, else its edits
+        // would wait for a later move that may never leave it.
+        updateSinglePage();
+        return;
+    }
+    updateSinglePage();
+    auto item = carousel.itemViewAtIndex(now);
+    if (item)
+        item->setUserInteractionEnabled(true);
+    std::weak_ptr<RZFolioEditController> weak = self<RZFolioEditController>();
+    auto canvas = std::dynamic_pointer_cast<RZEditMainView>(item);
+    dispatch_after(dispatch_time(DISPATCH_TIME_NOW, int64_t(0.2 * NSEC_PER_SEC)), dispatch_get_main_queue(), [weak, canvas] {
+        auto me = weak.lock();
+        if (!me)
+            return;
+        if (canvas && me->flowView)
+            canvas->setShowTipColor(me->currentIndex != me->flowView->currentItemIndex());
+        me->showPageBottomView();
+    });
+    viewRectArray.clear();
+    getData();
+}
+
+void RZFolioEditController::carouselCurrentItemIndexUpdated(RZCarousel&)
+{
+    m_layoutSwitch.clearPictureMemory();
+    photoArray.clear();
+    pageKeepArray.clear();
+}
+
+void RZFolioEditController::carouselWillBeginInert(RZCarousel& carousel) { currentIndex = carousel.currentItemIndex(); }
+
+void RZFolioEditController::carouselDidInert(RZCarousel& carousel)
+{
+    updateSinglePage();
+    if (auto item = carousel.itemViewAtIndex(carousel.currentItemIndex()))
+        item->setUserInteractionEnabled(true);
+    showTextTips();
+}
+
+void RZFolioEditController::showTextTips()
+{
+    if (!flowView)
+        return;
+    auto canvas = std::dynamic_pointer_cast<RZEditMainView>(flowView->currentItemView());
+    std::weak_ptr<RZFolioEditController> weak = self<RZFolioEditController>();
+    dispatch_after(dispatch_time(DISPATCH_TIME_NOW, int64_t(0.5 * NSEC_PER_SEC)), dispatch_get_main_queue(), [weak, canvas] {
+        if (canvas)
+            canvas->setShowTipColor(true);
+        if (auto me = weak.lock())
+            me->showPageBottomView();
+    });
+}
+
+void RZFolioEditController::showPageBottomView()
+{
+    if (!flowView)
+        return;
+    const int64_t current = flowView->currentItemIndex();
+    for (int64_t i = 0; i < pageCount(); ++i)
+        if (auto canvas = canvasAt(i))
+            canvas->setShowBottomView(i == current);
+}
+
+void RZFolioEditController::hideBtnMaskWith(int64_t which)
+{
+    if (!flowView)
+        return;
+    auto canvas = canvasAt(flowView->currentItemIndex());
+    if (!canvas)
+        return;
+    canvas->changeBtn->setAlpha(1);
+    canvas->addBtn->setAlpha(1);
+    if (which == 1) {
+        canvas->btnMask->setCenter(canvas->addBtn->center());
+        canvas->btnMask->setImage(canvas->addBtn->imageForState(UIControlStateNormal), UIControlStateNormal);
+    } else {
+        canvas->btnMask->setCenter(canvas->changeBtn->center());
+        canvas->btnMask->setImage(canvas->changeBtn->imageForState(UIControlStateNormal), UIControlStateNormal);
+    }
+    canvas->btnMask->setAlpha(1);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Page sync call sites
+// ---------------------------------------------------------------------------------------------
+
+void RZFolioEditController::updateSinglePage()
+{
+    if (!flowView || !pageSync)
+        return;
+    pageSync->updateSinglePage(currentIndex, flowView->currentItemIndex(), changePageVc.lock() != nullptr);
+    workVer = pageSync->workVer();
+}
+
+bool RZFolioEditController::isDeviceOnlyPage(const RZPublishPageModel& page) const { return !RZPageSync::isStoredPage(page); }
+
+void RZFolioEditController::syncPageSilently(const std::shared_ptr<RZPublishPageModel>& page, std::function<void(bool ok)> done)
+{
+    if (!pageSync) {
+        if (done)
+            done(false);
+        return;
+    }
+    pageSync->syncPage(page, std::move(done));
+    workVer = pageSync->workVer();
+}
+
+// ---------------------------------------------------------------------------------------------
+// 4.103 Page operations
+// ---------------------------------------------------------------------------------------------
+
+int64_t RZFolioEditController::getPageIdWith(const RZPublishModel& work)
+{
+    int64_t largest = 0;
+    for (const auto& p : work.Pages)
+        if (p)
+            largest = std::max(largest, p->ID);
+    return largest + 2;
+}
+
+void RZFolioEditController::editAddPageView(const std::shared_ptr<RZEditAddPageView>&)
+{
+    const int64_t loaded = flowView ? int64_t(flowView->visibleItemViews().size()) : 0;
+    if (loaded >= numOfMaxItems()) {
+        toast(NSString::format("Sorry~目前只支持%li页", long(numOfMaxItems())));
+        return;
+    }
+    const int64_t most = std::min<int64_t>(9, numOfMaxItems() - loaded);
+    presentPlaceholder("PicaAssetsPickerController", "选择照片", Json { { "type", 2 }, { "maximumNumberOfSelectionPhoto", most } }, true);
+}
+
+void RZFolioEditController::inertMutablePageWithImagePaths(const std::vector<std::string>& paths)
+{
+    if (!flowView || !publishModel)
+        return;
+    const int64_t start = std::max<int64_t>(0, flowView->currentItemIndex());
+    for (size_t k = 0; k < paths.size(); ++k) {
+        auto page = std::make_shared<RZPublishPageModel>();
+        page->LayoutID = 257;
+        auto media = std::make_shared<RZPublishMedias>();
+        media->Category = 2;
+        media->needUpdate = true;
+        media->originalImagePath = paths[k];
+        page->Medias.push_back(media);
+        pageSync->assignProvisionalID(*page);
+        const int64_t at = std::min<int64_t>(start + int64_t(k), pageCount());
+        publishModel->Pages.insert(publishModel->Pages.begin() + at, page);
+        flowView->insertItemAtIndex(at, false);
+    }
+    // The canvases after the new pages moved: each keeps its page's position.
+    for (int64_t i = 0; i < pageCount(); ++i)
+        if (auto canvas = canvasAt(i))
+            canvas->setIndex(i);
+    tabarView->setCouldSetting(pageCount() > 0);
+}
+
+void RZFolioEditController::inertItem(const std::shared_ptr<RZPublishPageModel>& page)
+{
+    if (!page || !publishModel || !flowView)
+        return;
+    const int64_t cur = std::max<int64_t>(0, flowView->currentItemIndex());
+    const int64_t at = pageCount() == 0 ? 0 : std::min<int64_t>(cur + 1, pageCount());
+    publishModel->Pages.insert(publishModel->Pages.begin() + at, page);
+    flowView->insertItemAtIndex(at, true);
+    const int64_t loaded = int64_t(flowView->visibleItemViews().size());
+    for (int64_t i = 0; i < pageCount() && i < loaded; ++i)
+        if (auto canvas = canvasAt(i))
+            canvas->setIndex(i);
+    getData();
+    for (const auto& m : page->Medias)
+        if (m)
+            m->mediaHash.reset();
+    tabarView->setCouldSetting(true);
+}
+
+void RZFolioEditController::addTextViewWith(int64_t index)
+{
+    auto canvas = canvasAt(index);
+    if (!canvas || index < 0 || index >= pageCount())
+        return;
+    if (canvas->textItems.size() >= 30) {
+        toast(NSString::format("Sorry~目前单页只支持%li条文字哟", 30L));
+        return;
+    }
+    auto page = publishModel->Pages[size_t(index)];
+    page->CustomEnable = true;
+    auto text = std::make_shared<RZPublishMedias>();
+    text->Color = "#dcdcdc";
+    text->Size = 20;
+    text->Category = 7;
+    text->FontDirection = 3;
+    text->Text = "点击修改文字";
+    // A new text has no service ID yet: it is posted as new (ID 0) and takes the answer's ID, so it
+    // can never overwrite another element and a deletion before its first sync queues nothing.
+    text->ID = 0;
+    text->TextType = "Title";
+    text->X = 100;
+    text->Y = 264;
+    text->W = 120;
+    text->H = 25;
+    text->TextAlignment = 1;
+    text->needUpdate = true;
+    text->isLayoutChange = 1;
+    text->MediaGroup = 100;
+    page->Medias.push_back(text);
+    flowView->reLoadViewAtIndex(index);
+    hideBtnMaskWith(1);
+    showPageBottomView();
+}
+
+void RZFolioEditController::deletePage()
+{
+    if (pageCount() == 0 || !flowView || !pageSync)
+        return;
+    const int64_t at = flowView->currentItemIndex();
+    if (at < 0 || at >= pageCount())
+        return;
+    auto page = publishModel->Pages[size_t(at)];
+    auto canvas = canvasAt(at);
+    if (!canvas)
+        return;
+    const double SH = screenSize().height;
+    auto me = self<RZFolioEditController>();
+    const bool stored = RZPageSync::isStoredPage(*page);
+    if (stored)
+        RZHUDToast::showMessage(std::string("删除中.."), view());
+    // A page the service stored is deleted there first (the next edit version, stored before the
+    // answer); one it never stored goes here only.
+    pageSync->deletePage(page, [me, canvas, SH, stored] {
+        UIView::animateWithDuration(1.0, [canvas, SH] {
+            CGRect f = canvas->frame();
+            f.origin.y -= SH;
+            canvas->setFrame(f);
+        }, [me, canvas, stored](bool) {
+            if (stored) {
+                RZHUDToast::hideHUDForView(me->view());
+                me->publishModel->needPublish = true;
+                me->oldPage.reset();
+            }
+            me->removeItem(canvas);
+            me->storeWork();
+            if (stored) {
+                me->photoArray.clear();
+                me->m_layoutSwitch.clearPictureMemory();
+                me->pageKeepArray.clear();
+                me->flowView->setScrollEnabled(true);
+            }
+        });
+    }, [me](const RZFailure&) {
+        RZHUDToast::hideHUDForView(me->view());
+        RZHUDToast::showError(std::string("删除失败"));
+    });
+    workVer = pageSync->workVer();
+}
+
+void RZFolioEditController::removeItem(const std::shared_ptr<RZEditMainView>& view)
+{
+    if (!view || !flowView)
+        return;
+    const int64_t index = view->index();
+    if (flowView->numberOfItems >= 1 && index >= 0 && index < pageCount()) {
+        publishModel->Pages.erase(publishModel->Pages.begin() + index);
+        flowView->removeItemAtIndex(index, true);
+    }
+    const int64_t loaded = int64_t(flowView->visibleItemViews().size());
+    for (int64_t i = 0; i < pageCount() && i < loaded; ++i)
+        if (auto canvas = canvasAt(i))
+            canvas->setIndex(i);
+    if (pageCount() == 0) {
+        tabarView->setCouldSetting(false);
+        hideSwitchLayoutWithIndex(0);
+    }
+    std::weak_ptr<RZFolioEditController> weak = self<RZFolioEditController>();
+    dispatch_after(dispatch_time(DISPATCH_TIME_NOW, int64_t(0.2 * NSEC_PER_SEC)), dispatch_get_main_queue(), [weak] {
+        if (auto me = weak.lock())
+            me->showPageBottomView();
+    });
+}
+
+void RZFolioEditController::changePage(const std::shared_ptr<NSObject>&)
+{
+    Json ids = Json::array();
+    for (const auto& p : publishModel->Pages)
+        ids.push_back(p->ID);
+    auto sorter = presentPlaceholder("RZChangePageController", "页面排序", Json { { "pageIDs", ids } }, true);
+    // The sorter reports every drag step and tap: it answers many times.
+    if (auto p = std::dynamic_pointer_cast<RZPlaceholderController>(sorter))
+        p->answersOnce = false;
+    changePageVc = sorter;
+}
+
+// ---------------------------------------------------------------------------------------------
+// 4.104 Tool bar, menus, music and strips
+// ---------------------------------------------------------------------------------------------
+
+void RZFolioEditController::rightChangePageAndDelegate()
+{
+    const bool onTile = !flowView || flowView->currentItemIndex() == pageCount();
+    auto me = std::static_pointer_cast<UIActionSheetDelegate>(self<RZFolioEditController>());
+    auto sheet = onTile ? UIActionSheet::initWithTitle(std::nullopt, me, std::string("取消"), std::nullopt, { "页面排序", "背景音乐" })
+                        : UIActionSheet::initWithTitle(std::nullopt, me, std::string("取消"), std::string("删除本页"), { "页面排序", "背景音乐" });
+    m_pageMenuHeld = sheet;
+    m_pageMenu = sheet;
+    sheet->showInView(view());
+    cleanBtnClick();
+}
+
+void RZFolioEditController::didDismissWithButtonIndex(UIActionSheet& sheet, long buttonIndex)
+{
+    if (&sheet != m_pageMenuHeld.get())
+        return;
+    const bool onTile = !flowView || flowView->currentItemIndex() == pageCount();
+    const long entry = buttonIndex + (onTile ? 1 : 0);
+    // The sheet is kept until its answer is handled.
+    auto held = std::move(m_pageMenuHeld);
+    switch (entry) {
+    case 0:
+        hideBootomSettingView();
+        deletePage();
+        break;
+    case 1:
+        changePage(nullptr);
+        break;
+    case 2:
+        settingBgmMusic();
+        break;
+    default:
+        break;
+    }
+}
+
+void RZFolioEditController::settingBgmMusic()
+{
+    Json args = Json::object();
+    if (auto settings = RZSqliteTool::searchMainsettingWithID(publishModel->ID)) {
+        args["selectedCustomBgm"] = settings->customBgm ? Json(*settings->customBgm) : Json();
+        args["selectedBgmID"] = settings->bgmIndex;
+        args["selectedURL"] = settings->bgm ? Json(*settings->bgm) : Json();
+    } else {
+        args["selectedURL"] = publishModel->BackgroundMusic ? Json(*publishModel->BackgroundMusic) : Json();
+    }
+    auto chooser = RZPlaceholderController::create("RZBGMSettingController", "背景音乐", args);
+    std::weak_ptr<RZFolioEditController> weak = self<RZFolioEditController>();
+    std::weak_ptr<RZPlaceholderController> weakChooser = chooser;
+    chooser->answerBlock = [weak, weakChooser](const Json& answer) {
+        auto me = weak.lock();
+        auto c = weakChooser.lock();
+        if (!me || !c)
+            return;
+        me->answerFromPlaceholder("RZBGMSettingController", c, answer);
+    };
+    chooser->leaveBlock = [weak, weakChooser] {
+        // Leaving the chooser answers with its current selection, changed or not.
+        auto me = weak.lock();
+        auto c = weakChooser.lock();
+        if (me && c)
+            me->bgmSettingController(c, JSON::string(c->arguments, "selectedCustomBgm"), JSON::integerOr(c->arguments, "selectedBgmID", 0),
+                JSON::string(c->arguments, "selectedURL"));
+    };
+    if (auto nav = navigationController())
+        nav->pushViewController(chooser, true);
+}
+
+void RZFolioEditController::bgmSettingController(const std::shared_ptr<UIViewController>&, const std::optional<std::string>&, int64_t,
+    const std::optional<std::string>& WithURL)
+{
+    workVer = pageSync ? pageSync->nextEditorVer() : workVer + 1;
+    RZNetWorkTool::settingWork(publishModel->ID, WithURL.value_or(""), workVer);
+}
+
+void RZFolioEditController::gotoLayout(const std::string& title, int64_t version)
+{
+    const int64_t loaded = flowView ? int64_t(flowView->visibleItemViews().size()) : 0;
+    if (loaded >= numOfMaxItems() && version == 2) {
+        toast(NSString::format("Sorry~目前只支持%li页", long(numOfMaxItems())));
+        return;
+    }
+    presentPlaceholder("RZEditChooseModelController", title,
+        Json { { "worklistID", publishModel->ID }, { "themeID", publishModel->ThemeId }, { "titleStr", title }, { "version", version } }, true);
+    cleanBtnClick();
+}
+
+void RZFolioEditController::editAddView(RZEditAddView& view, int64_t didSelectedWith)
+{
+    if (didSelectedWith == 1)
+        addTextViewWith(view.index());
+    else if (didSelectedWith == 2)
+        gotoLayout("添加一页", 2);
+}
+
+void RZFolioEditController::showAddView()
+{
+    const double H = view()->bounds().size.height;
+    std::weak_ptr<RZFolioEditController> weak = self<RZFolioEditController>();
+    UIView::animateWithDuration(kFade, [weak, H] {
+        auto me = weak.lock();
+        if (!me)
+            return;
+        me->switchLayoutView()->setAlpha(0);
+        me->flowView->setTransform(CGAffineTransformMakeScale(0.92, 0.92));
+        CGRect f = me->flowView->frame();
+        f.origin.y = H - kStripHeight - f.size.height;
+        me->flowView->setFrame(f);
+        me->addView()->setAlpha(1);
+        if (auto caption = me->moreLabal())
+            caption->setAlpha(0);
+    }, [weak](bool) {
+        if (auto me = weak.lock())
+            me->switchImageView()->setAlpha(0);
+    });
+}
+
+void RZFolioEditController::hideAddView()
+{
+    const double H = view()->bounds().size.height;
+    std::weak_ptr<RZFolioEditController> weak = self<RZFolioEditController>();
+    UIView::animateWithDuration(kFade, [weak, H] {
+        auto me = weak.lock();
+        if (!me)
+            return;
+        me->flowView->setTransform(CGAffineTransformIdentity);
+        CGRect f = me->flowView->frame();
+        f.origin.y = H - f.size.height - kBarHeight;
+        me->flowView->setFrame(f);
+        me->addView()->setAlpha(0);
+    });
+}
+
+void RZFolioEditController::showSwitchLayoutWithIndex(int64_t)
+{
+    changPageHiddenBool = false;
+    switchImageView()->setAlpha(0);
+    if (auto caption = moreLabal())
+        caption->setAlpha(0);
+    cleanBtnClick();
+    if (switchImageView()->isHidden())
+        switchImageView()->setHidden(false);
+    const double H = view()->bounds().size.height;
+    std::weak_ptr<RZFolioEditController> weak = self<RZFolioEditController>();
+    UIView::animateWithDuration(kFade, [weak, H] {
+        auto me = weak.lock();
+        if (!me)
+            return;
+        me->flowView->setTransform(CGAffineTransformMakeScale(0.92, 0.92));
+        CGRect f = me->flowView->frame();
+        f.origin.y = H - kStripHeight - f.size.height;
+        me->flowView->setFrame(f);
+        me->switchLayoutView()->setAlpha(1);
+    }, [weak](bool) {
+        auto me = weak.lock();
+        if (!me)
+            return;
+        me->isFirst = false;
+        const double edge = CGRectGetMaxX(me->switchImageView()->frame());
+        const double x = me->switchLayoutView()->contentOffset().x;
+        if (x >= edge - 2)
+            me->switchImageView()->setAlpha(1);
+        UIView::animateWithDuration(double(0.2f), [weak, x, edge] {
+            if (auto me = weak.lock(); me && x > edge)
+                if (auto caption = me->moreLabal())
+                    caption->setAlpha(1);
+        });
+    });
+}
+
+void RZFolioEditController::hideSwitchLayoutWithIndex(int64_t)
+{
+    changPageHiddenBool = true;
+    switchImageView()->setAlpha(0);
+    if (!switchImageView()->isHidden())
+        switchImageView()->setHidden(true);
+    removeTimerM();
+    const double H = view()->bounds().size.height;
+    std::weak_ptr<RZFolioEditController> weak = self<RZFolioEditController>();
+    UIView::animateWithDuration(0.5, [weak, H] {
+        auto me = weak.lock();
+        if (!me)
+            return;
+        me->switchLayoutView()->setAlpha(0);
+        if (auto caption = me->moreLabal())
+            caption->setAlpha(0);
+        if (me->flowView) {
+            me->flowView->setTransform(CGAffineTransformIdentity);
+            CGRect f = me->flowView->frame();
+            f.origin.y = H - f.size.height - kBarHeight;
+            me->flowView->setFrame(f);
+        }
+    });
+}
+
+void RZFolioEditController::hideBootomSettingView()
+{
+    if (flowView)
+        if (auto canvas = canvasAt(flowView->currentItemIndex()))
+            canvas->btnMask->setAlpha(0);
+    maskView()->setHidden(true);
+    if (flowView)
+        flowView->setScrollEnabled(true);
+    if (switchLayoutView()->alpha() == 0) {
+        if (addView()->alpha() != 0)
+            hideAddView();
+    } else {
+        hideSwitchLayoutWithIndex(0);
+    }
+}
+
+void RZFolioEditController::switchTap()
+{
+    if (tabarView->leftBlock)
+        tabarView->leftBlock("切换版式", 1);
+    removeTimerM();
+}
+
+void RZFolioEditController::headerViewTap()
+{
+    if (tabarView->leftBlock)
+        tabarView->leftBlock("切换版式", 1);
+}
+
+void RZFolioEditController::cleanBtnClick()
+{
+    // In-place picture editing ends here once it is in the editor.
+}
+
+std::shared_ptr<UICollectionView> RZFolioEditController::switchLayoutView()
+{
+    if (m_switchLayoutView)
+        return m_switchLayoutView;
+    const CGRect b = view()->bounds();
+    auto layout = UICollectionViewFlowLayout::create();
+    layout->scrollDirection = UICollectionViewScrollDirectionHorizontal;
+    layout->itemSize = CGSizeMake(91.0 * 320 / 568, 91);
+    layout->minimumInteritemSpacing = 10;
+    layout->minimumLineSpacing = 8;
+    layout->sectionInset = UIEdgeInsetsMake(4, 8, 4, 8);
+    layout->headerReferenceSize = CGSizeMake(91.0 * 52 / 91, 91);
+    m_switchLayoutView = UICollectionView::create(CGRectMake(0, b.size.height - kStripHeight, b.size.width, kStripHeight), layout);
+    m_switchLayoutView->setTag(1);
+    m_switchLayoutView->setShowsHorizontalScrollIndicator(false);
+    m_switchLayoutView->setBackgroundColor(rgb(246, 245, 250));
+    m_switchLayoutView->registerClassForCellWithReuseIdentifier<RZEditViewVcCell>("ID");
+    m_switchLayoutView->registerClassForSupplementaryViewOfKind<RZCollectionReusableHeaderView>(UICollectionElementKindSectionHeader, "HeaderView");
+    auto me = self<RZFolioEditController>();
+    m_switchLayoutView->setDataSource(std::static_pointer_cast<UICollectionViewDataSource>(me));
+    m_switchLayoutView->setDelegate(std::static_pointer_cast<UICollectionViewDelegate>(me));
+    auto line = UIView::create(CGRectMake(0, 0.5, b.size.width, 1));
+    line->setBackgroundColor(rgb(210, 210, 210));
+    m_switchLayoutView->addSubview(line);
+    if (flowView)
+        view()->insertSubviewBelowSubview(m_switchLayoutView, flowView);
+    else
+        view()->insertSubviewAtIndex(m_switchLayoutView, 0);
+    return m_switchLayoutView;
+}
+
+std::shared_ptr<UIImageView> RZFolioEditController::switchImageView()
+{
+    if (m_switchImageView)
+        return m_switchImageView;
+    const double SH = screenSize().height;
+    auto strip = switchLayoutView();
+    m_switchImageView = UIImageView::create(CGRectMake(0, (SH - 91) - (strip->frame().size.height - 91) / 2, 30, 91));
+    m_switchImageView->setAlpha(0);
+    m_switchImageView->setUserInteractionEnabled(true);
+    m_switchImageView->setImage(UIImageCategory::imageWithName("more_page_change"));
+    CGRect captionFrame = m_switchImageView->frame();
+    captionFrame.size.width -= 7;
+    captionFrame.origin = CGPointMake(0, 0);
+    auto caption = UILabel::create(captionFrame);
+    caption->setText(std::string("更\n多\n版\n式"));
+    caption->setTextAlignment(NSTextAlignmentCenter);
+    caption->setTextColor(UIColor::whiteColor());
+    caption->setFont(UIFont::fontWithName("FZLanTingHei-L-GBK", 10));
+    caption->setNumberOfLines(7);
+    caption->setAlpha(0);
+    m_switchImageView->addSubview(caption);
+    m_moreLabal = caption;
+    UIViewGestureRecognizer::addTapGestureRecognizerAddTarg(*m_switchImageView, self<RZFolioEditController>(), &RZFolioEditController::switchTap, 1);
+    view()->insertSubviewAboveSubview(m_switchImageView, strip);
+    return m_switchImageView;
+}
+
+std::shared_ptr<RZEditAddView> RZFolioEditController::addView()
+{
+    if (m_addView)
+        return m_addView;
+    const CGRect b = view()->bounds();
+    m_addView = RZEditAddView::initWithFrame(CGRectMake(0, b.size.height - kStripHeight, b.size.width, kStripHeight));
+    m_addView->setDelegate(std::static_pointer_cast<RZEditAddViewDelegate>(self<RZFolioEditController>()));
+    m_addView->setAlpha(0);
+    if (flowView)
+        view()->insertSubviewBelowSubview(m_addView, flowView);
+    else
+        view()->insertSubviewAtIndex(m_addView, 0);
+    return m_addView;
+}
+
+std::shared_ptr<UIView> RZFolioEditController::maskView()
+{
+    if (m_maskView)
+        return m_maskView;
+    CGRect f = view()->bounds();
+    f.size.height = f.size.height - kStripHeight - screenSize().height * 40 / 568 * 0.793;
+    m_maskView = UIView::create(f);
+    m_maskView->setBackgroundColor(UIColor::clearColor());
+    m_maskView->setHidden(true);
+    UIViewGestureRecognizer::addTapGestureRecognizerAddTarg(*m_maskView, self<RZFolioEditController>(), &RZFolioEditController::hideBootomSettingView, 1);
+    if (flowView)
+        view()->insertSubviewAboveSubview(m_maskView, flowView);
+    else
+        view()->addSubview(m_maskView);
+    return m_maskView;
+}
+
+std::shared_ptr<RZTextInputView> RZFolioEditController::singelTextInputView()
+{
+    if (m_singelTextInputView)
+        return m_singelTextInputView;
+    const CGRect b = view()->bounds();
+    m_singelTextInputView = RZTextInputView::inputView();
+    m_singelTextInputView->setHidden(true);
+    m_singelTextInputView->setFrame(CGRectMake(0, screenSize().height - 50, b.size.width, 50));
+    if (flowView)
+        view()->insertSubviewAboveSubview(m_singelTextInputView, flowView);
+    else
+        view()->addSubview(m_singelTextInputView);
+    return m_singelTextInputView;
+}
+
+std::shared_ptr<RZTextSettingView> RZFolioEditController::textSettingView()
+{
+    if (m_textSettingView)
+        return m_textSettingView;
+    const double SW = screenSize().width;
+    const double h = ((SW - SW * 170 / 320) / 5) * 2 + 76 + 12;
+    m_textSettingView = RZTextSettingView::initWithFrame(CGRectMake(0, view()->bounds().size.height, SW, h));
+    m_textSettingView->setAlpha(0);
+    view()->addSubview(m_textSettingView);
+    return m_textSettingView;
+}
+
+std::shared_ptr<RZTitleClickView> RZFolioEditController::titleBackView()
+{
+    if (m_titleBackView)
+        return m_titleBackView;
+    m_titleBackView = RZTitleClickView::init();
+    m_titleBackView->setThemeID(publishModel ? publishModel->ThemeId : 0);
+    return m_titleBackView;
+}
+
+const std::vector<std::shared_ptr<RZModelLayout>>& RZFolioEditController::layouts()
+{
+    // Read from the store once; an empty catalogue asks the service once and the strip reloads
+    // when the answer is stored.
+    if (!m_layoutSwitch.onLayoutsLoaded) {
+        std::weak_ptr<RZFolioEditController> weak = self<RZFolioEditController>();
+        m_layoutSwitch.onLayoutsLoaded = [weak] {
+            if (auto me = weak.lock(); me && me->m_switchLayoutView)
+                me->m_switchLayoutView->reloadData();
+        };
+    }
+    return m_layoutSwitch.layouts();
+}
+
+long RZFolioEditController::numberOfItemsInSection(UICollectionView& view, long)
+{
+    if (view.tag() == 1)
+        return long(layouts().size());
+    return 0;
+}
+
+std::shared_ptr<UICollectionViewCell> RZFolioEditController::cellForItemAtIndexPath(UICollectionView& view, const NSIndexPath& indexPath)
+{
+    auto cell = view.dequeueReusableCellWithReuseIdentifier("ID", indexPath);
+    if (view.tag() == 1)
+        if (auto layoutCell = std::dynamic_pointer_cast<RZEditViewVcCell>(cell); layoutCell && size_t(indexPath.item()) < layouts().size()) {
+            layoutCell->setIndex(indexPath.item());
+            layoutCell->setUrl(layouts()[size_t(indexPath.item())]->Thumbnail);
+        }
+    return cell;
+}
+
+std::shared_ptr<UICollectionReusableView> RZFolioEditController::viewForSupplementaryElementOfKind(UICollectionView& view, const std::string& kind,
+    const NSIndexPath& indexPath)
+{
+    if (view.tag() != 1)
+        return nullptr;
+    auto header = view.dequeueReusableSupplementaryViewOfKind(kind, "HeaderView", indexPath);
+    if (header && header->gestureRecognizers().empty())
+        UIViewGestureRecognizer::addTapGestureRecognizerAddTarg(*header, self<RZFolioEditController>(), &RZFolioEditController::headerViewTap, 1);
+    return header;
+}
+
+void RZFolioEditController::didSelectItemAtIndexPath(UICollectionView& view, const NSIndexPath& indexPath)
+{
+    if (view.tag() != 1 || !flowView)
+        return;
+    cleanBtnClick();
+    removeTimerM();
+    addTimerM();
+    if (size_t(indexPath.item()) >= layouts().size())
+        return;
+    const int64_t at = flowView->currentItemIndex();
+    if (at < 0 || at >= pageCount())
+        return;
+    auto layout = layouts()[size_t(indexPath.item())];
+    if (publishModel->Pages[size_t(at)]->LayoutID == layout->ID)
+        return;
+    switchLayoutOfCurrentPage(layout);
+}
+
+void RZFolioEditController::scrollViewDidScroll(UIScrollView& view)
+{
+    if (view.tag() != 1 || !m_switchImageView)
+        return;
+    const double x = view.contentOffset().x;
+    const double edge = CGRectGetMaxX(m_switchImageView->frame());
+    std::weak_ptr<UILabel> caption = m_moreLabal;
+    if (x < edge - 2) {
+        if (m_switchImageView->alpha() == 1) {
+            m_switchImageView->setAlpha(0);
+            UIView::animateWithDuration(0.5, [caption] {
+                if (auto c = caption.lock())
+                    c->setAlpha(0);
+            });
+        }
+    } else if (m_switchImageView->alpha() == 0) {
+        m_switchImageView->setAlpha(1);
+        UIView::animateWithDuration(0.5, [caption] {
+            if (auto c = caption.lock())
+                c->setAlpha(1);
+        });
+    }
+}
+
+void RZFolioEditController::switchLayoutOfCurrentPage(const std::shared_ptr<RZModelLayout>& layout)
+{
+    if (!flowView || !publishModel)
+        return;
+    auto me = std::static_pointer_cast<RZLayoutSwitchDelegate>(self<RZFolioEditController>());
+    const RZLayoutSwitchOutcome outcome = m_layoutSwitch.switchCurrentPage(*publishModel, flowView->currentItemIndex(), layout, me);
+    precentRichImageVC = m_layoutSwitch.precentRichImageVC;
+    if (outcome.form == RZLayoutSwitchOutcome::Form::Waiting)
+        presentPlaceholder("PicaAssetsPickerController", "选择照片", Json { { "type", 1 }, { "maximumNumberOfSelectionPhoto", outcome.shortfall } }, true);
+}
+
+void RZFolioEditController::layoutSwitchReloadPageAtIndex(int64_t position)
+{
+    if (!flowView)
+        return;
+    flowView->reLoadViewAtIndex(position);
+    showTextTips();
+    hideBtnMaskWith(2);
+}
+
+void RZFolioEditController::layoutSwitchDidFinish(int64_t)
+{
+    getData();
+}
+
+// ---------------------------------------------------------------------------------------------
+// Screens of other parts: the placeholders and their answers
+// ---------------------------------------------------------------------------------------------
+
+std::shared_ptr<UIViewController> RZFolioEditController::presentPlaceholder(const std::string& name, const std::string& title, const Json& arguments,
+    bool inNavigation)
+{
+    auto screen = RZPlaceholderController::create(name, title, arguments);
+    std::weak_ptr<RZFolioEditController> weak = self<RZFolioEditController>();
+    std::weak_ptr<RZPlaceholderController> weakScreen = screen;
+    screen->answerBlock = [weak, weakScreen, name](const Json& answer) {
+        auto me = weak.lock();
+        auto s = weakScreen.lock();
+        if (me && s)
+            me->answerFromPlaceholder(name, s, answer);
+    };
+    screen->leaveBlock = [weak, weakScreen, name] {
+        auto me = weak.lock();
+        auto s = weakScreen.lock();
+        if (!me || !s)
+            return;
+        if (name == "PicaAssetsPickerController")
+            me->PicaAssetsPickerControllerDidCancel(s);
+        else if (name == "RZChangePageController")
+            me->changPageWithChangePageWith(nullptr);
+    };
+    if (inNavigation)
+        presentViewController(RZNavigationController::initWithRootViewController(screen), true);
+    else
+        presentViewController(screen, true);
+    return screen;
+}
+
+// The answers, in the terms of the real screens' delegate calls:
+//   PicaAssetsPickerController  {"imagePaths": [paths]}                 the picker's done
+//   RZEditChooseModelController {"page": page, "haveRichImage": bool}    a new page (version 2)
+//                               {"layoutID": id}                         a layout (version 1)
+//   RZChangePageController      {"move": [from, to]}, {"moved": [from, to]}, {"tap": index}, {"close": true}
+//   RZBGMSettingController      {"selectedCustomBgm", "selectedBgmID", "url"}
+//   RZPreviewController         {"pageIndex": n}
+void RZFolioEditController::answerFromPlaceholder(const std::string& name, const std::shared_ptr<UIViewController>& screen, const Json& answer)
+{
+    auto placeholder = std::dynamic_pointer_cast<RZPlaceholderController>(screen);
+    if (name == "PicaAssetsPickerController") {
+        std::vector<std::string> paths;
+        if (answer.contains("imagePaths") && answer["imagePaths"].is_array())
+            for (const auto& p : answer["imagePaths"])
+                if (p.is_string())
+                    paths.push_back(p.get<std::string>());
+        const int64_t type = placeholder ? JSON::integerOr(placeholder->arguments, "type", 2) : 2;
+        PicaAssetsPickerController(screen, type, paths);
+    } else if (name == "RZEditChooseModelController") {
+        auto me = self<RZFolioEditController>();
+        if (answer.contains("page") && answer["page"].is_object()) {
+            auto page = NSObjectDictAndModel::modelWithKeyValues<RZPublishPageModel>(answer["page"], DictScope::Device);
+            const bool rich = JSON::flag(answer, "haveRichImage").value_or(false);
+            screen->dismissViewControllerAnimated(true, [me, page, rich] { me->chooseModelPage(page, std::nullopt, rich); });
+        } else if (answer.contains("layoutID")) {
+            auto layout = RZSqliteTool::searchLayoutWithGuid(JSON::integerOr(answer, "layoutID", 0));
+            screen->dismissViewControllerAnimated(true, [me, screen, layout] {
+                if (layout)
+                    me->choosePageVc(screen, layout);
+            });
+        } else {
+            screen->dismissViewControllerAnimated(true);
+        }
+    } else if (name == "RZChangePageController") {
+        auto pair = [&](const char* key, int64_t& a, int64_t& b) {
+            if (!answer.contains(key) || !answer[key].is_array() || answer[key].size() != 2)
+                return false;
+            a = answer[key][0].is_number() ? answer[key][0].get<int64_t>() : -1;
+            b = answer[key][1].is_number() ? answer[key][1].get<int64_t>() : -1;
+            return true;
+        };
+        int64_t a = -1, b = -1;
+        if (pair("move", a, b))
+            willChangeCellFromeIndex(a, b);
+        else if (pair("moved", a, b))
+            didChangeCellFromeIndex(a, b);
+        else if (answer.contains("tap"))
+            removeToIndex(JSON::integerOr(answer, "tap", -1));
+        else if (JSON::flag(answer, "close").value_or(false)) {
+            // The sorter's closing block: the page order when it is owed, then the sorter goes.
+            std::weak_ptr<UIViewController> weakScreen = screen;
+            std::weak_ptr<RZFolioEditController> weak = self<RZFolioEditController>();
+            auto work = publishModel;
+            changPageWithChangePageWith([weak, weakScreen, work] {
+                auto close = [weak, weakScreen] {
+                    if (auto s = weakScreen.lock())
+                        s->dismissViewControllerAnimated(true);
+                    if (auto me = weak.lock())
+                        me->changePageVc.reset();
+                };
+                if (!work->orderDirty) {
+                    close();
+                    return;
+                }
+                RZPageSync::postPageOrder(work, close, [](const RZFailure&) { ProgressHUD::showErrorWithStatus("出错啦"); });
+            });
+        }
+    } else if (name == "RZBGMSettingController") {
+        bgmSettingController(screen, JSON::string(answer, "selectedCustomBgm"), JSON::integerOr(answer, "selectedBgmID", 0), JSON::string(answer, "url"));
+        if (auto nav = screen->navigationController())
+            nav->popViewControllerAnimated(true);
+    } else if (name == "RZPreviewController") {
+        previewController(screen, JSON::integerOr(answer, "pageIndex", -1));
+        if (auto nav = screen->navigationController())
+            nav->popViewControllerAnimated(true);
+    }
+}
+
+void RZFolioEditController::PicaAssetsPickerController(const std::shared_ptr<UIViewController>& picker, int64_t type, const std::vector<std::string>& imagePaths)
+{
+    if (type == 2) {
+        inertMutablePageWithImagePaths(imagePaths);
+        if (picker)
+            picker->dismissViewControllerAnimated(true);
+    } else if (type == 1) {
+        // Completes the layout switch that waits for exactly these photos.
+        if (flowView && publishModel) {
+            auto me = std::static_pointer_cast<RZLayoutSwitchDelegate>(self<RZFolioEditController>());
+            m_layoutSwitch.completeWithImagePaths(*publishModel, imagePaths, flowView->currentItemIndex(), me);
+            precentRichImageVC = m_layoutSwitch.precentRichImageVC;
+        }
+        if (picker)
+            picker->dismissViewControllerAnimated(true);
+    }
+}
+
+void RZFolioEditController::PicaAssetsPickerControllerDidCancel(const std::shared_ptr<UIViewController>&)
+{
+    // Nothing changes; the picker closes itself.
+}
+
+void RZFolioEditController::chooseModelPage(const std::shared_ptr<RZPublishPageModel>& page, const std::optional<std::vector<std::string>>&, bool haveRichImage)
+{
+    if (!page)
+        return;
+    hideBootomSettingView();
+    // The page gets its Provisional ID, a key on this device only, and every element is posted.
+    m_layoutSwitch.chooseModelPage(*publishModel, *page, haveRichImage, [this](RZPublishPageModel& p) { pageSync->assignProvisionalID(p); });
+    if (flowView)
+        if (auto canvas = canvasAt(flowView->currentItemIndex()))
+            canvas->btnMask->setAlpha(0);
+    inertItem(page);
+    precentRichImageVC = m_layoutSwitch.precentRichImageVC;
+}
+
+void RZFolioEditController::choosePageVc(const std::shared_ptr<UIViewController>&, const std::shared_ptr<RZModelLayout>& WithLayout)
+{
+    if (!WithLayout || !flowView)
+        return;
+    const int64_t at = flowView->currentItemIndex();
+    if (at < 0 || at >= pageCount() || publishModel->Pages[size_t(at)]->LayoutID == WithLayout->ID)
+        return;
+    switchLayoutOfCurrentPage(WithLayout);
+}
+
+void RZFolioEditController::willChangeCellFromeIndex(int64_t from, int64_t to)
+{
+    if (pageSync)
+        pageSync->willChangeCellFromeIndex(from, to);
+}
+
+void RZFolioEditController::didChangeCellFromeIndex(int64_t from, int64_t to)
+{
+    if (pageSync)
+        pageSync->didChangeCellFromeIndex(from, to);
+}
+
+void RZFolioEditController::removeToIndex(int64_t index)
+{
+    if (pageSync)
+        pageSync->removeToIndex(index);
+}
+
+void RZFolioEditController::changPageWithChangePageWith(std::function<void()> closingBlock)
+{
+    // Every page synced first; only then the closing block runs. The sorter is forgotten when the
+    // block has closed it (a failed page order keeps it open, and single syncs off).
+    std::weak_ptr<RZFolioEditController> weak = self<RZFolioEditController>();
+    pageSync->changPageWithChangePageWith([weak, closingBlock] {
+        if (closingBlock)
+            closingBlock();
+        else if (auto me = weak.lock())
+            me->changePageVc.reset();
+        if (auto me = weak.lock())
+            me->workVer = me->pageSync->workVer();
+    });
+    workVer = pageSync->workVer();
+}
+
+void RZFolioEditController::preview()
+{
+    cleanBtnClick();
+    photoArray.clear();
+    m_layoutSwitch.clearPictureMemory();
+    // The batch, the page order when it is owed, the publish when the work changed, then the preview.
+    pageSync->preview();
+    workVer = pageSync->workVer();
+}
+
+void RZFolioEditController::openPreviewWith(const RZPreviewArguments& a)
+{
+    workVer = pageSync->workVer();
+    RZHUDToast::hideHUDForView(view());
+    Json args = {
+        { "index", flowView ? flowView->currentItemIndex() : 0 },
+        { "list", a.list ? NSObjectDictAndModel::toDictionary(*a.list) : Json() },
+        { "music", a.music ? Json(*a.music) : Json() },
+        { "editVcisAppear", true },
+        { "workVer", a.workVer },
+        { "selectedBgmID", a.selectedBgmID },
+        { "selectedCustomBgm", a.selectedCustomBgm ? Json(*a.selectedCustomBgm) : Json() },
+    };
+    auto screen = RZPlaceholderController::create("RZPreviewController", "预览", args);
+    std::weak_ptr<RZFolioEditController> weak = self<RZFolioEditController>();
+    std::weak_ptr<RZPlaceholderController> weakScreen = screen;
+    screen->answerBlock = [weak, weakScreen](const Json& answer) {
+        auto editor = weak.lock();
+        auto s = weakScreen.lock();
+        if (editor && s)
+            editor->answerFromPlaceholder("RZPreviewController", s, answer);
+    };
+    if (auto nav = navigationController())
+        nav->pushViewController(screen, true);
+}
+
+void RZFolioEditController::previewController(const std::shared_ptr<UIViewController>&, int64_t backWithPageIndex)
+{
+    if (pageSync)
+        pageSync->previewControllerBackWithPageIndex(backWithPageIndex);
+}
+
+// ---------------------------------------------------------------------------------------------
+// 4.112 Element tool relay
+// ---------------------------------------------------------------------------------------------
+
+void RZFolioEditController::precentImagePickerVcFromView(const std::shared_ptr<UIView>& view)
+{
+    auto picker = RZImagePickerController::imagePicker();
+    imagePicker = picker;
+    if (auto d = std::dynamic_pointer_cast<UIImagePickerControllerDelegate>(view))
+        picker->delegate = d;
+    if (!presentedScreenNow())
+        presentViewController(picker, true);
+}
+
+void RZFolioEditController::precentImageCroperVcFromView(const std::shared_ptr<UIView>& view, CGRect andRect, const std::shared_ptr<UIImage>& andImage)
+{
+    auto picker = std::dynamic_pointer_cast<UINavigationController>(imagePicker.lock());
+    if (!picker)
+        return;
+    auto cropper = RZPlaceholderController::create("RZImageCropperViewController", "裁剪",
+        Json { { "cropFrame", NSStringFromCGRect(andRect) } });
+    std::weak_ptr<RZImageCropperDelegate> weakDelegate = std::dynamic_pointer_cast<RZImageCropperDelegate>(view);
+    std::weak_ptr<RZPlaceholderController> weakCropper = cropper;
+    // {"finished": true}: the picture under the frame; anything else: a cancel.
+    cropper->answerBlock = [weakDelegate, weakCropper, andImage](const Json& answer) {
+        auto d = weakDelegate.lock();
+        auto c = weakCropper.lock();
+        if (!d || !c)
+            return;
+        if (JSON::flag(answer, "finished").value_or(false))
+            d->imageCropper(*c, andImage);
+        else
+            d->imageCropperDidCancel(*c);
+    };
+    cropper->leaveBlock = [weakDelegate, weakCropper] {
+        if (auto d = weakDelegate.lock(); d && weakCropper.lock())
+            d->imageCropperDidCancel(*weakCropper.lock());
+    };
+    picker->pushViewController(cropper, true);
+}
+
+void RZFolioEditController::precentRichImageEditerVcFromView(const std::shared_ptr<RZEditBasicView>&, const MediaList& andMedias)
+{
+    if (presentedScreenNow())
+        return;
+    Json items = Json::array();
+    for (const auto& m : andMedias)
+        if (m)
+            items.push_back(NSObjectDictAndModel::toDictionary(*m));
+    presentPlaceholder("RZRichImageEditController", "多图编辑", Json { { "ImageMedias", items } }, true);
+}
+
+void RZFolioEditController::precentVC(const std::shared_ptr<UIViewController>& vc)
+{
+    if (vc)
+        presentViewController(vc, true);
+}
+
+void RZFolioEditController::mainViewChangeLyoutWithIndex(const std::shared_ptr<RZEditMainView>&, int64_t changeLyoutWithIndex)
+{
+    maskView()->setHidden(false);
+    changPageHiddenBool = false;
+    if (flowView)
+        flowView->setScrollEnabled(false);
+    showSwitchLayoutWithIndex(changeLyoutWithIndex);
+    addView()->setAlpha(0);
+}
+
+void RZFolioEditController::mainViewAddPageWithIndex(const std::shared_ptr<RZEditMainView>&, int64_t addPageWithIndex)
+{
+    maskView()->setHidden(false);
+    if (flowView)
+        flowView->setScrollEnabled(false);
+    const bool allow = addPageWithIndex >= 0 && addPageWithIndex < pageCount() && publishModel->Pages[size_t(addPageWithIndex)]->AllowCustom;
+    addView()->setAllowAddText(allow);
+    addView()->setIndex(addPageWithIndex);
+    showAddView();
+    changPageHiddenBool = true;
+}
+
+void RZFolioEditController::selectAtIndex(int64_t index)
+{
+    if (flowView)
+        carouselDidSelectItemAtIndex(*flowView, index);
+}
+
+void RZFolioEditController::editmainViewSavePage(const std::shared_ptr<RZEditMainView>&, const std::shared_ptr<RZPublishPageModel>&, int64_t)
+{
+    storeWork();
+    if (scroll && flowView)
+        flowView->setScrollEnabled(true);
+}
+
+// ---------------------------------------------------------------------------------------------
+// 4.113 Styled text panels
+// ---------------------------------------------------------------------------------------------
+
+void RZFolioEditController::precentTextToImageVcFromView(const std::shared_ptr<RZEditBasicView>& view, const std::shared_ptr<RZEditMainView>&,
+    CGRect andRect, const std::shared_ptr<UIImage>& Image, int64_t mediaID, const std::optional<std::string>& Text, int64_t Maxlength,
+    const std::string& Guid, int64_t Alignment, const MediaList& richMedias, const Json&, const std::optional<std::string>& andColor,
+    const std::optional<std::string>& andFont, const std::shared_ptr<RZPublishMedias>& andMedia, int64_t, int64_t andlayoutID,
+    const std::optional<std::string>& andTextType, const Json& andPrame)
+{
+    hideTextSettingView();
+    const CGSize s = screenSize();
+    auto panel = titleBackView();
+    m_textBgBtn = UIButton::create(CGRectMake(0, 0, s.width, s.height - panel->frame().size.height));
+    m_textBgBtn->setBackgroundColor(UIColor::clearColor());
+    std::weak_ptr<RZFolioEditController> weak = self<RZFolioEditController>();
+    m_textBgBtn->addAction([weak](UIControl&) {
+        if (auto me = weak.lock())
+            me->textBack();
+    }, UIControlEventTouchUpInside);
+    this->view()->addSubview(m_textBgBtn);
+    panel->setFrame(CGRectMake(0, s.height - 176, s.width, 176));
+    panel->setDelegate(std::dynamic_pointer_cast<RZTitleClickViewDelegate>(view));
+    panel->setMedia(andMedia);
+    panel->setPreviewRect(andRect);
+    panel->setTextToImageAlignment(Alignment);
+    panel->setRichMeadis(richMedias);
+    panel->setPreviewImage(Image);
+    panel->setMaxlength(Maxlength);
+    panel->setMediaID(mediaID);
+    panel->setOldGuid(Guid);
+    panel->setText(Text.value_or(""));
+    panel->setAnimation(andMedia && andMedia->Animation.is_string() ? andMedia->Animation.get<std::string>() : std::string());
+    panel->setColor(andColor.value_or(""));
+    panel->setFontFamily(andFont.value_or(""));
+    panel->setTextType(andTextType.value_or(""));
+    panel->setLayoutID(andlayoutID);
+    panel->setPrame(andPrame);
+    this->view()->insertSubviewAboveSubview(panel, m_textBgBtn);
+    panel->setTitleBlock([](const std::shared_ptr<NSObject>&) {});
+    panel->setSureBtn([weak](const std::shared_ptr<NSObject>&) {
+        auto me = weak.lock();
+        if (!me)
+            return;
+        me->textBack();
+        if (me->flowView)
+            if (auto canvas = me->canvasAt(me->flowView->currentItemIndex()))
+                canvas->superClick();
+    });
+    // The person types at once: the box takes the keyboard, which the panel then rides. The panel's
+    // box may already hold the keyboard (it takes it when the panel is made): the panel then sits
+    // on the keyboard that is up.
+    if (auto box = panel->tipsTextView.lock(); box && box->textView && !box->textView->isFirstResponder())
+        box->textView->becomeFirstResponder();
+    else if (UIKeyboard::isVisible())
+        panel->setTransform(CGAffineTransformMakeTranslation(0, -UIKeyboard::shownFrame().size.height));
+}
+
+void RZFolioEditController::textBack()
+{
+    if (m_textBgBtn) {
+        m_textBgBtn->removeFromSuperview();
+        m_textBgBtn.reset();
+    }
+    const CGSize s = screenSize();
+    auto panel = titleBackView();
+    std::weak_ptr<RZFolioEditController> weak = self<RZFolioEditController>();
+    UIView::animateWithDuration(0.35, [panel, s] { panel->setFrame(CGRectMake(0, s.height, s.width, 176)); }, [weak](bool) {
+        if (auto me = weak.lock())
+            me->view()->endEditing(true);
+    });
+}
+
+namespace {
+struct KeyboardMotion {
+    double duration = 0;
+    long curve = 0;
+    CGRect end {};
+};
+KeyboardMotion keyboardMotion(const NSNotification& n)
+{
+    KeyboardMotion k;
+    k.end = UIKeyboardFrameFromUserInfo(n.userInfo, UIKeyboardFrameEndUserInfoKey);
+    if (n.userInfo.is_object()) {
+        if (auto it = n.userInfo.find(UIKeyboardAnimationDurationUserInfoKey); it != n.userInfo.end() && it->is_number())
+            k.duration = it->get<double>();
+        if (auto it = n.userInfo.find(UIKeyboardAnimationCurveUserInfoKey); it != n.userInfo.end() && it->is_number())
+            k.curve = it->get<long>();
+    }
+    return k;
+}
+} // namespace
+
+void RZFolioEditController::keyboardWillShow(const NSNotification& notification)
+{
+    // The panel is moved whether it shows or not; before it is made there is nothing to move.
+    auto panel = m_titleBackView;
+    if (!panel)
+        return;
+    const KeyboardMotion k = keyboardMotion(notification);
+    UIView::animateWithDuration(k.duration, 0, UIViewAnimationOptions(k.curve) << 16, [panel, k] {
+        panel->setTransform(CGAffineTransformMakeTranslation(0, -k.end.size.height));
+    }, nullptr);
+}
+
+void RZFolioEditController::keyboardWillHide(const NSNotification& notification)
+{
+    auto panel = m_titleBackView;
+    if (!panel)
+        return;
+    const KeyboardMotion k = keyboardMotion(notification);
+    UIView::animateWithDuration(k.duration, 0, UIViewAnimationOptions(k.curve) << 16, [panel] { panel->setTransform(CGAffineTransformIdentity); }, nullptr);
+}
+
+void RZFolioEditController::showTextSettingView()
+{
+    auto panel = textSettingView();
+    if (panel->alpha() == 1)
+        return;
+    panel->setAlpha(0);
+    const double top = view()->bounds().size.height - panel->frame().size.height;
+    UIView::animateWithDuration(kFade, 0, 0, [panel, top] {
+        CGRect f = panel->frame();
+        f.origin.y = top;
+        panel->setFrame(f);
+        panel->setAlpha(1);
+    }, nullptr);
+}
+
+void RZFolioEditController::hideTextSettingView()
+{
+    auto panel = textSettingView();
+    const double top = view()->bounds().size.height;
+    UIView::animateWithDuration(kFade, 0, 0, [panel, top] {
+        CGRect f = panel->frame();
+        f.origin.y = top;
+        panel->setFrame(f);
+        panel->setAlpha(0);
+    }, nullptr);
+}
+
+namespace {
+// The style panel shows the element's own values: a styled text's font and colour as it draws
+// them, else the media's.
+void markPanelFrom(RZTextSettingView& panel, const RZEditBasicView& element, const std::shared_ptr<RZPublishMedias>& media)
+{
+    if (auto text = dynamic_cast<const RZEditTextView*>(&element)) {
+        panel.setFontName(text->fontName);
+        panel.setColorString(text->textColor.value_or(""));
+    } else {
+        panel.setFontName(media ? media->FontFamily : std::nullopt);
+        panel.setColorString(media && media->Color ? *media->Color : std::string());
+    }
+    panel.setTextAlignment(media ? media->TextAlignment : 0);
+    panel.setTextDirection(media ? media->FontDirection : 0);
+}
+} // namespace
+
+void RZFolioEditController::editmainViewBasicViewAndLongPressGesture(const std::shared_ptr<RZEditMainView>&, const std::shared_ptr<RZEditBasicView>& basicView,
+    const std::shared_ptr<UIGestureRecognizer>&)
+{
+    showTextSettingView();
+    if (m_titleBackView) {
+        m_titleBackView->removeFromSuperview();
+        m_titleBackView->endEditing(true);
+    }
+    view()->endEditing(true);
+    if (!basicView)
+        return;
+    m_styledElement = basicView;
+    auto panel = textSettingView();
+    panel->setDelegate(std::dynamic_pointer_cast<RZTextSettingViewDelegate>(basicView));
+    markPanelFrom(*panel, *basicView, basicView->media());
+}
+
+void RZFolioEditController::editmainViewBasicViewEndSettingWith(const std::shared_ptr<RZEditMainView>&, const std::shared_ptr<RZEditBasicView>&, const Json&)
+{
+    if (textSettingView()->alpha() == 1)
+        hideTextSettingView();
+}
+
+void RZFolioEditController::editmainViewBasicViewReloadPageWithMediaIndex(const std::shared_ptr<RZEditMainView>&, const std::shared_ptr<RZEditBasicView>&,
+    int64_t reloadPageWithMediaIndex, int64_t andPageIndex)
+{
+    if (!flowView || andPageIndex < 0 || andPageIndex >= pageCount())
+        return;
+    flowView->reLoadViewAtIndex(andPageIndex);
+    showPageBottomView();
+    auto canvas = canvasAt(andPageIndex);
+    if (!canvas || reloadPageWithMediaIndex < 0 || size_t(reloadPageWithMediaIndex) >= canvas->editViews.size())
+        return;
+    auto element = canvas->editViews[size_t(reloadPageWithMediaIndex)];
+    if (!element)
+        return;
+    m_styledElement = element;
+    auto panel = textSettingView();
+    panel->setDelegate(std::dynamic_pointer_cast<RZTextSettingViewDelegate>(element));
+    markPanelFrom(*panel, *element, element->media());
+    // The same text stays selected for more choices.
+    if (auto text = std::dynamic_pointer_cast<RZEditTextView>(element))
+        text->textViewclick();
+}
+
+void RZFolioEditController::editmainViewBasicViewDeleteWithMediaIndex(const std::shared_ptr<RZEditMainView>& editmainView,
+    const std::shared_ptr<RZEditBasicView>&, int64_t deleteWithMediaIndex, int64_t andPageIndex)
+{
+    if (!editmainView || !editmainView->oldPage)
+        return;
+    auto page = editmainView->oldPage;
+    if (deleteWithMediaIndex < 0 || size_t(deleteWithMediaIndex) >= page->Medias.size())
+        return;
+    auto media = page->Medias[size_t(deleteWithMediaIndex)];
+    // Only IDs the service issued are queued: a text never synced leaves nothing to remove there.
+    if (media)
+        RZPageSync::queueDeletedMedia(*page, *media);
+    page->Medias.erase(page->Medias.begin() + deleteWithMediaIndex);
+    if (flowView && andPageIndex >= 0 && andPageIndex < pageCount())
+        flowView->reLoadViewAtIndex(andPageIndex);
+    showPageBottomView();
+    hideTextSettingView();
+}

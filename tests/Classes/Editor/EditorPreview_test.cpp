@@ -1,0 +1,141 @@
+// The roads that sync every page first: the preview (then the publish when the work changed) and
+// the sorter's close (then the page order); and what each failure leaves for the next try.
+#include "EditorFixture.h"
+
+using namespace editor_test;
+
+namespace {
+
+class EditorPreviewTest : public EditorFixture {
+protected:
+    void pressPreview()
+    {
+        ASSERT_TRUE(editor->tabarView->middleBlock);
+        editor->tabarView->middleBlock();
+    }
+    std::vector<int64_t> pageIDs() const
+    {
+        std::vector<int64_t> ids;
+        for (const auto& p : editor->publishModel->Pages)
+            ids.push_back(p->ID);
+        return ids;
+    }
+};
+
+} // namespace
+
+TEST_F(EditorPreviewTest, ThePreviewSyncsEveryPagePublishesAndReturnsToTheAskedPage)
+{
+    makeWork(2);
+    openEditor(false, true);
+    swipe(true);
+    editor->addTextViewWith(1);
+    advance(1);
+    host->tap(CGPointMake(30, 100));
+    advance(1);
+    ASSERT_EQ(current(), 1);
+    pressPreview();
+    EXPECT_TRUE(ProgressHUD::isVisible()) << "the text's picture goes up, then the pages";
+    ASSERT_TRUE(settle([&] { return pushedScreen() && pushedScreen()->screenName() == "RZPreviewController"; }));
+    advance(1);
+    EXPECT_FALSE(ProgressHUD::isVisible());
+    EXPECT_EQ(server.requestsTo("/WorkV2/Publish").size(), 1u) << "the work changed: it is published first";
+    EXPECT_FALSE(editor->publishModel->needPublish);
+    EXPECT_EQ(serviceWork().value("Status", std::string()), "Published");
+    auto preview = pushedScreen();
+    EXPECT_EQ(preview->arguments["index"], 1);
+    EXPECT_EQ(preview->arguments["workVer"], editor->workVer);
+    EXPECT_EQ(preview->arguments["editVcisAppear"], true);
+    EXPECT_EQ(preview->arguments["list"].value("ID", int64_t(0)), workID) << "the draft entry";
+    expectBothSidesAgree("previewed");
+
+    // Back to a page: only 0 … pages − 1 jump.
+    ASSERT_TRUE(preview->answer({ { "pageIndex", 0 } }));
+    advance(1);
+    EXPECT_EQ(tabBar()->navigationController()->topViewController(), editor);
+    EXPECT_EQ(current(), 0);
+    editor->previewController(nullptr, -1);
+    editor->previewController(nullptr, 3);
+    advance(0.5);
+    EXPECT_EQ(current(), 0);
+
+    // Nothing changed since: a second preview sends nothing and publishes nothing.
+    const size_t posts = server.requestsTo("/WorkV2/UptPage").size();
+    pressPreview();
+    ASSERT_TRUE(settle([&] { return pushedScreen() && pushedScreen()->screenName() == "RZPreviewController"; }));
+    EXPECT_EQ(server.requestsTo("/WorkV2/UptPage").size(), posts);
+    EXPECT_EQ(server.requestsTo("/WorkV2/Publish").size(), 1u);
+}
+
+TEST_F(EditorPreviewTest, FailuresKeepTheEditorAndWhatIsNeededForTheNextTry)
+{
+    struct Case {
+        const char* name;
+        const char* route;
+        orchid::Fault fault;
+    };
+    const Case cases[] = {
+        { "page update answers 500", "/WorkV2/UptPage", orchid::Fault::code(500) },
+        { "page update answers without every media", "/WorkV2/UptPage", orchid::Fault::body(R"({"code":200,"message":"","data":{"ID":1,"Medias":[]}})") },
+        { "publish fails", "/WorkV2/Publish", orchid::Fault::code(500) },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        makeWork(1);
+        openEditor();
+        swipe(true);
+        editor->addTextViewWith(1);
+        advance(1);
+        host->tap(CGPointMake(30, 100));
+        advance(1);
+        server.failNext(c.route, c.fault);
+        pressPreview();
+        ASSERT_TRUE(settle([&] { return ProgressHUD::status() == std::optional<std::string>("出错啦"); }));
+        EXPECT_EQ(tabBar()->navigationController()->topViewController(), editor) << "the preview does not open";
+        EXPECT_TRUE(editor->publishModel->needPublish) << "kept for the next try";
+        // The next try goes through and leaves both sides the same.
+        advance(2);
+        pressPreview();
+        ASSERT_TRUE(settle([&] { return pushedScreen() && pushedScreen()->screenName() == "RZPreviewController"; }));
+        EXPECT_FALSE(editor->publishModel->needPublish);
+        expectBothSidesAgree("second try");
+        tabBar()->navigationController()->popToRootViewControllerAnimated(false);
+        advance(1);
+        editor.reset();
+    }
+}
+
+TEST_F(EditorPreviewTest, TheSorterSendsTheNewOrderWhenItClosesAndStaysOpenWhenThatFails)
+{
+    makeWork(3, false);
+    openEditor();
+    const auto opened = pageIDs();
+    editor->changePage(nullptr);
+    advance(1);
+    auto sorter = presentedScreen();
+    ASSERT_TRUE(sorter);
+    ASSERT_TRUE(sorter->answer({ { "move", { 0, 1 } } }));
+    ASSERT_TRUE(sorter->answer({ { "move", { 1, 2 } } }));
+    ASSERT_TRUE(sorter->answer({ { "moved", { 0, 2 } } }));
+    advance(1);
+    EXPECT_EQ(pageIDs(), (std::vector<int64_t> { opened[1], opened[2], opened[0] }));
+
+    // The order fails: "出错啦", the sorter stays, single syncs stay off.
+    server.failNext("/WorkV2/SortPage", orchid::Fault::code(500));
+    ASSERT_TRUE(sorter->answer({ { "close", true } }));
+    ASSERT_TRUE(settle([&] { return ProgressHUD::status() == std::optional<std::string>("出错啦"); }));
+    advance(1);
+    EXPECT_EQ(presentedScreen(), sorter);
+    EXPECT_TRUE(editor->changePageVc.lock());
+    // Closing again sends the order and closes.
+    advance(1);
+    ASSERT_TRUE(sorter->answer({ { "close", true } }));
+    ASSERT_TRUE(settle([&] { return server.requestsTo("/WorkV2/SortPage").size() == 2; }));
+    settle([] { return false; }, 0.3);
+    advance(1);
+    EXPECT_FALSE(editor->presentedScreenNow());
+    EXPECT_FALSE(editor->changePageVc.lock());
+    auto sent = server.lastRequestTo("/WorkV2/SortPage");
+    EXPECT_EQ(sent->json["pids"], Json(pageIDs()));
+    expectBothSidesAgree("sorted");
+}
