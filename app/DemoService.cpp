@@ -155,14 +155,14 @@ std::vector<ElementPage> elementPages(const Json& pic)
             slot(7, 40, 120, 240, 70, { { "Text", "每种元素一页" }, { "Size", 30 }, { "Color", "#FE2454" }, { "MaxLength", 20 }, { "Type", 1 } }),
             slot(56, 20, 230, 280, 180, { { "Text", "多行文字:轻点这里,写下这一页想说的话。" }, { "MaxLength", 200 }, { "Type", 1 } }) }) },
         { 9102, "图片与遮罩", Json::array({
-            slot(2, 40, 80, 240, 240, { { "Uri", pic["photo-2"] }, { "MediaGroup", 1 }, { "Type", 1 } }),
+            slot(2, 40, 80, 240, 240, { { "Uri", pic["photo-2"] }, { "OriginalImage", pic["photo-2"] }, { "MediaGroup", 1 }, { "Type", 1 } }),
             slot(60, 40, 80, 240, 240, { { "Uri", pic["mask"] }, { "MediaGroup", 1 }, { "SpecialMask", true }, { "Type", 1 } }),
             slot(1, 20, 360, 280, 40, { { "Text", "圆形遮罩里的照片" }, { "MaxLength", 20 }, { "Type", 1 } }) }) },
         { 9103, "多图", Json::array({
             slot(8, 0, 60, 320, 380, { { "Type", 1 }, { "MediaItems", Json::array({
-                { { "Category", 2 }, { "Type", 1 }, { "Uri", pic["photo-1"] }, { "X", 0 }, { "Y", 0 }, { "W", 320 }, { "H", 380 } },
-                { { "Category", 2 }, { "Type", 1 }, { "Uri", pic["photo-3"] }, { "X", 0 }, { "Y", 0 }, { "W", 320 }, { "H", 380 } },
-                { { "Category", 2 }, { "Type", 1 }, { "Uri", pic["photo-4"] }, { "X", 0 }, { "Y", 0 }, { "W", 320 }, { "H", 380 } } }) } }) }) },
+                { { "Category", 2 }, { "Type", 1 }, { "Uri", pic["photo-1"] }, { "OriginalImage", pic["photo-1"] }, { "X", 0 }, { "Y", 0 }, { "W", 320 }, { "H", 380 } },
+                { { "Category", 2 }, { "Type", 1 }, { "Uri", pic["photo-3"] }, { "OriginalImage", pic["photo-3"] }, { "X", 0 }, { "Y", 0 }, { "W", 320 }, { "H", 380 } },
+                { { "Category", 2 }, { "Type", 1 }, { "Uri", pic["photo-4"] }, { "OriginalImage", pic["photo-4"] }, { "X", 0 }, { "Y", 0 }, { "W", 320 }, { "H", 380 } } }) } }) }) },
         { 9104, "替换图", Json::array({ slot(9, 30, 60, 260, 380, { { "Uri", pic["photo-3"] }, { "Type", 1 } }) }) },
         { 9105, "地图", Json::array({
             slot(3, 80, 140, 160, 150, { { "Uri", pic["map"] }, { "Text", "120.155$30.25$16$中心广场$镜城市解放街1号" }, { "Type", 1 } }) }) },
@@ -190,6 +190,7 @@ void addElementWork(orchid::OrchidLocal& server, const DemoUser& owner)
             // The layout keeps the look; the content is the page's.
             Json kept = s;
             kept.erase("MediaItems");
+            kept.erase("OriginalImage");
             slots.push_back(kept);
         }
         layouts.push_back({ { "ID", p.layoutId }, { "Label", p.label }, { "Description", std::string("元素:") + p.label }, { "Thumbnail", pic["page"] },
