@@ -101,7 +101,9 @@ TEST_F(PictureFlowsTest, ANewPhotoUploadsUnderTheShrinkingMaskAndBecomesTheOrigi
     const size_t savesBefore = storing->count("save");
 
     const std::string photo = writePhoto("new-photo.png", quadrants(400, 320));
-    // The transfer is held back while the mask is looked at, so a fast answer cannot lift it first.
+    // The transfer is held back while the mask is looked at: the upload grant comes late, so no
+    // real progress report can move the mask before it is looked at.
+    server.failNext("/Upload/Provider", orchid::Fault::delay(1500));
     server.failNext("/upyun/folio", orchid::Fault::delay(1500));
     e->setOriginalImagePath(photo);
     EXPECT_EQ(e->media()->ImageScale, 0) << "the framing starts again";
