@@ -965,11 +965,26 @@ std::shared_ptr<UICollectionView> RZFolioEditController::switchLayoutView()
     auto line = UIView::create(CGRectMake(0, 0.5, b.size.width, 1));
     line->setBackgroundColor(rgb(210, 210, 210));
     m_switchLayoutView->addSubview(line);
-    if (flowView)
-        view()->insertSubviewBelowSubview(m_switchLayoutView, flowView);
-    else
-        view()->insertSubviewAtIndex(m_switchLayoutView, 0);
+    insertBelowCarousel(m_switchLayoutView);
     return m_switchLayoutView;
+}
+
+// The strip and the add menu lie below the carousel, the tap catcher and the input bar above it;
+// made before the carousel exists, they go to the bottom and the top.
+void RZFolioEditController::insertBelowCarousel(const std::shared_ptr<UIView>& v)
+{
+    if (flowView)
+        view()->insertSubviewBelowSubview(v, flowView);
+    else
+        view()->insertSubviewAtIndex(v, 0);
+}
+
+void RZFolioEditController::insertAboveCarousel(const std::shared_ptr<UIView>& v)
+{
+    if (flowView)
+        view()->insertSubviewAboveSubview(v, flowView);
+    else
+        view()->addSubview(v);
 }
 
 std::shared_ptr<UIImageView> RZFolioEditController::switchImageView()
@@ -1007,10 +1022,7 @@ std::shared_ptr<RZEditAddView> RZFolioEditController::addView()
     m_addView = RZEditAddView::initWithFrame(CGRectMake(0, b.size.height - kStripHeight, b.size.width, kStripHeight));
     m_addView->setDelegate(std::static_pointer_cast<RZEditAddViewDelegate>(self<RZFolioEditController>()));
     m_addView->setAlpha(0);
-    if (flowView)
-        view()->insertSubviewBelowSubview(m_addView, flowView);
-    else
-        view()->insertSubviewAtIndex(m_addView, 0);
+    insertBelowCarousel(m_addView);
     return m_addView;
 }
 
@@ -1024,10 +1036,7 @@ std::shared_ptr<UIView> RZFolioEditController::maskView()
     m_maskView->setBackgroundColor(UIColor::clearColor());
     m_maskView->setHidden(true);
     UIViewGestureRecognizer::addTapGestureRecognizerAddTarg(*m_maskView, self<RZFolioEditController>(), &RZFolioEditController::hideBootomSettingView, 1);
-    if (flowView)
-        view()->insertSubviewAboveSubview(m_maskView, flowView);
-    else
-        view()->addSubview(m_maskView);
+    insertAboveCarousel(m_maskView);
     return m_maskView;
 }
 
@@ -1039,10 +1048,7 @@ std::shared_ptr<RZTextInputView> RZFolioEditController::singelTextInputView()
     m_singelTextInputView = RZTextInputView::inputView();
     m_singelTextInputView->setHidden(true);
     m_singelTextInputView->setFrame(CGRectMake(0, screenSize().height - 50, b.size.width, 50));
-    if (flowView)
-        view()->insertSubviewAboveSubview(m_singelTextInputView, flowView);
-    else
-        view()->addSubview(m_singelTextInputView);
+    insertAboveCarousel(m_singelTextInputView);
     return m_singelTextInputView;
 }
 

@@ -246,6 +246,8 @@ protected:
     RZFolioEditController() = default;
 
 private:
+    void insertBelowCarousel(const std::shared_ptr<UIView>& v);
+    void insertAboveCarousel(const std::shared_ptr<UIView>& v);
     void stupTabBar();
     void stupFlowView();
     void stupSubViews();
