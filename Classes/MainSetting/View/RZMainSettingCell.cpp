@@ -145,7 +145,7 @@ std::shared_ptr<UIActivityIndicatorView> RZMainSettingCell::ac()
         m_ac = UIActivityIndicatorView::create(UIActivityIndicatorViewStyleWhite);
         m_ac->setFrame(CGRectMake(0, 0, 80, 80));
         m_ac->setCenter(CGPointMake(61 / 2.0, 61 / 2.0));
-        m_ac->hidesWhenStopped = true;
+        m_ac->setHidesWhenStopped(true);
         thumImageView()->addSubview(m_ac);
     }
     return m_ac;

@@ -15,6 +15,7 @@ void RZSignupAdvancedEditController::setText(const std::optional<std::string>& t
 {
     m_text = text;
     m_form = nullptr;
+    m_keys.clear();
     auto parsed = text ? JSON::parse(*text) : std::nullopt;
     if (!parsed || !parsed->is_object())
         return;
