@@ -9,6 +9,8 @@
 #include <Edit/Controller/RZSignupAdvancedEditControllers/RZSignupIconController.h>
 #include <Edit/View/EditCellViews/RZEditSignupAdvancedView.h>
 #include <ChooseModel/View/RZChooseModelNavBar.h>
+#include <Edit/View/Panels/RZEditNavBar.h>
+#include <UIKit/UIButton.h>
 #include <UIKit/UICollectionView.h>
 #include <UIKit/UIImageView.h>
 #include <UIKit/UILabel.h>
