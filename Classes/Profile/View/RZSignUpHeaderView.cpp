@@ -69,8 +69,10 @@ void RZSignUpHeaderView::build()
     arrowImageView = UIImageView::create(CGRectZero);
     arrowImageView->setImage(UIImage::imageNamed("arrowDown"));
     content->addSubview(arrowImageView);
+    // Invisible over the whole header: a clear button that draws nothing (a view at alpha 0 would
+    // take no touches at all).
     expandingButton = UIButton::buttonWithType(UIButtonTypeCustom);
-    expandingButton->setAlpha(0);
+    expandingButton->setBackgroundColor(UIColor::clearColor());
     std::weak_ptr<RZSignUpHeaderView> weak = self<RZSignUpHeaderView>();
     expandingButton->addAction([weak](UIControl&) { if (auto me = weak.lock()) me->expand(); }, UIControlEventTouchUpInside);
     content->addSubview(expandingButton);

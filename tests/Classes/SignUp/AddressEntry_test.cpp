@@ -90,7 +90,7 @@ TEST_F(AddressEntryTest, VideoTipZoomsAndComesBack)
     auto shot = host->renderScreen();
     keep(shot, "video-address-entry.png");
     // The zoomed card's blue head and white body, where the small tip never reached.
-    EXPECT_TRUE(near(at(shot, CGPointMake(375 / 2.0, zoomed.origin.y + 30)), 0, 120, 215, 10));
+    EXPECT_TRUE(near(at(shot, CGPointMake(375 / 2.0, zoomed.origin.y + 48)), 0, 120, 215, 10));
     EXPECT_TRUE(near(at(shot, CGPointMake(zoomed.origin.x + 8, zoomed.origin.y + 260)), 255, 255, 255, 6));
 
     // The next tap: back at its resting frame.

@@ -101,7 +101,7 @@ TEST_F(ApplicantsTest, HeaderLayoutFollowsTheHandset)
         EXPECT_EQ(header->dateLabel->frame(), CGRectMake(c.dateX, 0, 100, 60));
         EXPECT_EQ(header->arrowImageView->frame(), CGRectMake(375 - 20, 25, 12, 7));
         EXPECT_EQ(header->expandingButton->frame(), header->bounds());
-        EXPECT_EQ(header->expandingButton->alpha(), 0);
+        EXPECT_FALSE(header->expandingButton->titleForState(UIControlStateNormal)) << "draws nothing";
         EXPECT_TRUE(header->iconImageView->image()) << "the placeholder while there is no picture";
     }
 }

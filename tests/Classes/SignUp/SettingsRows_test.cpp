@@ -211,8 +211,9 @@ TEST_F(SettingsRowsTest, EveryKindOnTwoScreenWidths)
             for (double y = 1; y < 11; y += 0.5)
                 tick = tick || near(pixelIn(shot, c1->rightArrowView(), x, y), 250, 97, 67, 30);
         EXPECT_TRUE(tick) << "\"selected02\" drawn";
-        const CGRect first = table->rectForSection(0);
-        EXPECT_TRUE(near(at(shot, table->convertPointToView(CGPointMake(5, first.origin.y + first.size.height + 10), nullptr)), 240, 239, 245, 3));
+        const CGRect gap = table->rectForFooterInSection(0);
+        EXPECT_NEAR(gap.size.height, 20, 1e-9) << "a 20-point gap below each section";
+        EXPECT_TRUE(near(at(shot, table->convertPointToView(CGPointMake(5, gap.origin.y + gap.size.height / 2), nullptr)), 240, 239, 245, 3));
 
         root->dismissViewControllerAnimated(false);
         settle(0.1);
@@ -277,13 +278,15 @@ TEST_F(SettingsRowsTest, PraiseSwitchAsksTheServiceAndStoresOnlyWhatItAccepted)
     EXPECT_EQ(stored->Title, "点赞作品") << "nothing else changed";
     EXPECT_EQ(stored->Description, "一段说明");
     bool kept = false;
-    for (const auto& w : server.state()["works"])
-        if (w.value("ID", int64_t(0)) == work)
-            kept = w.contains("PraiseEnable") && w["PraiseEnable"] == false;
+    const Json works = server.state()["works"];
+    for (auto it = works.begin(); it != works.end(); ++it)
+        if (it.value().value("ID", int64_t(0)) == work)
+            kept = it.value().contains("PraiseEnable") && it.value()["PraiseEnable"] == false;
     EXPECT_TRUE(kept) << "the stand-in keeps it";
 
     // A failed call puts the switch back with "出错啦" and stores nothing.
     server.failNext("/WorkV2/Setting", orchid::Fault::code(500));
+    host->advance(0.5);
     EXPECT_TRUE(host->tap(sw));
     EXPECT_TRUE(sw->isOn());
     waitForRequest("/WorkV2/Setting", 2);
@@ -297,8 +300,11 @@ TEST_F(SettingsRowsTest, PraiseSwitchAsksTheServiceAndStoresOnlyWhatItAccepted)
     // The off switch shows no accent colour.
     EXPECT_FALSE(near(pixelIn(shot, sw, sw->bounds().size.width * 0.3, sw->bounds().size.height / 2), 250, 97, 67, 40));
 
-    // On again, accepted: the accent colour shows.
+    // The toast goes after 0.7 s; on again, accepted: the accent colour shows.
+    host->advance(1.0);
+    EXPECT_TRUE(toasts().empty());
     EXPECT_TRUE(host->tap(sw));
+    EXPECT_TRUE(sw->isOn());
     waitForRequest("/WorkV2/Setting", 3);
     waitFor([&] { return RZSqliteTool::searchListWithID(work)->PraiseEnable; });
     settle(0.5);

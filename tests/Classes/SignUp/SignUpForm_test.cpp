@@ -304,7 +304,7 @@ TEST_F(SignUpFormTest, PictureChooserMarksReportsAndAddresses)
         chooser->delegate = delegate;
         auto nav = presentOnRoot(chooser);
         EXPECT_EQ(chooser->navBar->title(), "选择按钮图片");
-        EXPECT_EQ(chooser->collectionView()->contentInset().top, 54);
+        EXPECT_EQ(chooser->collectionView()->contentInset().top, chooser->navBar->frame().size.height) << "the grid starts below its bar";
         auto grid = chooser->collectionView();
         for (long t : c.taps) {
             auto cell = grid->cellForItemAtIndexPath(NSIndexPath::indexPathForItem(t, 0));

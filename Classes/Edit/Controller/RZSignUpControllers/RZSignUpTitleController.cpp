@@ -18,18 +18,19 @@ std::optional<std::string> textOf(const std::shared_ptr<LXMutableDictionary>& di
 
 } // namespace
 
-std::shared_ptr<RZSignUpTitleController> RZSignUpTitleController::create()
+std::shared_ptr<RZSignUpTitleController> RZSignUpTitleController::create() { return makeObject<RZSignUpTitleController>(); }
+
+void RZSignUpTitleController::loadView()
 {
-    auto screen = makeObject<RZSignUpTitleController>();
-    // The list is made with the screen, over the view's bounds.
-    auto view = screen->view();
-    screen->tableView = UITableView::create(view->bounds(), UITableViewStyleGrouped);
-    screen->tableView->setAutoresizingMask(UIViewAutoresizingFlexibleWidth | UIViewAutoresizingFlexibleHeight);
-    screen->tableView->setDataSource(std::static_pointer_cast<UITableViewDataSource>(screen));
-    screen->tableView->setDelegate(std::static_pointer_cast<UITableViewDelegate>(screen));
-    screen->tableView->setBackgroundView(nullptr);
-    view->addSubview(screen->tableView);
-    return screen;
+    RZSignUpBaseViewController::loadView();
+    // The list over the view's bounds, made with the view.
+    auto me = self<RZSignUpTitleController>();
+    tableView = UITableView::create(view()->bounds(), UITableViewStyleGrouped);
+    tableView->setAutoresizingMask(UIViewAutoresizingFlexibleWidth | UIViewAutoresizingFlexibleHeight);
+    tableView->setDataSource(std::static_pointer_cast<UITableViewDataSource>(me));
+    tableView->setDelegate(std::static_pointer_cast<UITableViewDelegate>(me));
+    tableView->setBackgroundView(nullptr);
+    view()->addSubview(tableView);
 }
 
 std::vector<std::shared_ptr<RZSettingModel>>& RZSignUpTitleController::items()

@@ -28,6 +28,7 @@ public:
     // Takes "Title" and "URL"; selects the row whose title is the position (else the first).
     void setDict(const std::shared_ptr<LXMutableDictionary>& dict) override;
 
+    void loadView() override;
     void viewDidLoad() override;
     void viewWillAppear(bool animated) override;
     void viewDidAppear(bool animated) override;

@@ -88,8 +88,14 @@ void RZSignupIconController::viewDidLoad()
             if (auto nav = me->navigationController())
                 nav->popViewControllerAnimated(true);
     });
+    // The bar sits above the first row of the grid (the screen's view is the grid itself), and the
+    // grid starts below it; no further inset for the status bar, which the bar covers.
+    setAutomaticallyAdjustsScrollViewInsets(false);
+    const CGRect bar = navBar->frame();
+    navBar->setFrame(CGRectMake(0, -bar.size.height, bar.size.width, bar.size.height));
     grid->addSubview(navBar);
-    grid->setContentInset(UIEdgeInsetsMake(54, 0, 0, 0));
+    grid->setContentInset(UIEdgeInsetsMake(bar.size.height, 0, 0, 0));
+    grid->setContentOffset(CGPointMake(0, -bar.size.height));
 }
 
 void RZSignupIconController::viewWillAppear(bool animated)
@@ -110,6 +116,17 @@ std::shared_ptr<UICollectionViewCell> RZSignupIconController::cellForItemAtIndex
     if (marked)
         selectedCell = cell;
     return cell;
+}
+
+void RZSignupIconController::willDisplayCell(UICollectionView&, const std::shared_ptr<UICollectionViewCell>& cell, const NSIndexPath& indexPath)
+{
+    auto picture = std::dynamic_pointer_cast<RZSignUpImageCell>(cell);
+    if (!picture)
+        return;
+    const bool marked = indexPath.item() == selectedIndex;
+    picture->setSelected(marked);
+    if (marked)
+        selectedCell = picture;
 }
 
 void RZSignupIconController::didSelectItemAtIndexPath(UICollectionView& view, const NSIndexPath& indexPath)

@@ -40,6 +40,8 @@ public:
     long numberOfItemsInSection(UICollectionView&, long) override { return 5; }
     std::shared_ptr<UICollectionViewCell> cellForItemAtIndexPath(UICollectionView& view, const NSIndexPath& indexPath) override;
     void didSelectItemAtIndexPath(UICollectionView& view, const NSIndexPath& indexPath) override;
+    // The grid applies its own selection to a cell it shows; the mark follows `selectedIndex`.
+    void willDisplayCell(UICollectionView& view, const std::shared_ptr<UICollectionViewCell>& cell, const NSIndexPath& indexPath) override;
 
 protected:
     explicit RZSignupIconController(std::shared_ptr<UICollectionViewLayout> layout);
