@@ -22,6 +22,7 @@
 #include <Edit/View/EditCellViews/RZEditSignupAdvancedView.h>
 #include <Edit/View/EditCellViews/RZEditVideoView.h>
 #include <Edit/View/Panels/RZEditNavBar.h>
+#include <Edit/View/OtherViews/RZVideoTipImageView.h>
 #include <ChooseModel/View/RZChooseModelNavBar.h>
 #include <Foundation/NSUserDefaults.h>
 #include <Main/Libs/BNXExtension/NSObjectDictAndModel.h>
@@ -292,7 +293,13 @@ void playSignUpScreens(Player& play, orchid::OrchidLocal* localService, const st
                     return e;
         return nullptr;
     };
-    auto presented = [&]() -> std::shared_ptr<UINavigationController> { return std::dynamic_pointer_cast<UINavigationController>(editor->presentedViewController()); };
+    // The stack shown over the editor (presented from the front of the editor's chain).
+    auto presented = [&]() -> std::shared_ptr<UINavigationController> {
+        auto app = UIApplication::sharedApplication();
+        auto front = app ? app->frontViewController() : nullptr;
+        auto stack = std::dynamic_pointer_cast<UINavigationController>(front);
+        return stack && stack != nav ? stack : nullptr;
+    };
     const int64_t formPage = pageWith(11);
     if (formPage < 0 || !editor->flowView) {
         play.fail("the demo work has no sign-up page");
@@ -303,7 +310,8 @@ void playSignUpScreens(Player& play, orchid::OrchidLocal* localService, const st
 
     // The link button: its editor, then the position chooser; back, and "完成" unchanged.
     if (auto button = elementOf(formPage, 6)) {
-        host.tap(button->btn());
+        if (!host.tap(button->btn()))
+            play.fail("the link button's change button cannot be tapped");
         play.settle(0.8);
         auto stack = presented();
         auto linkEditor = stack ? std::dynamic_pointer_cast<RZSignUpSettingController>(stack->topViewController()) : nullptr;

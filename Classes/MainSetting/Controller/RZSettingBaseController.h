@@ -25,6 +25,8 @@ public:
     void addGroup(const Group& group);
 
     void viewDidLoad() override;
+    // Dark ink over these light screens.
+    UIStatusBarStyle preferredStatusBarStyle() override { return UIStatusBarStyleDefault; }
     long numberOfSectionsInTableView(UITableView&) override { return long(items.size()); }
     long numberOfRowsInSection(UITableView&, long section) override;
     std::shared_ptr<UITableViewCell> cellForRowAtIndexPath(UITableView& table, const NSIndexPath& indexPath) override;

@@ -41,6 +41,8 @@ public:
     std::function<void()> backBlock;
 
     void viewDidLoad() override;
+    // Dark ink over these light screens.
+    UIStatusBarStyle preferredStatusBarStyle() override { return UIStatusBarStyleDefault; }
 
     // The address a link may be: the text trimmed of white space when it is empty or an http(s)
     // address with something after the scheme, else nullopt (javascript:, data:, file: and any other

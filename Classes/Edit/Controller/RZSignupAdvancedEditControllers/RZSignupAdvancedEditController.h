@@ -53,6 +53,8 @@ public:
     bool formReadable() const { return m_form.is_object(); }
 
     void viewDidLoad() override;
+    // Dark ink over these light screens.
+    UIStatusBarStyle preferredStatusBarStyle() override { return UIStatusBarStyleDefault; }
     void viewWillAppear(bool animated) override;
 
     long numberOfSectionsInTableView(UITableView&) override { return long(m_keys.size()) + 1; }

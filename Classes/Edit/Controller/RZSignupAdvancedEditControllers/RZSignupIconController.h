@@ -36,6 +36,8 @@ public:
     static std::shared_ptr<UIImage> imageOf(long number);
 
     void viewDidLoad() override;
+    // Dark ink over these light screens.
+    UIStatusBarStyle preferredStatusBarStyle() override { return UIStatusBarStyleDefault; }
     void viewWillAppear(bool animated) override;
     long numberOfItemsInSection(UICollectionView&, long) override { return 5; }
     std::shared_ptr<UICollectionViewCell> cellForItemAtIndexPath(UICollectionView& view, const NSIndexPath& indexPath) override;
