@@ -87,6 +87,7 @@ const RouteTable& qCloudRoutes();
 const RouteTable& blobRoutes();
 const RouteTable& pictureRoutes();
 const RouteTable& mapRoutes();
+const RouteTable& musicFileRoutes();
 
 struct OrchidLocal::Impl {
     httplib::Server server;
