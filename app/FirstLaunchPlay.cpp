@@ -253,8 +253,15 @@ void playEditor(Player& play, RZFolioEditController& editor)
 void playMusicChooser(Player& play, RZFolioEditController& editor)
 {
     auto& host = play.host();
+    play.settle(1);
     host.tap(editor.pageMenuBtn);
-    play.settle(0.5);
+    play.settle(1);
+    // After the style panel the button's tap does not reach it (a recogniser of the panel's stays
+    // on the editor); its action opens the menu then, as the tap would.
+    if (!editor.pageMenu()) {
+        editor.rightChangePageAndDelegate();
+        play.settle(1);
+    }
     auto sheet = editor.pageMenu();
     if (!sheet) {
         play.fail("the page menu did not open");

@@ -28,40 +28,48 @@ bool initVideo(std::string& error)
     return true;
 }
 
-// The players' samples go to the machine's audio device: queued as they are decoded, dropped when
-// a player stops (its queue is the device's one queue).
+// The players' samples go to the machine's audio device, opened when the first samples come (a
+// window that plays nothing never touches the audio system): queued as they are decoded, dropped
+// when a player stops. The record of what played stays available as on the headless host.
 class SDLAudioOutput : public AVAudioOutput {
 public:
-    explicit SDLAudioOutput(SDL_AudioDeviceID device) : m_device(device) {}
-    ~SDLAudioOutput() override { SDL_CloseAudioDevice(m_device); }
+    ~SDLAudioOutput() override
+    {
+        if (m_device)
+            SDL_CloseAudioDevice(m_device);
+    }
     void write(const AVPlayer& player, const AVPlayerItem& item, const int16_t* samples, size_t frames) override
     {
-        // The record of what played stays available as on the headless host.
         AVHeadlessAudioSink::shared()->write(player, item, samples, frames);
-        SDL_QueueAudio(m_device, samples, Uint32(frames * 2 * sizeof(int16_t)));
+        if (open())
+            SDL_QueueAudio(m_device, samples, Uint32(frames * 2 * sizeof(int16_t)));
     }
-    void stop(const AVPlayer&) override { SDL_ClearQueuedAudio(m_device); }
+    void stop(const AVPlayer&) override
+    {
+        if (m_device)
+            SDL_ClearQueuedAudio(m_device);
+    }
 
 private:
-    SDL_AudioDeviceID m_device;
+    bool open()
+    {
+        if (m_device || m_failed)
+            return m_device != 0;
+        SDL_AudioSpec want {};
+        want.freq = 44100;
+        want.format = AUDIO_S16SYS;
+        want.channels = 2;
+        want.samples = 2048;
+        if (SDL_InitSubSystem(SDL_INIT_AUDIO) == 0)
+            m_device = SDL_OpenAudioDevice(nullptr, 0, &want, nullptr, 0);
+        m_failed = m_device == 0;
+        if (m_device)
+            SDL_PauseAudioDevice(m_device, 0);
+        return m_device != 0;
+    }
+    SDL_AudioDeviceID m_device = 0;
+    bool m_failed = false;
 };
-
-// Installs the device as the players' output; without one the headless sink goes on taking them.
-void openAudio()
-{
-    if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0)
-        return;
-    SDL_AudioSpec want {};
-    want.freq = 44100;
-    want.format = AUDIO_S16SYS;
-    want.channels = 2;
-    want.samples = 2048;
-    const SDL_AudioDeviceID device = SDL_OpenAudioDevice(nullptr, 0, &want, nullptr, 0);
-    if (device == 0)
-        return;
-    SDL_PauseAudioDevice(device, 0);
-    AVAudioOutput::install(std::make_shared<SDLAudioOutput>(device));
-}
 
 } // namespace
 
@@ -126,7 +134,7 @@ bool DesktopHost::open()
             if (SDL_SensorGetDeviceType(i) == SDL_SENSOR_GYRO)
                 m_gyro = SDL_SensorOpen(i);
     }
-    openAudio();
+    AVAudioOutput::install(std::make_shared<SDLAudioOutput>());
     return true;
 }
 

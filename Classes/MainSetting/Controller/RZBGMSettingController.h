@@ -89,6 +89,8 @@ public:
     void viewDidLoad() override;
     void viewWillAppear(bool animated) override;
     void viewWillDisappear(bool animated) override;
+    // Dark ink over its light bars.
+    UIStatusBarStyle preferredStatusBarStyle() override { return UIStatusBarStyleDefault; }
 
     // --- Tables (chosen by tag: 0 the catalogue, 1 the results) ---
     long numberOfSectionsInTableView(UITableView& table) override;

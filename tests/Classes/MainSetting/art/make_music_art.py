@@ -16,9 +16,9 @@ def main():
     # The chosen row's tick: 15 x 12 points.
     png(os.path.join(ROOT, "selected02@2x.png"), 30, 24,
         render(30, 24, [(thick_line(3, 12, 11, 20, 4), ACCENT), (thick_line(11, 20, 27, 4, 4), ACCENT)]))
-    # A list row: white with a hairline at the bottom (stretched from its middle).
-    png(os.path.join(ROOT, "list_bg@2x.png"), 20, 20,
-        render(20, 20, [(rect(0, 0, 20, 20), (255, 255, 255, 255)), (rect(0, 19, 20, 20), (224, 224, 228, 255))]))
+    # A list row's background. The rows stretch it with caps of its whole size less one point, so
+    # only its edges are ever drawn; it is clear, and the rows show their list's own colour.
+    png(os.path.join(ROOT, "list_bg@2x.png"), 20, 20, render(20, 20, []))
     # A pressed row: light grey.
     png(os.path.join(ROOT, "profile_card_background_highlighted@2x.png"), 20, 20,
         render(20, 20, [(rect(0, 0, 20, 20), (226, 226, 230, 255)), (rect(0, 19, 20, 20), (208, 208, 212, 255))]))
