@@ -262,6 +262,15 @@ bool start(orchid::OrchidLocal& server)
         { 1, "周末的早餐", "", 1, true, { "breakfast.jpg", nullptr, nullptr } },
         { 0, "第一次旅行", "草稿", 1, false, { "trip-1.jpg", "trip-2.jpg", nullptr } },
     };
+    // Every photo of the demo works is a real picture the stand-in serves, as an uploaded photo is.
+    int drawn = 0;
+    for (const auto& w : works)
+        for (const char* p : w.pictures)
+            if (p) {
+                const double hue = (drawn++ % 8) / 7.0;
+                server.storePicture(std::string("demo/") + p, drawPicture(640, 960, false, [hue](const CGContextRef& c) { landscape(c, 640, 960, hue); }),
+                    "image/jpeg");
+            }
     for (const auto& w : works) {
         Json files = Json::array();
         for (const char* p : w.pictures)

@@ -32,6 +32,7 @@
 #include <Main/Controller/RZPlaceholderController.h>
 #include <Main/Controller/RZTabBarController.h>
 #include <Main/Other/RZQuickCreate.h>
+#include <Main/View/GlazeView.h>
 #include <Main/Tools/RZNetWorkTool.h>
 #include <Main/Tools/RZUserInfoModel.h>
 #include <MainSetting/Controller/RZBGMSettingController.h>
@@ -50,6 +51,7 @@
 #include <UIKit/UIActionSheet.h>
 #include <UIKit/UIApplication.h>
 #include <UIKit/UIButton.h>
+#include <UIKit/UIImageView.h>
 #include <UIKit/UINavigationController.h>
 #include <UIKit/UITabBarController.h>
 #include <UIKit/UIViewController.h>
@@ -469,6 +471,60 @@ void playMusicChooser(Player& play, RZFolioEditController& editor)
         play.fail("leaving the music chooser did not return to the editor");
 }
 
+// The page sorter from the page menu and the layout chooser from the add menu's "新页", each shot
+// and closed with its own close button (the sorter's close syncs every page first).
+void playSorterAndChooser(Player& play, RZFolioEditController& editor)
+{
+    auto& host = play.host();
+    // A text left selected by the panels takes the first tap to let go of it; the next one opens the
+    // page menu.
+    for (int attempt = 0; attempt < 2 && !editor.pageMenu(); ++attempt) {
+        host.tap(editor.pageMenuBtn);
+        play.settle(0.5);
+    }
+    if (auto sheet = editor.pageMenu()) {
+        for (long i = 0; i < sheet->numberOfButtons(); ++i)
+            if (sheet->buttonTitleAtIndex(i) == std::optional<std::string>("页面排序"))
+                sheet->pressButtonAtIndex(i);
+    }
+    play.settle(0.5);
+    auto sorter = std::dynamic_pointer_cast<RZChangePageController>(editor.presentedScreenNow());
+    if (!sorter) {
+        play.fail("the page sorter did not open");
+        return;
+    }
+    // The backdrop is blurred off the main queue.
+    auto glaze = std::dynamic_pointer_cast<GlazeView>(sorter->view());
+    play.waitForAnswer([&] { return !glaze || glaze->backgroundImageView->image() != nullptr; });
+    play.shoot("page-sorter");
+    host.tap(sorter->cancelBtn);
+    if (!play.waitFor([&] { return !editor.presentedScreenNow(); }, 10))
+        play.fail("the page sorter did not close");
+    play.settle(0.5);
+
+    const int64_t page = editor.flowView ? editor.flowView->currentItemIndex() : 0;
+    auto canvas = editor.canvasAt(page);
+    if (!canvas) {
+        play.fail("the editor shows no page");
+        return;
+    }
+    host.tap(canvas->addBtn);
+    play.settle(0.5);
+    host.tap(editor.addView()->items()[1]);
+    play.settle(0.5);
+    auto stack = std::dynamic_pointer_cast<UINavigationController>(editor.presentedScreenNow());
+    auto chooser = stack ? std::dynamic_pointer_cast<RZEditChooseModelController>(stack->topViewController()) : nullptr;
+    if (!chooser) {
+        play.fail("the layout chooser did not open");
+        return;
+    }
+    play.shoot("layout-chooser");
+    host.tap(chooser->closeButton());
+    if (!play.waitFor([&] { return !editor.presentedScreenNow(); }, 5))
+        play.fail("the layout chooser did not close");
+    play.settle(0.5);
+}
+
 } // namespace
 
 namespace FirstLaunchPlay {
@@ -577,6 +633,8 @@ int run(const HostLaunch& launch, const std::function<void()>& launchApp, const 
         if (editor)
             playMusicChooser(play, *editor);
         playSignUpScreens(play, localService, tabBar->navigationController());
+        if (editor)
+            playSorterAndChooser(play, *editor);
     }
     play.settle(1);
     std::filesystem::path final = std::filesystem::path(launch.screenshotDir) / "screen-final.png";

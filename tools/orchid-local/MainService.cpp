@@ -114,6 +114,8 @@ Answer workCreate(Call& c)
             m["Category"] = 2;
             m["Type"] = 1;
             m["Uri"] = file;
+            // The picture element frames its photo from the original, as every stored picture has it.
+            m["OriginalImage"] = file;
             m["X"] = 0; m["Y"] = 0; m["W"] = 320; m["H"] = 504; m["R"] = 0;
             page["Medias"] = Json::array({ m });
             pages.push_back(page);

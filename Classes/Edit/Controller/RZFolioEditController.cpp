@@ -698,14 +698,30 @@ void RZFolioEditController::removeItem(const std::shared_ptr<RZEditMainView>& vi
 
 void RZFolioEditController::changePage(const std::shared_ptr<NSObject>&)
 {
-    Json ids = Json::array();
+    auto sorter = RZChangePageController::create();
+    changePageVc = sorter;
+    sorter->pages = changePageItems();
+    sorter->delegate = std::static_pointer_cast<RZChangePageDelegate>(self<RZFolioEditController>());
+    // The work first: the sorter notes whether its order was still owed when it opened.
+    sorter->publishModel = publishModel;
+    std::vector<int64_t> ids;
     for (const auto& p : publishModel->Pages)
         ids.push_back(p->ID);
-    auto sorter = presentPlaceholder("RZChangePageController", "页面排序", Json { { "pageIDs", ids } }, true);
-    // The sorter reports every drag step and tap: it answers many times.
-    if (auto p = std::dynamic_pointer_cast<RZPlaceholderController>(sorter))
-        p->answersOnce = false;
-    changePageVc = sorter;
+    sorter->setPageIDs(std::move(ids));
+    presentViewController(sorter, true);
+}
+
+const std::shared_ptr<RZChangePageController::PageViews>& RZFolioEditController::changePageItems()
+{
+    if (m_changePageItems->empty() && publishModel) {
+        for (int64_t i = 0; i < pageCount(); ++i) {
+            auto canvas = canvasAt(i);
+            // Every page has its thumbnail, so the sorter's list and its page IDs stay the same length.
+            m_changePageItems->push_back(canvas && canvas->contentView ? canvas->contentView->snapshotViewAfterScreenUpdates(true)
+                                                                       : UIView::create(CGRectZero));
+        }
+    }
+    return m_changePageItems;
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -781,8 +797,14 @@ void RZFolioEditController::gotoLayout(const std::string& title, int64_t version
         toast(NSString::format("Sorry~目前只支持%li页", long(numOfMaxItems())));
         return;
     }
-    presentPlaceholder("RZEditChooseModelController", title,
-        Json { { "worklistID", publishModel->ID }, { "themeID", publishModel->ThemeId }, { "titleStr", title }, { "version", version } }, true);
+    auto chooser = RZEditChooseModelController::create();
+    chooser->setDelegate(std::static_pointer_cast<ChooseModelDelegate>(self<RZFolioEditController>()));
+    chooser->worklistID = publishModel->ID;
+    chooser->publishModel = publishModel;
+    chooser->themeID = publishModel->ThemeId;
+    chooser->setTitleStr(title);
+    chooser->version = version;
+    presentViewController(RZNavigationController::initWithRootViewController(chooser), true);
     cleanBtnClick();
 }
 
@@ -1193,8 +1215,6 @@ std::shared_ptr<UIViewController> RZFolioEditController::presentPlaceholder(cons
             return;
         if (name == "PicaAssetsPickerController")
             me->PicaAssetsPickerControllerDidCancel(s);
-        else if (name == "RZChangePageController")
-            me->changPageWithChangePageWith(nullptr);
     };
     if (inNavigation)
         presentViewController(RZNavigationController::initWithRootViewController(screen), true);
@@ -1205,9 +1225,6 @@ std::shared_ptr<UIViewController> RZFolioEditController::presentPlaceholder(cons
 
 // The answers, in the terms of the real screens' delegate calls:
 //   PicaAssetsPickerController  {"imagePaths": [paths]}                 the picker's done
-//   RZEditChooseModelController {"page": page, "haveRichImage": bool}    a new page (version 2)
-//                               {"layoutID": id}                         a layout (version 1)
-//   RZChangePageController      {"move": [from, to]}, {"moved": [from, to]}, {"tap": index}, {"close": true}
 //   RZPreviewController         {"pageIndex": n}
 void RZFolioEditController::answerFromPlaceholder(const std::string& name, const std::shared_ptr<UIViewController>& screen, const Json& answer)
 {
@@ -1220,55 +1237,6 @@ void RZFolioEditController::answerFromPlaceholder(const std::string& name, const
                     paths.push_back(p.get<std::string>());
         const int64_t type = placeholder ? JSON::integerOr(placeholder->arguments, "type", 2) : 2;
         PicaAssetsPickerController(screen, type, paths);
-    } else if (name == "RZEditChooseModelController") {
-        auto me = self<RZFolioEditController>();
-        if (answer.contains("page") && answer["page"].is_object()) {
-            auto page = NSObjectDictAndModel::modelWithKeyValues<RZPublishPageModel>(answer["page"], DictScope::Device);
-            const bool rich = JSON::flag(answer, "haveRichImage").value_or(false);
-            screen->dismissViewControllerAnimated(true, [me, page, rich] { me->chooseModelPage(page, std::nullopt, rich); });
-        } else if (answer.contains("layoutID")) {
-            auto layout = RZSqliteTool::searchLayoutWithGuid(JSON::integerOr(answer, "layoutID", 0));
-            screen->dismissViewControllerAnimated(true, [me, screen, layout] {
-                if (layout)
-                    me->choosePageVc(screen, layout);
-            });
-        } else {
-            screen->dismissViewControllerAnimated(true);
-        }
-    } else if (name == "RZChangePageController") {
-        auto pair = [&](const char* key, int64_t& a, int64_t& b) {
-            if (!answer.contains(key) || !answer[key].is_array() || answer[key].size() != 2)
-                return false;
-            a = answer[key][0].is_number() ? answer[key][0].get<int64_t>() : -1;
-            b = answer[key][1].is_number() ? answer[key][1].get<int64_t>() : -1;
-            return true;
-        };
-        int64_t a = -1, b = -1;
-        if (pair("move", a, b))
-            willChangeCellFromeIndex(a, b);
-        else if (pair("moved", a, b))
-            didChangeCellFromeIndex(a, b);
-        else if (answer.contains("tap"))
-            removeToIndex(JSON::integerOr(answer, "tap", -1));
-        else if (JSON::flag(answer, "close").value_or(false)) {
-            // The sorter's closing block: the page order when it is owed, then the sorter goes.
-            std::weak_ptr<UIViewController> weakScreen = screen;
-            std::weak_ptr<RZFolioEditController> weak = self<RZFolioEditController>();
-            auto work = publishModel;
-            changPageWithChangePageWith([weak, weakScreen, work] {
-                auto close = [weak, weakScreen] {
-                    if (auto s = weakScreen.lock())
-                        s->dismissViewControllerAnimated(true);
-                    if (auto me = weak.lock())
-                        me->changePageVc.reset();
-                };
-                if (!work->orderDirty) {
-                    close();
-                    return;
-                }
-                RZPageSync::postPageOrder(work, close, [](const RZFailure&) { ProgressHUD::showErrorWithStatus("出错啦"); });
-            });
-        }
     } else if (name == "RZPreviewController") {
         previewController(screen, JSON::integerOr(answer, "pageIndex", -1));
         if (auto nav = screen->navigationController())
@@ -1313,7 +1281,7 @@ void RZFolioEditController::chooseModelPage(const std::shared_ptr<RZPublishPageM
     precentRichImageVC = m_layoutSwitch.precentRichImageVC;
 }
 
-void RZFolioEditController::choosePageVc(const std::shared_ptr<UIViewController>&, const std::shared_ptr<RZModelLayout>& WithLayout)
+void RZFolioEditController::choosePageVc(RZEditChooseModelController&, const std::shared_ptr<RZModelLayout>& WithLayout)
 {
     if (!WithLayout || !flowView)
         return;
@@ -1323,38 +1291,38 @@ void RZFolioEditController::choosePageVc(const std::shared_ptr<UIViewController>
     switchLayoutOfCurrentPage(WithLayout);
 }
 
-void RZFolioEditController::willChangeCellFromeIndex(int64_t from, int64_t to)
+void RZFolioEditController::willChangeCellFromeIndex(const NSIndexPath& from, const NSIndexPath& to)
 {
     if (pageSync)
-        pageSync->willChangeCellFromeIndex(from, to);
+        pageSync->willChangeCellFromeIndex(from.item(), to.item());
 }
 
-void RZFolioEditController::didChangeCellFromeIndex(int64_t from, int64_t to)
+void RZFolioEditController::didChangeCellFromeIndex(const NSIndexPath& from, const NSIndexPath& to)
 {
     if (pageSync)
-        pageSync->didChangeCellFromeIndex(from, to);
+        pageSync->didChangeCellFromeIndex(from.item(), to.item());
 }
 
-void RZFolioEditController::removeToIndex(int64_t index)
+void RZFolioEditController::removeToIndex(const NSIndexPath& index)
 {
     if (pageSync)
-        pageSync->removeToIndex(index);
+        pageSync->removeToIndex(index.item());
 }
 
-void RZFolioEditController::changPageWithChangePageWith(std::function<void()> closingBlock)
+bool RZFolioEditController::changPageWithChangePageWith(std::function<void()> closingBlock)
 {
-    // Every page synced first; only then the closing block runs. The sorter is forgotten when the
-    // block has closed it (a failed page order keeps it open, and single syncs off).
+    // Every page synced first; only then the closing block runs (it sends the page order when owed
+    // and dismisses the sorter), and the sorter is forgotten. A failed sync runs neither: the sorter
+    // stays open and single syncs stay off.
     std::weak_ptr<RZFolioEditController> weak = self<RZFolioEditController>();
-    pageSync->changPageWithChangePageWith([weak, closingBlock] {
-        if (closingBlock)
-            closingBlock();
-        else if (auto me = weak.lock())
+    pageSync->changPageWithChangePageWith(std::move(closingBlock), [weak] {
+        if (auto me = weak.lock()) {
             me->changePageVc.reset();
-        if (auto me = weak.lock())
             me->workVer = me->pageSync->workVer();
+        }
     });
     workVer = pageSync->workVer();
+    return true;
 }
 
 void RZFolioEditController::preview()

@@ -9,10 +9,14 @@
 // Openers store the work's ID under "SettingWorkID" first, then set `publishModel` (and, where it
 // applies, `workVer`, `isNewCreat`, `shareBackBlock`, `delegate`) and push the editor.
 //
-// Screens of other parts of the app that are not in the tree yet (the photo picker, the crop screen,
-// the multi-picture editor, the layout chooser, the page sorter, the preview)
-// open as RZPlaceholderControllers named after them; each answers through its `answerBlock`, which
-// calls the editor's delegate method of that screen (see answerFromPlaceholder in the source).
+// The page sorter (RZChangePageController), the layout chooser (RZEditChooseModelController) and the
+// music chooser (RZBGMSettingController) are presented for real and answer through their delegate
+// protocols. Screens of other parts of the app that are not in the tree yet (the photo picker, the
+// crop screen, the multi-picture editor, the preview) open as RZPlaceholderControllers named after
+// them; each answers through its `answerBlock`, which calls the editor's delegate method of that
+// screen (see answerFromPlaceholder in the source).
+#include <ChooseModel/Controller/RZEditChooseModelController.h>
+#include <Edit/Controller/RZChangePageController.h>
 #include <Edit/Model/RZLayoutSwitch.h>
 #include <Edit/Model/RZPageSync.h>
 #include <Edit/View/EditCellViews/EditMainViewDelegate.h>
@@ -63,7 +67,9 @@ class RZFolioEditController : public UIViewController,
                               public UICollectionViewDataSource,
                               public UICollectionViewDelegate,
                               public RZLayoutSwitchDelegate,
-                              public RZBGMSettingControllerDelegate {
+                              public RZBGMSettingControllerDelegate,
+                              public RZChangePageDelegate,
+                              public ChooseModelDelegate {
 public:
     static std::shared_ptr<RZFolioEditController> create();
     ~RZFolioEditController() override;
@@ -97,6 +103,9 @@ public:
     std::shared_ptr<RZPageSync> pageSync;
     // The layout switch, the chooser pages and the strip's layouts on the work model.
     RZLayoutSwitch& layoutSwitch() { return m_layoutSwitch; }
+    // The page snapshots handed to the sorter: one per page, made when the sorter opens with the
+    // list empty (the sorter empties it when it goes, so every opening shows the pages as they are).
+    const std::shared_ptr<RZChangePageController::PageViews>& changePageItems();
     // The page sheet shown by the page menu, while it shows.
     std::shared_ptr<UIActionSheet> pageMenu() const { return m_pageMenu.lock(); }
 
@@ -192,12 +201,18 @@ public:
     // --- Answers of the photo picker, the chooser, the sorter and the preview ---
     void PicaAssetsPickerController(const std::shared_ptr<UIViewController>& picker, int64_t type, const std::vector<std::string>& imagePaths);
     void PicaAssetsPickerControllerDidCancel(const std::shared_ptr<UIViewController>& picker);
-    void chooseModelPage(const std::shared_ptr<RZPublishPageModel>& page, const std::optional<std::vector<std::string>>& andImagePaths, bool haveRichImage);
-    void choosePageVc(const std::shared_ptr<UIViewController>& chooser, const std::shared_ptr<RZModelLayout>& WithLayout);
-    void willChangeCellFromeIndex(int64_t from, int64_t toIndex);
-    void didChangeCellFromeIndex(int64_t from, int64_t toIndex);
-    void removeToIndex(int64_t index);
-    void changPageWithChangePageWith(std::function<void()> closingBlock);
+    // The chooser (ChooseModelDelegate): a new page after the current one (version 2), a layout for
+    // the current page (version 1, the chooser already gone), or its close (nothing changes).
+    void chooseModelPage(const std::shared_ptr<RZPublishPageModel>& page, const std::optional<std::vector<std::string>>& andImagePaths,
+        bool haveRichImage) override;
+    void choosePageVc(RZEditChooseModelController& chooser, const std::shared_ptr<RZModelLayout>& WithLayout) override;
+    void cancelBtnClick() override {}
+    // The sorter (RZChangePageDelegate): each drag step, the drop, a tap on a thumbnail, the close.
+    void willChangeCellFromeIndex(const NSIndexPath& from, const NSIndexPath& toIndex) override;
+    void didChangeCellFromeIndex(const NSIndexPath& from, const NSIndexPath& toIndex) override;
+    void removeToIndex(const NSIndexPath& index) override;
+    // Every page synced first, then the sorter's closing block; a failed sync keeps the sorter open.
+    bool changPageWithChangePageWith(std::function<void()> closingBlock) override;
     void preview();
     void previewController(const std::shared_ptr<UIViewController>& preview, int64_t backWithPageIndex);
 
@@ -283,6 +298,6 @@ private:
     std::weak_ptr<UIActionSheet> m_pageMenu;
     std::shared_ptr<UIActionSheet> m_pageMenuHeld;
     RZLayoutSwitch m_layoutSwitch;
-    std::vector<std::shared_ptr<UIView>> m_changePageItems;
+    std::shared_ptr<RZChangePageController::PageViews> m_changePageItems = std::make_shared<RZChangePageController::PageViews>();
     bool m_observing = false;
 };

@@ -101,10 +101,21 @@ TEST_F(CanvasPictureTest, TheDemoDraftsFirstPage)
     canvas->setShowBottomView(true);
     host.advance(0.6);
 
-    auto picture = host.renderView(canvas);
+    // The page's photo is a real picture the stand-in serves (its original, as quick create stores
+    // it): its landscape's sky, (89, 140, 242) at the top, fills the surface's top left once loaded.
+    CGImageRef picture;
+    auto at = [&](double x, double y) { return picture->pixelAt(size_t(x * 2), size_t(y * 2)); };
+    ASSERT_EQ(page->Medias[0]->OriginalImage, uri);
+    bool shown = false;
+    for (int round = 0; round < 100 && !shown; ++round) {
+        runUntil([] { return false; }, 0.05);
+        host.advance(0.05);
+        picture = host.renderView(canvas);
+        shown = picture && near(at(20, 20), 89, 140, 242, 10);
+    }
     ASSERT_TRUE(picture);
     keep(picture, tempDir, "canvas-demo-page.png");
-    auto at = [&](double x, double y) { return picture->pixelAt(size_t(x * 2), size_t(y * 2)); };
+    EXPECT_TRUE(shown) << "the surface shows the draft's first photo: " << std::hex << at(20, 20);
     const CGRect f = canvas->frame();
     const double surface = 667 * 0.793;
     // The page number badge in the surface's bottom right corner, white "01" on (252, 70, 93).
@@ -115,8 +126,6 @@ TEST_F(CanvasPictureTest, TheDemoDraftsFirstPage)
         for (double y = surface - 16; y < surface - 4 && !white; y += 0.5)
             white = redOf(at(x, y)) > 240 && greenOf(at(x, y)) > 220 && blueOf(at(x, y)) > 220;
     EXPECT_TRUE(white) << "the number is drawn";
-    // The surface shows the placeholder page (no layout picture).
-    EXPECT_TRUE(near(at(20, 20), 240, 238, 234, 4)) << std::hex << at(20, 20);
     // The two white buttons below the surface, with the pink icons.
     const CGRect change = canvas->changeBtn->frame();
     EXPECT_TRUE(near(at(change.origin.x + 6, change.origin.y + change.size.height / 2), 255, 255, 255));

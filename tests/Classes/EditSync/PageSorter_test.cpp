@@ -2,7 +2,6 @@
 // and number labels on the picture, a drag reported step by step and mirrored in the work, a tap that
 // jumps and closes, and the close through the editor's sync with the page order sent only when owed.
 #include "SyncTestSupport.h"
-#include "support/DocPicture.h"
 
 #include <Edit/Controller/RZChangePageController.h>
 #include <Host/HeadlessHost.h>
@@ -193,7 +192,6 @@ TEST_F(PageSorterTest, TheScreenOnThePicture)
     EXPECT_FALSE(cellAt(0)->deleteBtn) << "no control of a cell deletes a page";
     EXPECT_FALSE(cellAt(0)->imageView);
     CGImageRef shot = host->renderScreen();
-    folio_test::keepDocPictureInStep(shot, "screenshots/page-sorter.png");
 
     // The backdrop is the editor blurred and darkened (light preset: half black): darker than the
     // editor's background, and its page's blue shows through.

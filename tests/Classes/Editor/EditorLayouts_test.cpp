@@ -1,7 +1,7 @@
 // The layout switch through the editor: a tap in the layout strip, and "切换版式" through the
 // chooser with a photo shortfall the picker fills in mode 1; the switched page reaches the service
 // with the next sync, so both sides hold the same elements.
-#include "EditorFixture.h"
+#include "SorterChooserDriving.h"
 
 #include <ChooseModel/Model/RZModelMedia.h>
 
@@ -9,7 +9,7 @@ using namespace editor_test;
 
 namespace {
 
-class EditorLayoutsTest : public EditorFixture {
+class EditorLayoutsTest : public SorterChooserFixture {
 protected:
     int64_t stripItemOf(int64_t layoutID)
     {
@@ -86,12 +86,10 @@ TEST_F(EditorLayoutsTest, AStripTapAndTheChooserSwitchThePageAndTheServiceFollow
     ASSERT_TRUE(two);
     editor->headerViewTap();
     advance(1);
-    auto chooser = presentedScreen();
-    ASSERT_TRUE(chooser);
-    EXPECT_EQ(chooser->screenName(), "RZEditChooseModelController");
-    EXPECT_EQ(chooser->arguments["version"], 1);
-    EXPECT_EQ(chooser->arguments["titleStr"], "切换版式");
-    ASSERT_TRUE(chooser->answer({ { "layoutID", two->ID } }));
+    ASSERT_TRUE(chooser());
+    EXPECT_EQ(chooser()->version, 1);
+    EXPECT_EQ(chooser()->titleStr(), std::optional<std::string>("切换版式"));
+    tapLayout(two->ID);
     advance(1);
     auto picker = presentedScreen();
     ASSERT_TRUE(picker) << "the shortfall is asked for";

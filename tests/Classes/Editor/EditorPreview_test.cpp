@@ -1,24 +1,17 @@
 // The roads that sync every page first: the preview (then the publish when the work changed) and
 // the sorter's close (then the page order); and what each failure leaves for the next try.
-#include "EditorFixture.h"
+#include "SorterChooserDriving.h"
 
 using namespace editor_test;
 
 namespace {
 
-class EditorPreviewTest : public EditorFixture {
+class EditorPreviewTest : public SorterChooserFixture {
 protected:
     void pressPreview()
     {
         ASSERT_TRUE(editor->tabarView->middleBlock);
         editor->tabarView->middleBlock();
-    }
-    std::vector<int64_t> pageIDs() const
-    {
-        std::vector<int64_t> ids;
-        for (const auto& p : editor->publishModel->Pages)
-            ids.push_back(p->ID);
-        return ids;
     }
 };
 
@@ -105,37 +98,37 @@ TEST_F(EditorPreviewTest, FailuresKeepTheEditorAndWhatIsNeededForTheNextTry)
     }
 }
 
-TEST_F(EditorPreviewTest, TheSorterSendsTheNewOrderWhenItClosesAndStaysOpenWhenThatFails)
+TEST_F(EditorPreviewTest, AFailedPageOrderClosesTheSorterAndTheNextPreviewSendsIt)
 {
     makeWork(3, false);
     openEditor();
     const auto opened = pageIDs();
-    editor->changePage(nullptr);
-    advance(1);
-    auto sorter = presentedScreen();
-    ASSERT_TRUE(sorter);
-    ASSERT_TRUE(sorter->answer({ { "move", { 0, 1 } } }));
-    ASSERT_TRUE(sorter->answer({ { "move", { 1, 2 } } }));
-    ASSERT_TRUE(sorter->answer({ { "moved", { 0, 2 } } }));
-    advance(1);
+    ASSERT_TRUE(openSorter());
+    dragThumbnail(0, 2);
     EXPECT_EQ(pageIDs(), (std::vector<int64_t> { opened[1], opened[2], opened[0] }));
 
-    // The order fails: "出错啦", the sorter stays, single syncs stay off.
+    // The order fails: "出错啦", the sorter closes, the order stays owed (and stored so).
     server.failNext("/WorkV2/SortPage", orchid::Fault::code(500));
-    ASSERT_TRUE(sorter->answer({ { "close", true } }));
-    ASSERT_TRUE(settle([&] { return ProgressHUD::status() == std::optional<std::string>("出错啦"); }));
-    advance(1);
-    EXPECT_EQ(presentedScreen(), sorter);
-    EXPECT_TRUE(editor->changePageVc.lock());
-    // Closing again sends the order and closes.
-    advance(1);
-    ASSERT_TRUE(sorter->answer({ { "close", true } }));
-    ASSERT_TRUE(settle([&] { return server.requestsTo("/WorkV2/SortPage").size() == 2; }));
-    settle([] { return false; }, 0.3);
-    advance(1);
-    EXPECT_FALSE(editor->presentedScreenNow());
+    closeSorter();
+    ASSERT_TRUE(settle([&] { return ProgressHUD::status() == std::optional<std::string>("出错啦"); }, 10));
+    ASSERT_TRUE(until([&] { return !editor->presentedScreenNow(); }));
     EXPECT_FALSE(editor->changePageVc.lock());
-    auto sent = server.lastRequestTo("/WorkV2/SortPage");
-    EXPECT_EQ(sent->json["pids"], Json(pageIDs()));
-    expectBothSidesAgree("sorted");
+    EXPECT_TRUE(editor->publishModel->orderDirty);
+    EXPECT_TRUE(RZSqliteTool::searchPublishWithID(workID)->orderDirty);
+    EXPECT_EQ(servicePageIDs(), opened);
+
+    // The preview sends the order before it publishes.
+    advance(2);
+    server.clearRequests();
+    pressPreview();
+    ASSERT_TRUE(settle([&] { return pushedScreen() && pushedScreen()->screenName() == "RZPreviewController"; }, 10));
+    auto seen = server.requests();
+    std::vector<std::string> routes;
+    for (const auto& r : seen)
+        if (r.route == "/WorkV2/SortPage" || r.route == "/WorkV2/Publish")
+            routes.push_back(r.route);
+    EXPECT_EQ(routes, (std::vector<std::string> { "/WorkV2/SortPage", "/WorkV2/Publish" }));
+    EXPECT_EQ(server.lastRequestTo("/WorkV2/SortPage")->json["pids"], Json(pageIDs()));
+    EXPECT_FALSE(editor->publishModel->orderDirty);
+    expectBothSidesAgree("sorted by the preview");
 }

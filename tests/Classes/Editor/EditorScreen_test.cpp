@@ -1,7 +1,7 @@
 // The editor's screen: item geometry per screen and model, the background and the strip on the
 // rendered screen, the page menu, the music round trip, the limits, the layout strip's catalogue,
 // and the two text panels.
-#include "EditorFixture.h"
+#include "SorterChooserDriving.h"
 
 #include <Edit/View/EditCellViews/RZEditBasicView.h>
 #include <Edit/View/EditCellViews/RZEditTextView.h>
@@ -20,7 +20,7 @@ using namespace editor_test;
 
 namespace {
 
-class EditorScreenTest : public EditorFixture {
+class EditorScreenTest : public SorterChooserFixture {
 protected:
     uint32_t pixelAt(double x, double y)
     {
@@ -185,24 +185,20 @@ TEST_F(EditorScreenTest, TheAddMenuOffersTextsOnlyWherePagesAllowThem)
         EXPECT_DOUBLE_EQ(editor->addView()->alpha(), 0);
     }
     // "新页" opens the chooser for a new page (version 2, "添加一页").
-    ASSERT_TRUE(host->tap(canvas(1)->addBtn));
-    advance(1);
-    ASSERT_TRUE(host->tap(editor->addView()->items()[1]));
-    advance(1);
-    auto chooser = presentedScreen();
+    auto chooser = openChooserForNewPage(1);
     ASSERT_TRUE(chooser);
-    EXPECT_EQ(chooser->screenName(), "RZEditChooseModelController");
-    EXPECT_EQ(chooser->arguments["version"], 2);
-    EXPECT_EQ(chooser->arguments["titleStr"], "添加一页");
-    EXPECT_EQ(chooser->arguments["worklistID"], workID);
-    // Its page comes after the current one, with a provisional ID, and is sent as new when left.
-    Json page = { { "ID", 0 }, { "LayoutID", 2 },
-        { "Medias", Json::array({ { { "ID", 0 }, { "Category", 2 }, { "Type", 2 }, { "needUpdate", true } },
-                        { { "ID", 0 }, { "Category", 56 }, { "Type", 2 }, { "needUpdate", true } } }) } };
-    ASSERT_TRUE(chooser->answer({ { "page", page }, { "haveRichImage", false } }));
-    advance(2);
+    EXPECT_EQ(chooser->version, 2);
+    EXPECT_EQ(chooser->titleStr(), std::optional<std::string>("添加一页"));
+    EXPECT_EQ(chooser->worklistID, workID);
+    EXPECT_EQ(chooser->themeID, editor->publishModel->ThemeId);
+    EXPECT_EQ(chooser->publishModel, editor->publishModel);
+    // A layout of texts only: its page comes at once, after the current one, with a provisional ID,
+    // and is sent as new when left.
+    tapLayout(101);
+    advance(1);
+    EXPECT_FALSE(editor->presentedScreenNow()) << "the chooser closed itself";
     ASSERT_EQ(editor->publishModel->Pages.size(), 3u);
-    EXPECT_EQ(editor->publishModel->Pages[2]->LayoutID, 2);
+    EXPECT_EQ(editor->publishModel->Pages[2]->LayoutID, 101);
     EXPECT_TRUE(editor->isDeviceOnlyPage(*editor->publishModel->Pages[2]));
     EXPECT_DOUBLE_EQ(editor->addView()->alpha(), 0) << "the menu that led there closed";
     for (int64_t i = 0; i < 3; ++i)
@@ -247,14 +243,13 @@ TEST_F(EditorScreenTest, ThePageMenuShiftsByOneOnTheAddTile)
     editor->rightChangePageAndDelegate();
     editor->pageMenu()->pressButtonAtIndex(0);
     advance(1);
-    auto sorter = presentedScreen();
-    ASSERT_TRUE(sorter);
-    EXPECT_EQ(sorter->screenName(), "RZChangePageController");
-    EXPECT_EQ(sorter->arguments["pageIDs"], Json::array({ editor->publishModel->Pages[0]->ID }));
-    EXPECT_TRUE(editor->changePageVc.lock());
-    ASSERT_TRUE(sorter->answer({ { "close", true } }));
-    advance(1);
-    EXPECT_FALSE(editor->presentedScreenNow());
+    auto shown = sorter();
+    ASSERT_TRUE(shown) << "the page sorter is presented";
+    waitForBackdrop();
+    EXPECT_EQ(shown->pageIDs(), std::vector<int64_t> { editor->publishModel->Pages[0]->ID });
+    EXPECT_EQ(editor->changePageVc.lock(), shown);
+    closeSorter();
+    ASSERT_TRUE(until([&] { return !editor->presentedScreenNow(); }));
     EXPECT_FALSE(editor->changePageVc.lock());
 }
 
@@ -262,33 +257,26 @@ TEST_F(EditorScreenTest, SorterStepsMoveThePagesAndTheCanvases)
 {
     makeWork(3, false);
     openEditor();
-    const std::vector<int64_t> ids = { editor->publishModel->Pages[0]->ID, editor->publishModel->Pages[1]->ID, editor->publishModel->Pages[2]->ID };
-    editor->changePage(nullptr);
-    advance(1);
-    auto sorter = presentedScreen();
-    ASSERT_TRUE(sorter);
-    // Page 1 dragged to the end in two steps, then the drag ends there.
-    ASSERT_TRUE(sorter->answer({ { "move", { 0, 1 } } }));
-    ASSERT_TRUE(sorter->answer({ { "move", { 1, 2 } } }));
-    ASSERT_TRUE(sorter->answer({ { "moved", { 0, 2 } } }));
-    advance(1);
-    std::vector<int64_t> now;
-    for (const auto& p : editor->publishModel->Pages)
-        now.push_back(p->ID);
-    EXPECT_EQ(now, (std::vector<int64_t> { ids[1], ids[2], ids[0] }));
+    const std::vector<int64_t> ids = pageIDs();
+    ASSERT_TRUE(openSorter());
+    const size_t sent = server.requestsTo("/WorkV2/UptPage").size();
+    // Page 1 dragged to the end with a finger: two steps, then the drop there.
+    dragThumbnail(0, 2);
+    EXPECT_EQ(pageIDs(), (std::vector<int64_t> { ids[1], ids[2], ids[0] }));
+    EXPECT_EQ(sorter()->pageIDs(), pageIDs()) << "the sorter's list and the work agree";
     for (int64_t i = 0; i < 3; ++i) {
         EXPECT_EQ(canvas(i)->index(), i);
         EXPECT_EQ(canvas(i)->oldPage, editor->publishModel->Pages[size_t(i)]);
+        EXPECT_EQ(thumbnail(i)->numberLabel->text(), std::optional<std::string>(RZChangePagesCell::numberText(i))) << "renumbered after the drop";
     }
     EXPECT_TRUE(editor->publishModel->needPublish);
-    std::vector<int64_t> stored;
-    auto storedWork = RZSqliteTool::searchPublishWithID(workID);
-    for (const auto& p : storedWork->Pages)
-        stored.push_back(p->ID);
-    EXPECT_EQ(stored, now) << "each step stores the work";
+    EXPECT_TRUE(editor->publishModel->orderDirty);
+    EXPECT_EQ(storedPageIDs(), pageIDs()) << "each step stores the work";
     EXPECT_EQ(current(), 2) << "the carousel follows the dragged page";
-    ASSERT_TRUE(sorter->answer({ { "tap", 0 } }));
-    advance(1);
+    EXPECT_EQ(server.requestsTo("/WorkV2/UptPage").size(), sent) << "nothing is sent while the sorter is open";
+    EXPECT_TRUE(server.requestsTo("/WorkV2/SortPage").empty());
+    host->tap(thumbnailCentre(0));
+    ASSERT_TRUE(until([&] { return !editor->presentedScreenNow(); }));
     EXPECT_EQ(current(), 0);
 }
 
@@ -360,8 +348,8 @@ TEST_F(EditorScreenTest, TheLimitsOfPagesAndTexts)
     advance(1);
     editor->gotoLayout("切换版式", 1);
     advance(1);
-    ASSERT_TRUE(presentedScreen());
-    EXPECT_EQ(presentedScreen()->arguments["version"], 1);
+    ASSERT_TRUE(chooser());
+    EXPECT_EQ(chooser()->version, 1);
 }
 
 TEST_F(EditorScreenTest, ThirtyTextsOnAPageAreTheMost)

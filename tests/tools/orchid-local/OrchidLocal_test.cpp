@@ -102,6 +102,16 @@ TEST_F(OrchidLocalTest, KeepsWorksPagesFollowsAndCommentsForLaterCalls)
     ASSERT_EQ(created["code"], 200);
     int64_t work = created["data"]["Id"].get<int64_t>();
     ASSERT_EQ(created["data"]["Pages"].size(), 2u);
+    // Each photo is a full-page picture whose original is the uploaded file, as the editor frames it.
+    for (size_t i = 0; i < 2; ++i) {
+        const Json& made = created["data"]["Pages"][i];
+        EXPECT_EQ(made["LayoutID"], 257);
+        ASSERT_EQ(made["Medias"].size(), 1u);
+        const std::string file = "http://p/" + std::to_string(i + 1) + ".jpg";
+        EXPECT_EQ(made["Medias"][0]["Category"], 2);
+        EXPECT_EQ(made["Medias"][0]["Uri"], file);
+        EXPECT_EQ(made["Medias"][0]["OriginalImage"], file);
+    }
 
     Json page = Json::parse(R"({"ID":0,"LayoutID":2,"Medias":[{"ID":0,"Category":1,"Text":"新"}]})");
     Json stored = call("POST", "/main/WorkV2/UptPage", Json { { "workId", work }, { "viewModel", page }, { "preid", 0 }, { "editorVer", 3 } });
