@@ -33,7 +33,9 @@
 #include <vector>
 
 struct NSNotification;
+class CMMotionManager;
 class RZEditTabarView;
+class RZPictureEditing;
 class RZTextInputView;
 class RZTextSettingView;
 class RZTitleClickView;
@@ -97,6 +99,11 @@ public:
     RZLayoutSwitch& layoutSwitch() { return m_layoutSwitch; }
     // The page sheet shown by the page menu, while it shows.
     std::shared_ptr<UIActionSheet> pageMenu() const { return m_pageMenu.lock(); }
+    // In-place picture editing and its filter strip (made with the carousel): the canvases' picture
+    // callbacks go to it.
+    std::shared_ptr<RZPictureEditing> pictureEditing;
+    // The accelerometer, made on first use (updates every 1/60 s when there is one).
+    std::shared_ptr<CMMotionManager> motionManager();
 
     // --- State ---
     int64_t numOfMaxItems() const { return 21; }
@@ -212,6 +219,26 @@ public:
     void mainViewAddPageWithIndex(const std::shared_ptr<RZEditMainView>& mainView, int64_t addPageWithIndex) override;
     void selectAtIndex(int64_t index) override;
     void editmainViewSavePage(const std::shared_ptr<RZEditMainView>& editmainView, const std::shared_ptr<RZPublishPageModel>& savePage, int64_t adIndex) override;
+    // Restarts the accelerometer's updates on the main queue, whatever the flag; each sample goes
+    // to accelerateWithX.
+    void mainViewWithEditBasicViewDidStartGravity(const std::shared_ptr<RZEditMainView>& mainView, const std::shared_ptr<RZEditBasicView>& withEditBasicView,
+        bool DidStartGravity) override;
+    // One accelerometer sample of a started panorama; the editor does nothing with it.
+    virtual void accelerateWithX(double x, double withY, double withZ, double withTimeInterval, const std::shared_ptr<RZEditMainView>& inMainView,
+        const std::shared_ptr<RZEditBasicView>& forBasicView) {}
+
+    // --- 4.122 in-place picture editing (forwarded to pictureEditing) ---
+    void changeImageViewDelegateTap(const std::shared_ptr<UIView>& surface, const std::shared_ptr<RZEditBasicView>& withImageView,
+        const std::shared_ptr<RZEditMainView>& withMainView, const std::shared_ptr<UIGestureRecognizer>& andTapGesture) override;
+    void changeImageViewDelegateLongPress(const std::shared_ptr<UIView>& surface, const std::shared_ptr<RZEditBasicView>& withBasicView,
+        const std::shared_ptr<RZEditMainView>& withMainView, const std::shared_ptr<UIGestureRecognizer>& andLongPressGesture) override;
+    void changeImageViewDelegatePan(const std::shared_ptr<UIView>& surface, const std::shared_ptr<UIGestureRecognizer>& andTapGesture) override;
+    void changeImageViewDelegatePinch(const std::shared_ptr<UIView>& surface, const std::shared_ptr<RZEditBasicView>& withBasicView,
+        const std::shared_ptr<RZEditMainView>& withMainView, const std::shared_ptr<UIGestureRecognizer>& andPinchGesture) override;
+    void changeImageViewDelegateRotation(const std::shared_ptr<UIView>& surface, const std::shared_ptr<RZEditBasicView>& withBasicView,
+        const std::shared_ptr<RZEditMainView>& withMainView, const std::shared_ptr<UIGestureRecognizer>& andRotationGesture) override;
+    void changImageEnd() override;
+    void textTap() override;
 
     // --- 4.113 styled text panels ---
     void precentTextToImageVcFromView(const std::shared_ptr<RZEditBasicView>& view, const std::shared_ptr<RZEditMainView>& andEditMainView,
@@ -267,6 +294,9 @@ private:
     void openPreviewWith(const RZPreviewArguments& arguments);
     // The layout switch of a page (strip and chooser).
     void switchLayoutOfCurrentPage(const std::shared_ptr<RZModelLayout>& layout);
+    void makePictureEditing();
+    // The editor's `scroll` follows editing mode after every picture callback.
+    void followPictureEditing();
 
     std::shared_ptr<UICollectionView> m_switchLayoutView;
     std::shared_ptr<UIImageView> m_switchImageView;
@@ -283,4 +313,5 @@ private:
     RZLayoutSwitch m_layoutSwitch;
     std::vector<std::shared_ptr<UIView>> m_changePageItems;
     bool m_observing = false;
+    std::shared_ptr<CMMotionManager> m_motionManager;
 };
