@@ -1528,6 +1528,9 @@ void RZFolioEditController::precentVC(const std::shared_ptr<UIViewController>& v
 
 void RZFolioEditController::mainViewChangeLyoutWithIndex(const std::shared_ptr<RZEditMainView>&, int64_t changeLyoutWithIndex)
 {
+    // A picture being edited is let go first: ending it later would unlock the carousel under
+    // the strip.
+    cleanBtnClick();
     maskView()->setHidden(false);
     changPageHiddenBool = false;
     if (flowView)
@@ -1538,6 +1541,8 @@ void RZFolioEditController::mainViewChangeLyoutWithIndex(const std::shared_ptr<R
 
 void RZFolioEditController::mainViewAddPageWithIndex(const std::shared_ptr<RZEditMainView>&, int64_t addPageWithIndex)
 {
+    // As for the strip: the add menu keeps the carousel locked, so editing ends before it shows.
+    cleanBtnClick();
     maskView()->setHidden(false);
     if (flowView)
         flowView->setScrollEnabled(false);

@@ -250,3 +250,71 @@ TEST_F(EditorPicturesTest, ChangePhotoOpensThePickerOverTheEditorAndTheNewPhotoI
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(EditorPicturesTest, WhileAPictureIsEditedSavesKeepTheCarouselLockedAndTheEditorsMenusEndIt)
+{
+    auto pic = openPicturePage();
+    ASSERT_TRUE(pic);
+    host->tap(host->screenPointOf(pic));
+    advance(0.3);
+    ASSERT_TRUE(editing().isEditing());
+    // A filter commits the element and the page is stored: the carousel stays where it is.
+    editing().chooseFilter(3);
+    advance(0.2);
+    EXPECT_EQ(RZSqliteTool::searchPublishWithID(workID)->Pages[PictureAndMask]->Medias[0]->filterName, "CIPhotoEffectChrome");
+    EXPECT_FALSE(carousel().scrollEnabled()) << "a page save while editing does not unlock the carousel";
+    EXPECT_FALSE(editor->scroll);
+
+    // The page menu ends editing before it shows.
+    ASSERT_TRUE(host->tap(editor->pageMenuBtn));
+    advance(0.5);
+    EXPECT_FALSE(editing().isEditing());
+    EXPECT_FALSE(editing().filterBackImageView);
+    ASSERT_TRUE(editor->pageMenu());
+    editor->pageMenu()->pressButtonAtIndex(editor->pageMenu()->cancelButtonIndex());
+    advance(0.5);
+    EXPECT_TRUE(carousel().scrollEnabled());
+
+    // The page's layout button ends it too, and the carousel stays locked under the strip.
+    host->tap(host->screenPointOf(pic));
+    advance(0.3);
+    ASSERT_TRUE(editing().isEditing());
+    ASSERT_TRUE(host->tap(canvas(PictureAndMask)->changeBtn));
+    advance(1);
+    EXPECT_FALSE(editing().isEditing());
+    EXPECT_EQ(editor->switchLayoutView()->alpha(), 1);
+    EXPECT_FALSE(carousel().scrollEnabled()) << "locked while the strip is up";
+    editor->hideBootomSettingView();
+    advance(1);
+    EXPECT_TRUE(carousel().scrollEnabled());
+
+    // The add button the same: editing ends and the carousel stays locked under the add menu.
+    host->tap(host->screenPointOf(pic));
+    advance(0.3);
+    ASSERT_TRUE(editing().isEditing());
+    ASSERT_TRUE(host->tap(canvas(PictureAndMask)->addBtn));
+    advance(1);
+    EXPECT_FALSE(editing().isEditing());
+    EXPECT_EQ(editor->addView()->alpha(), 1);
+    EXPECT_FALSE(carousel().scrollEnabled()) << "locked while the add menu is up";
+    editor->hideBootomSettingView();
+    advance(1);
+    EXPECT_TRUE(carousel().scrollEnabled());
+}
+
+TEST_F(EditorPicturesTest, ATapOnThePanoramaOpensNoEditing)
+{
+    openDemo();
+    ASSERT_FALSE(HasFatalFailure());
+    goTo(Panorama);
+    auto c = canvas(Panorama);
+    ASSERT_TRUE(c && !c->editViews.empty());
+    host->tap(host->screenPointOf(c->editViews[0]));
+    advance(0.3);
+    EXPECT_FALSE(editor->pictureEditing->isEditing()) << "only a picture element's own surface opens editing";
+    EXPECT_TRUE(carousel().scrollEnabled());
+}
+
+} // namespace
