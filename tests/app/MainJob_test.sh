@@ -9,8 +9,9 @@ trap 'rm -rf "$work"' EXIT
 status=0
 for name in 01-onboarding 02-home 03-sign-in 04-profile 05-photo-picker 06-creating 07-editor 08-page-menu 09-add-menu \
     10-layout-strip 11-text-panel 12-style-panel \
-    13-elements-texts 14-elements-picture 15-filter-panel 16-elements-multi-picture 17-elements-replaceable 18-elements-map \
-    19-elements-video 20-elements-signup 21-elements-panorama; do
+    13-link-button-editor 14-position-chooser 15-signup-form-editor 16-signup-button-chooser 17-video-address-entry 18-video-tip \
+    19-elements-texts 20-elements-picture 21-filter-panel 22-elements-multi-picture 23-elements-replaceable 24-elements-map \
+    25-elements-video 26-elements-signup 27-elements-panorama; do
     file="$work/shots/$name.png"
     if [ ! -s "$file" ] || [ "$(head -c 8 "$file" | od -An -tx1 | tr -d ' \n')" != "89504e470d0a1a0a" ]; then
         echo "missing or not a PNG: $name.png"

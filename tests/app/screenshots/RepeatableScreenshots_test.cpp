@@ -19,8 +19,8 @@ namespace {
 
 const std::vector<std::string> kShots = { "01-onboarding", "02-home", "03-sign-in", "04-profile", "05-photo-picker", "06-creating", "07-editor",
     "08-page-menu", "09-add-menu", "10-layout-strip", "11-text-panel", "12-style-panel",
-    "13-elements-texts", "18-elements-map", "19-elements-video", "20-elements-signup", "21-elements-panorama", "screen-final" };
-// Not compared yet: 14 to 17, which show the demo work's multi-picture page (as the page or as a
+    "19-elements-texts", "24-elements-map", "25-elements-video", "26-elements-signup", "27-elements-panorama", "screen-final" };
+// Not compared yet: 20 to 23, which show the demo work's multi-picture page (as the page or as a
 // neighbour); its strip of pictures is drawn a fraction of a pixel apart from run to run.
 
 class RepeatableScreenshotsTest : public FolioTest {
