@@ -5,6 +5,7 @@
 #include <Foundation/NSBundle.h>
 #include <Foundation/NSData.h>
 #include <Foundation/NSDate.h>
+#include <Foundation/NSUserDefaults.h>
 #include <Foundation/RunLoop.h>
 #include <Foundation/Sandbox.h>
 #include <Host/HeadlessHost.h>
@@ -12,6 +13,7 @@
 #include <Edit/Model/RZPublishModel.h>
 #include <Edit/Model/RZPublishPageModel.h>
 #include <Edit/View/EditCellViews/RZEditBasicView.h>
+#include <Edit/View/EditCellViews/RZEditImageView.h>
 #include <Edit/View/EditCellViews/RZEditMainView.h>
 #include <Edit/Controller/RZSignUpControllers/RZSignUpSettingController.h>
 #include <Edit/Controller/RZSignUpControllers/RZSignUpTitleController.h>
@@ -31,9 +33,13 @@
 #include <Main/Controller/RZNavigationController.h>
 #include <Main/Controller/RZPlaceholderController.h>
 #include <Main/Controller/RZTabBarController.h>
+#include <Main/Libs/BNXExtension/NSObjectDictAndModel.h>
+#include <Main/Other/RZAlert.h>
 #include <Main/Other/RZQuickCreate.h>
 #include <Main/View/GlazeView.h>
 #include <Main/Tools/RZNetWorkTool.h>
+#include <Main/Tools/RZServiceConfig.h>
+#include <Main/Tools/RZSqliteTool.h>
 #include <Main/Tools/RZUserInfoModel.h>
 #include <MainSetting/Controller/RZBGMSettingController.h>
 #include <MainSetting/View/RZBGMTipsView.h>
@@ -57,11 +63,13 @@
 #include <UIKit/UIViewController.h>
 #include <UIKit/UIWindow.h>
 
+#include <algorithm>
 #include <chrono>
 #include <climits>
 #include <cmath>
 #include <cstdio>
 #include <filesystem>
+#include <iterator>
 #include <thread>
 
 namespace {
@@ -263,6 +271,96 @@ void playEditor(Player& play, RZFolioEditController& editor)
     play.shoot("style-panel");
     editor.editmainViewBasicViewEndSettingWith(canvas, text, Json());
     play.settle(0.5);
+}
+
+// The demo account's draft "元素一览" (a page per element family) in the editor, opened the way the
+// profile's list opens a draft: each page shot as the carousel swipes on to the next, and the
+// picture page's filter panel, closed again by a tap on the backdrop.
+void playDemoWork(Player& play, RZTabBarController& tabBar)
+{
+    auto& host = play.host();
+    auto nav = tabBar.navigationController();
+    if (!nav)
+        return;
+    // The new work's editor closes first: it is a new draft, so it asks, and "确定" closes it.
+    if (auto open = std::dynamic_pointer_cast<RZFolioEditController>(nav->topViewController())) {
+        host.tap(open->backBtn);
+        play.settle(0.5);
+        RZAlert::dismissTop(1);
+        play.settle(1);
+    }
+    bool answered = false;
+    Json drafts;
+    RZNetWorkTool::rzGetWithURL(RZServiceConfig::mainBase() + "/WorkV2/MyList", Json { { "lastId", 0 }, { "status", "Draft" } },
+        [&](const Json& a) {
+            drafts = a;
+            answered = true;
+        },
+        [&](const RZFailure&) { answered = true; });
+    play.waitForAnswer([&] { return answered; });
+    int64_t workID = 0, editorVer = 0;
+    if (const Json* list = JSON::array(drafts, "data"))
+        for (const auto& entry : *list)
+            if (entry.is_object() && entry.value("Title", std::string()) == "元素一览") {
+                workID = JSON::integerOr(entry, "ID", 0);
+                editorVer = JSON::integerOr(entry, "EditorVer", 0);
+            }
+    if (workID <= 0) {
+        play.fail("the demo work is not among the demo account's drafts");
+        return;
+    }
+    answered = false;
+    Json data;
+    RZNetWorkTool::rzPostWithURL(RZServiceConfig::mainBase() + "/WorkV2/WorkData", Json { { "workId", workID } },
+        [&](const Json& a) {
+            data = a;
+            answered = true;
+        },
+        [&](const RZFailure&) { answered = true; });
+    play.waitForAnswer([&] { return answered; });
+    const Json* body = JSON::dictionary(data, "data");
+    auto work = body ? NSObjectDictAndModel::modelWithKeyValues<RZPublishModel>(*body, DictScope::Service) : nullptr;
+    if (!work || work->Pages.empty() || !RZSqliteTool::savePublish(*work) || !RZSqliteTool::saveWorkVerWith(workID, editorVer)) {
+        play.fail("the demo work could not be read and stored");
+        return;
+    }
+    auto defaults = NSUserDefaults::standardUserDefaults();
+    defaults->setInteger(workID, "SettingWorkID");
+    defaults->synchronize();
+    auto editor = RZFolioEditController::create();
+    editor->hidesBottomBarWhenPushed = true;
+    editor->publishModel = work;
+    editor->workVer = editorVer;
+    nav->pushViewController(editor, true);
+    play.settle(1.5);
+    if (!editor->flowView) {
+        play.fail("the demo work did not open in the editor");
+        return;
+    }
+    static const char* const kPages[] = { "elements-texts", "elements-picture", "elements-multi-picture", "elements-replaceable", "elements-map",
+        "elements-video", "elements-signup", "elements-panorama" };
+    const size_t pages = std::min(work->Pages.size(), std::size(kPages));
+    const CGRect strip = editor->flowView->frame();
+    const double y = strip.origin.y + strip.size.height / 2;
+    for (size_t i = 0; i < pages; ++i) {
+        if (editor->flowView->currentItemIndex() != int64_t(i)) {
+            play.fail(std::string("the swipe did not reach ") + kPages[i]);
+            return;
+        }
+        play.shoot(kPages[i], 1.0);
+        auto canvas = editor->canvasAt(int64_t(i));
+        if (canvas && i == 1 && !canvas->imageItems.empty()) {
+            // A tap on the photo: its filter panel; a tap on the backdrop above the pages ends it.
+            host.tap(host.screenPointOf(canvas->imageItems[0]));
+            play.shoot("filter-panel");
+            host.tap(CGPointMake(strip.size.width / 2, strip.origin.y / 2));
+            play.settle(0.5);
+        }
+        if (i + 1 < pages) {
+            host.pan(CGPointMake(300, y), CGPointMake(160, y), 0.3, 10);
+            play.settle(2);
+        }
+    }
 }
 
 // The demo work "元素一览" in the editor: its link button's editor and position chooser, its video's
@@ -635,6 +733,7 @@ int run(const HostLaunch& launch, const std::function<void()>& launchApp, const 
         playSignUpScreens(play, localService, tabBar->navigationController());
         if (editor)
             playSorterAndChooser(play, *editor);
+        playDemoWork(play, *tabBar);
     }
     play.settle(1);
     std::filesystem::path final = std::filesystem::path(launch.screenshotDir) / "screen-final.png";

@@ -2,6 +2,7 @@
 
 #include <ChooseModel/Model/RZModelLayout.h>
 #include <Edit/Controller/RZImageCropperDelegate.h>
+#include <Edit/Controller/RZPictureEditing.h>
 #include <Edit/Model/RZPublishModel.h>
 #include <Edit/View/EditCellViews/RZDesignScale.h>
 #include <Edit/View/EditCellViews/RZEditBasicView.h>
@@ -13,10 +14,12 @@
 #include <Edit/View/Panels/RZTextInputView.h>
 #include <Edit/View/Panels/RZTextSettingView.h>
 #include <Edit/View/Panels/RZTitleClickView.h>
+#include <CoreMotion/CMMotionManager.h>
 #include <Foundation/Device.h>
 #include <Foundation/Dispatch.h>
 #include <Foundation/Log.h>
 #include <Foundation/NSNotificationCenter.h>
+#include <Foundation/NSOperationQueue.h>
 #include <Foundation/NSString.h>
 #include <Foundation/NSUserDefaults.h>
 #include <Main/Category/UIImage+Category.h>
@@ -269,7 +272,35 @@ void RZFolioEditController::stupFlowView()
     flowView->setDecelerationRate(0.5);
     flowView->setType(8);
     view()->insertSubviewAboveSubview(flowView, tabarView);
+    makePictureEditing();
     flowView->reloadData();
+}
+
+void RZFolioEditController::makePictureEditing()
+{
+    pictureEditing = RZPictureEditing::create(view(), flowView);
+    pictureEditing->toolBarHeight = tabarView ? tabarView->frame().size.height : kBarHeight;
+    std::weak_ptr<RZFolioEditController> weak = self<RZFolioEditController>();
+    pictureEditing->layoutStripHidden = [weak] {
+        auto me = weak.lock();
+        return !me || !me->m_switchLayoutView || me->m_switchLayoutView->alpha() == 0;
+    };
+    pictureEditing->present = [weak](const std::shared_ptr<UIViewController>& screen) {
+        if (auto me = weak.lock(); me && screen)
+            me->presentViewController(screen, true);
+    };
+    // A tap on the backdrop or the carousel ends editing without the editor: `scroll` follows.
+    pictureEditing->scrollChanged = [weak](bool on) {
+        if (auto me = weak.lock())
+            me->scroll = on;
+    };
+    getData();
+}
+
+void RZFolioEditController::followPictureEditing()
+{
+    if (pictureEditing)
+        scroll = pictureEditing->scroll;
 }
 
 void RZFolioEditController::stupSubViews()
@@ -300,9 +331,16 @@ void RZFolioEditController::getData()
     if (!publishModel || at < 0 || at >= pageCount())
         return;
     viewRectArray.clear();
+    std::vector<CGRect> slots;
     for (const auto& m : publishModel->Pages[size_t(at)]->Medias)
-        if (m && m->Category == 2)
-            viewRectArray.push_back(NSStringFromCGRect(CGRectMake(m->X * prectent, m->Y * prectent, m->W * prectent, m->H * prectent)));
+        if (m && m->Category == 2) {
+            const CGRect r = CGRectMake(m->X * prectent, m->Y * prectent, m->W * prectent, m->H * prectent);
+            slots.push_back(r);
+            viewRectArray.push_back(NSStringFromCGRect(r));
+        }
+    // The drop targets of a picture drag are these slots.
+    if (pictureEditing)
+        pictureEditing->viewRectArray = slots;
 }
 
 void RZFolioEditController::back(const std::shared_ptr<NSObject>&)
@@ -321,6 +359,9 @@ void RZFolioEditController::back(const std::shared_ptr<NSObject>&)
 
 void RZFolioEditController::closeEditor()
 {
+    // Nothing listens to the accelerometer once the editor is closed.
+    if (m_motionManager)
+        m_motionManager->stopAccelerometerUpdates();
     // The page shown last has not been sent yet: send it silently before leaving.
     if (flowView && publishModel) {
         const int64_t at = flowView->currentItemIndex();
@@ -905,6 +946,11 @@ void RZFolioEditController::hideSwitchLayoutWithIndex(int64_t)
         if (!me)
             return;
         me->switchLayoutView()->setAlpha(0);
+        if (me->pictureEditing && me->pictureEditing->filterBackImageView) {
+            CGRect f = me->pictureEditing->filterBackImageView->frame();
+            f.origin.y = H;
+            me->pictureEditing->filterBackImageView->setFrame(f);
+        }
         if (auto caption = me->moreLabal())
             caption->setAlpha(0);
         if (me->flowView) {
@@ -947,7 +993,12 @@ void RZFolioEditController::headerViewTap()
 
 void RZFolioEditController::cleanBtnClick()
 {
-    // In-place picture editing ends here once it is in the editor.
+    // Only an open editing mode is ended: the strip, the add menu and the page menu call this
+    // right after locking the carousel, which must stay locked under them.
+    if (!pictureEditing || !pictureEditing->isEditing())
+        return;
+    pictureEditing->cleanBtnClick();
+    followPictureEditing();
 }
 
 std::shared_ptr<UICollectionView> RZFolioEditController::switchLayoutView()
@@ -1427,6 +1478,9 @@ void RZFolioEditController::precentVC(const std::shared_ptr<UIViewController>& v
 
 void RZFolioEditController::mainViewChangeLyoutWithIndex(const std::shared_ptr<RZEditMainView>&, int64_t changeLyoutWithIndex)
 {
+    // A picture being edited is let go first: ending it later would unlock the carousel under
+    // the strip.
+    cleanBtnClick();
     maskView()->setHidden(false);
     changPageHiddenBool = false;
     if (flowView)
@@ -1437,6 +1491,8 @@ void RZFolioEditController::mainViewChangeLyoutWithIndex(const std::shared_ptr<R
 
 void RZFolioEditController::mainViewAddPageWithIndex(const std::shared_ptr<RZEditMainView>&, int64_t addPageWithIndex)
 {
+    // As for the strip: the add menu keeps the carousel locked, so editing ends before it shows.
+    cleanBtnClick();
     maskView()->setHidden(false);
     if (flowView)
         flowView->setScrollEnabled(false);
@@ -1456,8 +1512,104 @@ void RZFolioEditController::selectAtIndex(int64_t index)
 void RZFolioEditController::editmainViewSavePage(const std::shared_ptr<RZEditMainView>&, const std::shared_ptr<RZPublishPageModel>&, int64_t)
 {
     storeWork();
+    followPictureEditing();
     if (scroll && flowView)
         flowView->setScrollEnabled(true);
+}
+
+std::shared_ptr<CMMotionManager> RZFolioEditController::motionManager()
+{
+    if (m_motionManager)
+        return m_motionManager;
+    m_motionManager = CMMotionManager::create();
+    if (m_motionManager->isAccelerometerAvailable())
+        m_motionManager->setAccelerometerUpdateInterval(double(1.0f / 60.0f));
+    return m_motionManager;
+}
+
+void RZFolioEditController::mainViewWithEditBasicViewDidStartGravity(const std::shared_ptr<RZEditMainView>& mainView,
+    const std::shared_ptr<RZEditBasicView>& withEditBasicView, bool)
+{
+    auto manager = motionManager();
+    manager->stopAccelerometerUpdates();
+    // The handler holds the editor, the canvas and the element weakly: the updates keep none of
+    // them alive, and the manager stops them when the editor goes.
+    std::weak_ptr<RZFolioEditController> weak = self<RZFolioEditController>();
+    std::weak_ptr<RZEditMainView> weakCanvas = mainView;
+    std::weak_ptr<RZEditBasicView> weakElement = withEditBasicView;
+    manager->startAccelerometerUpdatesToQueue(NSOperationQueue::mainQueue(),
+        [weak, weakCanvas, weakElement](const std::shared_ptr<CMAccelerometerData>& data, const std::optional<NSError>&) {
+            auto me = weak.lock();
+            if (!me || !data)
+                return;
+            me->accelerateWithX(data->acceleration.x, data->acceleration.y, data->acceleration.z, data->timestamp, weakCanvas.lock(), weakElement.lock());
+        });
+}
+
+// ---------------------------------------------------------------------------------------------
+// 4.122 In-place picture editing: the canvases' picture callbacks go to pictureEditing
+// ---------------------------------------------------------------------------------------------
+
+void RZFolioEditController::changeImageViewDelegateTap(const std::shared_ptr<UIView>& surface, const std::shared_ptr<RZEditBasicView>& withImageView,
+    const std::shared_ptr<RZEditMainView>& withMainView, const std::shared_ptr<UIGestureRecognizer>& andTapGesture)
+{
+    if (!pictureEditing)
+        return;
+    pictureEditing->changeImageViewDelegateTap(surface, withImageView, withMainView, andTapGesture);
+    followPictureEditing();
+}
+
+void RZFolioEditController::changeImageViewDelegateLongPress(const std::shared_ptr<UIView>& surface, const std::shared_ptr<RZEditBasicView>& withBasicView,
+    const std::shared_ptr<RZEditMainView>& withMainView, const std::shared_ptr<UIGestureRecognizer>& andLongPressGesture)
+{
+    if (!pictureEditing)
+        return;
+    pictureEditing->changeImageViewDelegateLongPress(surface, withBasicView, withMainView, andLongPressGesture);
+    followPictureEditing();
+}
+
+void RZFolioEditController::changeImageViewDelegatePan(const std::shared_ptr<UIView>& surface, const std::shared_ptr<UIGestureRecognizer>& andTapGesture)
+{
+    if (!pictureEditing)
+        return;
+    pictureEditing->changeImageViewDelegatePan(surface, andTapGesture);
+    followPictureEditing();
+}
+
+void RZFolioEditController::changeImageViewDelegatePinch(const std::shared_ptr<UIView>& surface, const std::shared_ptr<RZEditBasicView>& withBasicView,
+    const std::shared_ptr<RZEditMainView>& withMainView, const std::shared_ptr<UIGestureRecognizer>& andPinchGesture)
+{
+    if (!pictureEditing)
+        return;
+    pictureEditing->changeImageViewDelegatePinch(surface, withBasicView, withMainView, andPinchGesture);
+    followPictureEditing();
+}
+
+void RZFolioEditController::changeImageViewDelegateRotation(const std::shared_ptr<UIView>& surface, const std::shared_ptr<RZEditBasicView>& withBasicView,
+    const std::shared_ptr<RZEditMainView>& withMainView, const std::shared_ptr<UIGestureRecognizer>& andRotationGesture)
+{
+    if (!pictureEditing)
+        return;
+    pictureEditing->changeImageViewDelegateRotation(surface, withBasicView, withMainView, andRotationGesture);
+    followPictureEditing();
+}
+
+void RZFolioEditController::changImageEnd()
+{
+    if (!pictureEditing)
+        return;
+    // The pictures kept for a layout switch are the ones a new photo updates.
+    pictureEditing->photoArray = m_layoutSwitch.photoArray;
+    pictureEditing->changImageEnd();
+    followPictureEditing();
+}
+
+void RZFolioEditController::textTap()
+{
+    if (!pictureEditing)
+        return;
+    pictureEditing->textTap();
+    followPictureEditing();
 }
 
 // ---------------------------------------------------------------------------------------------

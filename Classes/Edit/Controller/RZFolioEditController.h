@@ -38,7 +38,9 @@
 #include <vector>
 
 struct NSNotification;
+class CMMotionManager;
 class RZEditTabarView;
+class RZPictureEditing;
 class RZTextInputView;
 class RZTextSettingView;
 class RZTitleClickView;
@@ -108,6 +110,11 @@ public:
     const std::shared_ptr<RZChangePageController::PageViews>& changePageItems();
     // The page sheet shown by the page menu, while it shows.
     std::shared_ptr<UIActionSheet> pageMenu() const { return m_pageMenu.lock(); }
+    // In-place picture editing and its filter strip (made with the carousel): the canvases' picture
+    // callbacks go to it.
+    std::shared_ptr<RZPictureEditing> pictureEditing;
+    // The accelerometer, made on first use (updates every 1/60 s when there is one).
+    std::shared_ptr<CMMotionManager> motionManager();
 
     // --- State ---
     int64_t numOfMaxItems() const { return 21; }
@@ -229,6 +236,26 @@ public:
     void mainViewAddPageWithIndex(const std::shared_ptr<RZEditMainView>& mainView, int64_t addPageWithIndex) override;
     void selectAtIndex(int64_t index) override;
     void editmainViewSavePage(const std::shared_ptr<RZEditMainView>& editmainView, const std::shared_ptr<RZPublishPageModel>& savePage, int64_t adIndex) override;
+    // Restarts the accelerometer's updates on the main queue, whatever the flag; each sample goes
+    // to accelerateWithX.
+    void mainViewWithEditBasicViewDidStartGravity(const std::shared_ptr<RZEditMainView>& mainView, const std::shared_ptr<RZEditBasicView>& withEditBasicView,
+        bool DidStartGravity) override;
+    // One accelerometer sample of a started panorama; the editor does nothing with it.
+    virtual void accelerateWithX(double x, double withY, double withZ, double withTimeInterval, const std::shared_ptr<RZEditMainView>& inMainView,
+        const std::shared_ptr<RZEditBasicView>& forBasicView) {}
+
+    // --- 4.122 in-place picture editing (forwarded to pictureEditing) ---
+    void changeImageViewDelegateTap(const std::shared_ptr<UIView>& surface, const std::shared_ptr<RZEditBasicView>& withImageView,
+        const std::shared_ptr<RZEditMainView>& withMainView, const std::shared_ptr<UIGestureRecognizer>& andTapGesture) override;
+    void changeImageViewDelegateLongPress(const std::shared_ptr<UIView>& surface, const std::shared_ptr<RZEditBasicView>& withBasicView,
+        const std::shared_ptr<RZEditMainView>& withMainView, const std::shared_ptr<UIGestureRecognizer>& andLongPressGesture) override;
+    void changeImageViewDelegatePan(const std::shared_ptr<UIView>& surface, const std::shared_ptr<UIGestureRecognizer>& andTapGesture) override;
+    void changeImageViewDelegatePinch(const std::shared_ptr<UIView>& surface, const std::shared_ptr<RZEditBasicView>& withBasicView,
+        const std::shared_ptr<RZEditMainView>& withMainView, const std::shared_ptr<UIGestureRecognizer>& andPinchGesture) override;
+    void changeImageViewDelegateRotation(const std::shared_ptr<UIView>& surface, const std::shared_ptr<RZEditBasicView>& withBasicView,
+        const std::shared_ptr<RZEditMainView>& withMainView, const std::shared_ptr<UIGestureRecognizer>& andRotationGesture) override;
+    void changImageEnd() override;
+    void textTap() override;
 
     // --- 4.113 styled text panels ---
     void precentTextToImageVcFromView(const std::shared_ptr<RZEditBasicView>& view, const std::shared_ptr<RZEditMainView>& andEditMainView,
@@ -284,6 +311,9 @@ private:
     void openPreviewWith(const RZPreviewArguments& arguments);
     // The layout switch of a page (strip and chooser).
     void switchLayoutOfCurrentPage(const std::shared_ptr<RZModelLayout>& layout);
+    void makePictureEditing();
+    // The editor's `scroll` follows editing mode after every picture callback.
+    void followPictureEditing();
 
     std::shared_ptr<UICollectionView> m_switchLayoutView;
     std::shared_ptr<UIImageView> m_switchImageView;
@@ -300,4 +330,5 @@ private:
     RZLayoutSwitch m_layoutSwitch;
     std::shared_ptr<RZChangePageController::PageViews> m_changePageItems = std::make_shared<RZChangePageController::PageViews>();
     bool m_observing = false;
+    std::shared_ptr<CMMotionManager> m_motionManager;
 };

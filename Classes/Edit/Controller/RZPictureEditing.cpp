@@ -266,6 +266,8 @@ void RZPictureEditing::changeImageViewDelegateTap(const std::shared_ptr<UIView>&
     // 2. The carousel stays where it is.
     setCarouselScrolling(false);
     scroll = false;
+    if (scrollChanged)
+        scrollChanged(scroll);
     // 3. The backdrop, whose tap ends the mode, as a tap on the carousel does.
     if (backView)
         backView->removeFromSuperview();
@@ -379,6 +381,23 @@ void RZPictureEditing::buildPanel(const std::shared_ptr<RZEditImageView>& E, con
     changeBtn->setBackgroundImage(UIImageCategory::imageWithName("photoChangeLittle_btn"), UIControlStateNormal);
     changeBtn->setBackgroundImage(UIImageCategory::imageWithName("photoChangeLittle_btn"), UIControlStateHighlighted);
     filterBackImageView->addSubview(changeBtn);
+    showChangeBtnFor(filterChooseView->contentOffset().x);
+}
+
+void RZPictureEditing::showChangeBtnFor(double x)
+{
+    if (!changeBtn)
+        return;
+    // Before the header is laid out its right edge is where the layout puts it: its width.
+    auto header = filterHeaderView.lock();
+    const double headerRight = header ? CGRectGetMaxX(header->frame()) : 45.5;
+    changeBtn->setHidden(x < headerRight - changeBtn->frame().size.width);
+}
+
+void RZPictureEditing::scrollViewDidScroll(UIScrollView& view)
+{
+    if (filterChooseView && &view == filterChooseView.get())
+        showChangeBtnFor(view.contentOffset().x);
 }
 
 void RZPictureEditing::refreshPreviews()
@@ -447,6 +466,8 @@ std::shared_ptr<UICollectionReusableView> RZPictureEditing::viewForSupplementary
     const NSIndexPath& indexPath)
 {
     auto header = view.dequeueReusableSupplementaryViewOfKind(kind, "FilterChooseView", indexPath);
+    filterHeaderView = header;
+    // The button fills the header (it is made at the header's size, at its origin).
     if (header && btn && btn->superview() != header)
         header->addSubview(btn);
     return header;
@@ -494,6 +515,8 @@ void RZPictureEditing::cleanBtnClick()
     }
     setCarouselScrolling(true);
     scroll = true;
+    if (scrollChanged)
+        scrollChanged(scroll);
     selectedImageView.reset();
     str.reset();
     if (auto S = filterChangeImageView.lock()) {

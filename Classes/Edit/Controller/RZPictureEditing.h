@@ -43,6 +43,8 @@ public:
     double toolBarHeight = 49;
     std::function<bool()> layoutStripHidden;
     std::function<void(const std::shared_ptr<UIViewController>&)> present;
+    // Told when `scroll` changes (editing mode opens or ends), however it was ended.
+    std::function<void(bool scroll)> scrollChanged;
 
     // --- state ---
     int64_t tempTag = -1;
@@ -103,6 +105,9 @@ public:
     std::shared_ptr<UICollectionViewCell> cellForItemAtIndexPath(UICollectionView&, const NSIndexPath& indexPath) override;
     std::shared_ptr<UICollectionReusableView> viewForSupplementaryElementOfKind(UICollectionView&, const std::string& kind, const NSIndexPath&) override;
     void didSelectItemAtIndexPath(UICollectionView&, const NSIndexPath& indexPath) override;
+    // The small change-photo button shows only once the header's big one is scrolled away.
+    void scrollViewDidScroll(UIScrollView& view) override;
+    std::weak_ptr<UICollectionReusableView> filterHeaderView;
 
     // Where rule C puts the panel for a border, element and canvas frame (all in the canvas) on a
     // screen `screenHeight` high.
@@ -118,6 +123,7 @@ private:
     void setCarouselScrolling(bool on);
     void buildPanel(const std::shared_ptr<RZEditImageView>& element, const std::shared_ptr<RZEditMainView>& canvas);
     void refreshPreviews();
+    void showChangeBtnFor(double contentOffsetX);
 
     std::weak_ptr<UIView> m_view;
     std::weak_ptr<RZCarousel> m_flowView;

@@ -22,7 +22,10 @@ struct Attached {
 
 std::map<const UIScrollView*, Attached>& registry()
 {
-    static std::map<const UIScrollView*, Attached> attached;
+    // Never destroyed: scroll views that live until the process exits (a screen still on the
+    // stack) look their entry up while the statics go.
+    static auto* const registered = new std::map<const UIScrollView*, Attached>();
+    auto& attached = *registered;
     // Entries of scroll views that are gone are dropped as new ones come.
     for (auto it = attached.begin(); it != attached.end();) {
         if (it->second.owner.expired())

@@ -5,6 +5,7 @@
 
 #include <Main/Tools/RZNetWorkTool.h>
 #include <Main/Tools/RZServiceConfig.h>
+#include <Main/Tools/RZUploadProvider.h>
 
 #include <OrchidLocal.h>
 
@@ -18,12 +19,15 @@ protected:
         ASSERT_GT(server.start(), 0);
         RZServiceConfig::overrideConfiguration(server.serviceConfiguration());
         RZNetWorkTool::hooks() = {};
+        // An upload grant cached by an earlier test names that test's stand-in, long gone.
+        RZUploadProvider::invalidate();
     }
     void TearDown() override
     {
         // Answers still on their way land before the sandbox goes.
         runUntil([] { return false; }, 0.05);
         RZNetWorkTool::hooks() = {};
+        RZUploadProvider::invalidate();
         server.stop();
         RZServiceConfig::reset();
         AppShellFixture::TearDown();

@@ -61,6 +61,10 @@ public:
     virtual void changeImageViewDelegateTap(const std::shared_ptr<UIView>& surface, const std::shared_ptr<RZEditBasicView>& withImageView,
         const std::shared_ptr<RZEditMainView>& withMainView, const std::shared_ptr<UIGestureRecognizer>& andTapGesture) {}
     virtual void changImageEnd() {}
+    // The panorama's start report (element, start flag); declared for the editor's accelerometer,
+    // no element sends it.
+    virtual void mainViewWithEditBasicViewDidStartGravity(const std::shared_ptr<RZEditMainView>& mainView,
+        const std::shared_ptr<RZEditBasicView>& withEditBasicView, bool DidStartGravity) {}
     // The layout and add-page buttons.
     virtual void mainViewChangeLyoutWithIndex(const std::shared_ptr<RZEditMainView>& mainView, int64_t changeLyoutWithIndex) {}
     virtual void mainViewAddPageWithIndex(const std::shared_ptr<RZEditMainView>& mainView, int64_t addPageWithIndex) {}
