@@ -20,6 +20,7 @@
 #include <Edit/View/OtherViews/RZCarousel.h>
 #include <Edit/View/Panels/RZEditAddView.h>
 #include <Foundation/Json.h>
+#include <Main/Controller/PicaAssetsPickerControllerDelegate.h>
 #include <UIKit/UIActionSheet.h>
 #include <UIKit/UICollectionView.h>
 #include <UIKit/UIViewController.h>
@@ -61,7 +62,8 @@ class RZFolioEditController : public UIViewController,
                               public UIActionSheetDelegate,
                               public UICollectionViewDataSource,
                               public UICollectionViewDelegate,
-                              public RZLayoutSwitchDelegate {
+                              public RZLayoutSwitchDelegate,
+                              public PicaAssetsPickerControllerDelegate {
 public:
     static std::shared_ptr<RZFolioEditController> create();
     ~RZFolioEditController() override;
@@ -189,7 +191,13 @@ public:
 
     // --- Answers of the photo picker, the chooser, the sorter and the preview ---
     void PicaAssetsPickerController(const std::shared_ptr<UIViewController>& picker, int64_t type, const std::vector<std::string>& imagePaths);
-    void PicaAssetsPickerControllerDidCancel(const std::shared_ptr<UIViewController>& picker);
+    // The photo picker's finish (its type tells the road) and cancel.
+    void PicaAssetsPickerControllerDidFinishWithAssets(const std::shared_ptr<class ::PicaAssetsPickerController>& picker,
+        const std::vector<std::shared_ptr<ALAsset>>& didFinishWithAssets, const std::vector<std::string>& andGuids,
+        const std::vector<std::string>& andImagePaths) override;
+    void PicaAssetsPickerControllerDidCancel(const std::shared_ptr<class ::PicaAssetsPickerController>& picker) override;
+    // Presents a new photo picker in `type` with that maximum, this editor its delegate.
+    std::shared_ptr<class ::PicaAssetsPickerController> presentPhotoPicker(int64_t type, int64_t maximum);
     void chooseModelPage(const std::shared_ptr<RZPublishPageModel>& page, const std::optional<std::vector<std::string>>& andImagePaths, bool haveRichImage);
     void choosePageVc(const std::shared_ptr<UIViewController>& chooser, const std::shared_ptr<RZModelLayout>& WithLayout);
     void willChangeCellFromeIndex(int64_t from, int64_t toIndex);

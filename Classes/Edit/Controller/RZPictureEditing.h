@@ -43,6 +43,8 @@ public:
     double toolBarHeight = 49;
     std::function<bool()> layoutStripHidden;
     std::function<void(const std::shared_ptr<UIViewController>&)> present;
+    // Hears the change-photo picker for the element's picture adjuster (kept while it is open).
+    std::shared_ptr<NSObject> pickerAnswer;
 
     // --- state ---
     int64_t tempTag = -1;

@@ -17,8 +17,8 @@
 
 namespace {
 
-const std::vector<std::string> kShots = { "01-onboarding", "02-home", "03-sign-in", "04-profile", "05-photo-picker", "06-creating", "07-editor",
-    "08-page-menu", "09-add-menu", "10-layout-strip", "11-text-panel", "12-style-panel", "screen-final" };
+const std::vector<std::string> kShots = { "01-onboarding", "02-home", "03-sign-in", "04-profile", "05-photo-picker", "06-album-list", "07-camera",
+    "08-style-step", "09-creating", "10-editor", "11-page-menu", "12-add-menu", "13-layout-strip", "14-text-panel", "15-style-panel", "screen-final" };
 
 class RepeatableScreenshotsTest : public FolioTest {
 protected:
