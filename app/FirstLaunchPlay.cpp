@@ -171,7 +171,7 @@ private:
 };
 
 // Quick create's photo step, the way a person goes through it: in the create-mode picker three
-// photos are ticked (the third newest, the newest, the second newest), the album list is opened
+// photos of the grid's second row are ticked (right, left, middle), the album list is opened
 // and closed, the camera is opened and cancelled, then "开始制作" pushes the style step, where a
 // theme is chosen. Each screen is shot. The style step, ready for "下一步", or nullptr.
 std::shared_ptr<RZChooseThemeController> playPhotoPicker(Player& play, RZTabBarController& tabBar)
@@ -187,8 +187,10 @@ std::shared_ptr<RZChooseThemeController> playPhotoPicker(Player& play, RZTabBarC
     bool loaded = false;
     picker->whenPhotosLoaded([&] { loaded = true; });
     play.waitFor([&] { return loaded; }, 10);
+    play.settle(0.5);
     auto grid = picker->collectionView();
-    for (long item : { 3L, 1L, 2L })
+    // The second row, clear of the tip banner: its right photo, its left one, its middle one.
+    for (long item : { 5L, 3L, 4L })
         if (auto cell = grid->cellForItemAtIndexPath(NSIndexPath::indexPathForItem(item, 0))) {
             host.tap(cell);
             play.settle(0.3);

@@ -98,6 +98,8 @@ struct LimitCase {
     bool toastStillAfterOneSecond;
 };
 
+void PrintTo(const LimitCase& c, std::ostream* os) { *os << c.name; }
+
 class PickerLimitTest : public PickerSelectionTest, public ::testing::WithParamInterface<LimitCase> { };
 
 TEST_P(PickerLimitTest, ATapPastTheLimitIsRefusedWithItsMessage)

@@ -71,7 +71,7 @@ protected:
     }
 
     // Ticks these photos in the picker's grid, as a finger does, once the grid shows them (earlier
-    // ticks are taken off first), then taps "开始制作"; the style step that was pushed, or nullptr.
+    // ticks are taken off first), then presses "开始制作"; the style step that was pushed, or nullptr.
     std::shared_ptr<RZChooseThemeController> pickInGrid(const std::shared_ptr<RZQuickCreatePicker>& picker, const std::vector<std::shared_ptr<ALAsset>>& assets)
     {
         EXPECT_TRUE(runUntil(
@@ -93,7 +93,9 @@ protected:
         auto before = picker->styleStep();
         if (!picker->makeButton()->isEnabled())
             return nullptr;
-        host->tap(picker->makeButton());
+        // The button's action itself: a host tap would also run the main queue, and the tests look
+        // at the step before its queued conversions run.
+        picker->btnAction(104);
         auto step = picker->styleStep();
         return step == before ? nullptr : step;
     }
