@@ -14,7 +14,8 @@
 // BM_CachedPhotoFile: the picker's cached photo file of that photo (the full-screen image, the
 // downscale rule, JPEG 0.5, written atomically under a GUID) against a plain read, decode to the
 // same full-screen size, JPEG 0.5 encoding and atomic write of the same file (the same codec and
-// file work; the ratio is the asset's rendition and the rule).
+// file work; the ratio is the asset's rendition and the rule). "cpu_ratio" compares this thread's
+// processor time, since both atomic writes wait for a shared disk.
 #include <AssetsLibrary/ALAssetsLibrary.h>
 #include <CoreGraphics/CGImage.h>
 #include <Edit/MutableImagePicker/PicaAssetsPickerController.h>
@@ -37,12 +38,21 @@
 #include <mutex>
 #include <string>
 
+#include <time.h>
 #include <unistd.h>
 
 namespace fs = std::filesystem;
 using Steady = std::chrono::steady_clock;
 
 namespace {
+
+// This thread's processor time: both sides run on it, and the machine and its disk are shared.
+double threadSeconds()
+{
+    timespec t {};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return double(t.tv_sec) + double(t.tv_nsec) * 1e-9;
+}
 
 std::string photo(size_t w, size_t h, size_t seed)
 {
@@ -360,15 +370,18 @@ void BM_CachedPhotoFile(benchmark::State& state)
         return;
     }
     Steady::duration fileTime {}, refTime {};
+    double fileCPU = 0, refCPU = 0;
     bool fileFirst = true;
     int64_t failures = 0;
     size_t fullW = 0, fullH = 0;
     for (auto _ : state) {
         auto picker = [&] {
             auto t = Steady::now();
+            const double cpu = threadSeconds();
             CGImageRef full = asset->defaultRepresentation()->fullScreenImage();
             auto path = full ? PicaAssetsPickerController::writeCachedPhotoFile(UIImage::imageWithCGImage(full, 1), NSObjectGuid::guid()) : std::nullopt;
             fileTime += Steady::now() - t;
+            fileCPU += threadSeconds() - cpu;
             if (full) {
                 fullW = full->width();
                 fullH = full->height();
@@ -379,11 +392,13 @@ void BM_CachedPhotoFile(benchmark::State& state)
         };
         auto reference = [&] {
             auto t = Steady::now();
+            const double cpu = threadSeconds();
             auto data = NSData::dataWithContentsOfFile(p.path);
             auto decoded = data ? CGImageCreateWithData(*data, std::max(fullW, fullH)) : CGImageRef {};
             const std::string out = Sandbox::cachesDirectory() + "/" + NSObjectGuid::guid();
             const bool ok = decoded && NSData::writeToFile(CGImageEncodeJPEG(decoded, 0.5), out, true);
             refTime += Steady::now() - t;
+            refCPU += threadSeconds() - cpu;
             failures += ok ? 0 : 1;
             fs::remove(out);
         };
@@ -400,6 +415,7 @@ void BM_CachedPhotoFile(benchmark::State& state)
         state.SkipWithError("a file was not written");
     const double a = std::chrono::duration<double>(fileTime).count(), b = std::chrono::duration<double>(refTime).count();
     state.counters["ratio"] = b > 0 ? a / b : 0;
+    state.counters["cpu_ratio"] = refCPU > 0 ? fileCPU / refCPU : 0;
     state.counters["file_ms"] = state.iterations() ? a * 1e3 / double(state.iterations()) : 0;
     state.counters["reference_ms"] = state.iterations() ? b * 1e3 / double(state.iterations()) : 0;
     state.counters["full_screen_w"] = double(fullW);
