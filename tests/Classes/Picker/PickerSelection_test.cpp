@@ -6,6 +6,7 @@
 #include <Edit/Controller/RZChooseThemeController.h>
 #include <Main/Controller/RZTipsController.h>
 #include <Relationship/View/RZGoodBtn.h>
+#include <SDK/Umeng/UMAnalytics.h>
 #include <UIKit/UIBarButtonItem.h>
 #include <UIKit/UIColor.h>
 #include <UIKit/UINavigationController.h>
@@ -49,6 +50,7 @@ protected:
 
 TEST_F(PickerSelectionTest, TheScreenShowsTheCameraRollNewestFirstBehindTheCameraItem)
 {
+    UMAnalytics::reset();
     fiveSmallPhotos();
     open(2, 9);
     EXPECT_EQ(picker->title().value_or(""), "选照片");
@@ -83,6 +85,13 @@ TEST_F(PickerSelectionTest, TheScreenShowsTheCameraRollNewestFirstBehindTheCamer
     EXPECT_EQ(left->customView(), picker->btnClose());
     picker->setMaximumNumberOfSelectionPhoto(1);
     EXPECT_EQ(picker->maximumNumberOfSelection(), 9);
+    // The page is logged while the picker shows.
+    const auto pages = UMAnalytics::openPages();
+    EXPECT_NE(std::find(pages.begin(), pages.end(), "选择图片"), pages.end());
+    host->tap(picker->btnClose());
+    host->advance(1);
+    const auto after = UMAnalytics::openPages();
+    EXPECT_EQ(std::find(after.begin(), after.end(), "选择图片"), after.end());
 }
 
 // The selection rules of the three modes, as a person taps: what is selected, the hint line, the
