@@ -18,7 +18,9 @@
 namespace {
 
 const std::vector<std::string> kShots = { "01-onboarding", "02-home", "03-sign-in", "04-profile", "05-photo-picker", "06-album-list", "07-camera",
-    "08-style-step", "09-creating", "10-editor", "11-page-menu", "12-add-menu", "13-layout-strip", "14-text-panel", "15-style-panel", "screen-final" };
+    "08-style-step", "09-creating", "10-editor", "11-page-menu", "12-add-menu", "13-layout-strip", "14-text-panel", "15-style-panel",
+    "16-music-chooser", "17-music-search", "18-music-no-results", "19-link-button-editor", "20-position-chooser", "21-signup-form-editor",
+    "22-signup-button-chooser", "23-video-address-entry", "24-video-tip", "screen-final" };
 
 class RepeatableScreenshotsTest : public FolioTest {
 protected:
