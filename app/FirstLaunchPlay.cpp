@@ -9,6 +9,7 @@
 #include <Foundation/RunLoop.h>
 #include <Foundation/Sandbox.h>
 #include <Host/HeadlessHost.h>
+#include <Edit/Controller/RZChooseThemeController.h>
 #include <Edit/Controller/RZFolioEditController.h>
 #include <Edit/Model/RZPublishModel.h>
 #include <Edit/Model/RZPublishPageModel.h>
@@ -32,6 +33,8 @@
 #include <UIKit/UITableView.h>
 #include <Main/Controller/RZNavigationController.h>
 #include <Main/Controller/RZPlaceholderController.h>
+#include <Main/Controller/RZQuickCreatePicker.h>
+#include <Relationship/View/RZGoodBtn.h>
 #include <Main/Controller/RZTabBarController.h>
 #include <Main/Libs/BNXExtension/NSObjectDictAndModel.h>
 #include <Main/Other/RZAlert.h>
@@ -57,6 +60,8 @@
 #include <UIKit/UIActionSheet.h>
 #include <UIKit/UIApplication.h>
 #include <UIKit/UIButton.h>
+#include <UIKit/UICollectionView.h>
+#include <UIKit/UIImagePickerController.h>
 #include <UIKit/UIImageView.h>
 #include <UIKit/UINavigationController.h>
 #include <UIKit/UITabBarController.h>
@@ -200,20 +205,62 @@ private:
     bool m_ok = true;
 };
 
-// The bundle's sample photos, copied where the photo picker would put them.
-std::vector<std::string> pickedPhotos()
+// Quick create's photo step, the way a person goes through it: in the create-mode picker three
+// photos of the grid's second row are ticked (right, left, middle), the album list is opened
+// and closed, the camera is opened and cancelled, then "开始制作" pushes the style step, where a
+// theme is chosen. Each screen is shot. The style step, ready for "下一步", or nullptr.
+std::shared_ptr<RZChooseThemeController> playPhotoPicker(Player& play, RZTabBarController& tabBar)
 {
-    std::vector<std::string> out;
-    for (const char* name : { "hophoto.jpg", "work_pic.jpg", "hogetphoto.jpg" }) {
-        auto src = NSBundle::mainBundle()->pathForResource(name);
-        auto bytes = src ? NSData::dataWithContentsOfFile(*src) : std::nullopt;
-        if (!bytes)
-            continue;
-        const std::string dst = Sandbox::cachesDirectory() + "/picked-" + name;
-        if (NSData::writeToFile(*bytes, dst))
-            out.push_back(dst);
+    auto& host = play.host();
+    tabBar.createButtonTapped();
+    play.waitFor([&] { return tabBar.presentedPicker() != nullptr; }, 3);
+    auto picker = std::dynamic_pointer_cast<RZQuickCreatePicker>(tabBar.presentedPicker());
+    if (!picker) {
+        play.fail("the create button did not open the photo picker");
+        return nullptr;
     }
-    return out;
+    bool loaded = false;
+    picker->whenPhotosLoaded([&] { loaded = true; });
+    play.waitFor([&] { return loaded; }, 10);
+    play.settle(0.5);
+    auto grid = picker->collectionView();
+    // The second row, clear of the tip banner: its right photo, its left one, its middle one.
+    for (long item : { 5L, 3L, 4L })
+        if (auto cell = grid->cellForItemAtIndexPath(NSIndexPath::indexPathForItem(item, 0))) {
+            host.tap(cell);
+            play.settle(0.3);
+        }
+    if (picker->selectedItems().size() != 3)
+        play.fail("the picker did not tick three photos");
+    play.shoot("photo-picker");
+    // The album list over the dimmed grid; a tap on the dimming closes it.
+    host.tap(picker->groupBtn());
+    play.shoot("album-list");
+    host.tap(CGPointMake(grid->bounds().size.width / 2, 110));
+    play.settle(0.5);
+    // The camera from the grid's first item; its "取消" closes it.
+    if (auto camera = grid->cellForItemAtIndexPath(NSIndexPath::indexPathForItem(0, 0)))
+        host.tap(camera);
+    play.settle(0.5);
+    if (std::dynamic_pointer_cast<UIImagePickerController>(picker->navigationController()->presentedViewController())) {
+        play.shoot("camera");
+        if (auto cancel = host.findByText("取消"))
+            host.tap(cancel);
+        play.settle(0.6);
+    } else {
+        play.fail("the camera did not open");
+    }
+    host.tap(picker->makeButton());
+    play.waitFor([&] { return picker->styleStep() != nullptr; }, 3);
+    auto step = picker->styleStep();
+    if (!step) {
+        play.fail("\"开始制作\" did not push the style step");
+        return nullptr;
+    }
+    play.waitFor([&] { return step->allPhotosDone() && !step->topics().empty(); }, 10);
+    step->chooseRow(1);
+    play.shoot("style-step");
+    return step;
 }
 
 // The editor's menus, strip and text panels on the new work, each shot and closed again the way a
@@ -700,14 +747,11 @@ int run(const HostLaunch& launch, const std::function<void()>& launchApp, const 
         play.shoot("profile");
 
     // Quick create: the centre button opens the photo picker; its style step answers the tab bar.
-    tabBar->createButtonTapped();
-    play.waitFor([&] { return tabBar->presentedPicker() != nullptr; }, 3);
-    if (auto picker = tabBar->presentedPicker()) {
-        play.shoot("photo-picker");
-        auto photos = pickedPhotos();
+    if (auto step = playPhotoPicker(play, *tabBar)) {
         if (localService)
             localService->failNext("/WorkV2/Create", orchid::Fault::delay(kCreationHold));
-        tabBar->PicaAssetsPickerController(picker, photos, std::nullopt, 1, Json { { "goToEdit", true } });
+        if (!step->nextBtn()->isEnabled() || !host.tap(step->nextBtn()))
+            play.fail("the style step's \"下一步\" could not be tapped");
         // The upload box once every photo is up and the creation is asked for (and held back).
         auto quickCreate = tabBar->quickCreate();
         bool uploaded = !quickCreate->isRunning();

@@ -23,6 +23,7 @@
 #include <SDK/WeChat/WXApi.h>
 #include <SDK/Weibo/WeiboSDK.h>
 #include <UIKit/UIApplication.h>
+#include <UIKit/UIImage.h>
 #include <UIKit/UIImagePickerController.h>
 
 #include <CLI/CLI.hpp>
@@ -52,6 +53,8 @@ struct Options {
     HostLaunch launch;
     std::string home;
     std::string serviceConfig;
+    std::string photos;
+    std::string camera;
     bool firstFrame = false;
 };
 
@@ -257,6 +260,17 @@ int run(const Options& options, Steady::time_point began)
         while (home.size() > 1 && home.back() == '/')
             home.pop_back();
     }
+    if (!options.photos.empty()) {
+        std::error_code ec;
+        if (!std::filesystem::is_directory(options.photos, ec)) {
+            std::fprintf(stderr, "folio: cannot use the photo folder %s: it is no folder\n", options.photos.c_str());
+            return 1;
+        }
+    }
+    if (!options.camera.empty() && !UIImagePickerController::setCameraSourceFile(options.camera)) {
+        std::fprintf(stderr, "folio: cannot use the camera picture %s: it is no picture\n", options.camera.c_str());
+        return 1;
+    }
     if (headless && !options.firstFrame) {
         if (auto why = folders.prepare(launch.screenshotDir); !why.empty()) {
             std::fprintf(stderr, "folio: cannot use the screenshot folder %s: %s\n", launch.screenshotDir.c_str(), why.c_str());
@@ -316,10 +330,17 @@ int run(const Options& options, Steady::time_point began)
     QQApiInterface::setInstalled(RZAppKeys::installed("QQ"));
     WeiboSDK::setInstalled(RZAppKeys::installed("Weibo"));
 
-    // A photo library without files gets the sample photos, so quick create has photos to pick
-    // (a kept home keeps its own library).
-    if (!options.firstFrame)
-        ALCopyPhotosIntoEmptyLibrary(FOLIO_SAMPLE_PHOTOS_DIR, UIImagePickerController::photoLibraryPath());
+    // A photo library without files gets the sample photos (or the --photos folder), so quick
+    // create has photos to pick (a kept home keeps its own library). The camera sees a drawn scene,
+    // or the --camera picture.
+    if (!options.firstFrame) {
+        ALCopyPhotosIntoEmptyLibrary(options.photos.empty() ? std::string(FOLIO_SAMPLE_PHOTOS_DIR) : options.photos,
+            UIImagePickerController::photoLibraryPath());
+        if (options.camera.empty()) {
+            auto frame = UIImage::imageWithCGImage(ALMakeCameraFrame(), 1);
+            UIImagePickerController::setCameraSource([frame] { return frame; });
+        }
+    }
 
     fonts.join();
     folders.started();
@@ -366,6 +387,12 @@ int main(int argc, char** argv)
            "Use the service whose addresses FILE gives (the shape of Resources/Service.json)")
         ->type_name("FILE")
         ->default_str("the local stand-in, in-process, with demo data");
+    cli.add_option("--photos", options.photos, "Fill a fresh sandbox's empty photo library with the pictures of DIR (sub-folders become albums)")
+        ->type_name("DIR")
+        ->default_str("the sample photos");
+    cli.add_option("--camera", options.camera, "The picture FILE is what the camera sees")
+        ->type_name("FILE")
+        ->default_str("a drawn scene");
     cli.add_flag("--first-frame", options.firstFrame, "Render the launched app's first frame headless, print its times and exit (default: off)")
         ->excludes(cli.get_option("--desktop"));
     try {

@@ -255,6 +255,11 @@ std::vector<ALSamplePhoto> ALMakeSamplePhotos()
     return photos;
 }
 
+CGImageRef ALMakeCameraFrame()
+{
+    return flowerScene(1200, 1600, "Camera");
+}
+
 bool ALWriteSamplePhotos(const std::vector<ALSamplePhoto>& photos, const std::string& folder)
 {
     std::error_code ec;

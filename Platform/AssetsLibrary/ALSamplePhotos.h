@@ -3,6 +3,8 @@
 // landscape, square, a 6000 x 1200 panorama, a 12-megapixel photo, a PNG screenshot, one stored
 // sideways with EXIF orientation 6, and three in the album "旅行"). The build writes them into a
 // folder with make_sample_photos; a host copies such a folder into an empty library.
+#include <CoreGraphics/CGImage.h>
+
 #include <optional>
 #include <string>
 #include <vector>
@@ -15,6 +17,10 @@ struct ALSamplePhoto {
 
 // Every sample photo, drawn now (deterministic: the same bytes each time).
 std::vector<ALSamplePhoto> ALMakeSamplePhotos();
+
+// What the camera's lens sees on hosts that install no other source: an upright drawn scene of
+// 1200 x 1600 pixels captioned "Camera".
+CGImageRef ALMakeCameraFrame();
 
 // Writes the photos into `folder` (albums as sub-folders), each file in its turn so the camera
 // roll's order is the list's. False when a file cannot be written.

@@ -7,7 +7,10 @@
 #include <UIKit/UIBarButtonItem.h>
 #include <UIKit/UIButton.h>
 #include <UIKit/UIColor.h>
+#include <QuartzCore/CALayer.h>
+#include <UIKit/UIGraphics.h>
 #include <UIKit/UIImage.h>
+#include <UIKit/UIImageView.h>
 #include <UIKit/UINavigationItem.h>
 #include <UIKit/UIScrollView.h>
 #include <UIKit/UIViewController.h>
@@ -19,6 +22,73 @@ namespace {
 
 std::mutex gLibraryMutex;
 std::string gLibraryPath;
+UIImagePickerController::CameraSource gCameraSource;
+
+// The upright frame as the sensor stores it: turned a quarter counter-clockwise, shown with
+// orientation "right" (a quarter clockwise) it is upright again.
+std::shared_ptr<UIImage> asSensorStoresIt(const std::shared_ptr<UIImage>& upright)
+{
+    if (!upright || !upright->CGImage())
+        return nullptr;
+    const CGImageRef& src = upright->CGImage();
+    const size_t w = src->width(), h = src->height();
+    auto out = CGImage::create(h, w, true);
+    for (size_t y = 0; y < w; ++y) {
+        auto* row = reinterpret_cast<uint32_t*>(out->mutableData() + y * out->bytesPerRow());
+        for (size_t x = 0; x < h; ++x)
+            row[x] = reinterpret_cast<const uint32_t*>(src->data() + x * src->bytesPerRow())[w - 1 - y];
+    }
+    return UIImage::imageWithCGImage(out, 1, UIImageOrientationRight);
+}
+
+// The camera's screen: the frame full screen, a round shutter and "取消" on a dark bar.
+class CameraController : public UIViewController {
+public:
+    std::weak_ptr<UIImagePickerController> picker;
+    std::shared_ptr<UIButton> shutter, cancelButton;
+
+    void viewDidLoad() override
+    {
+        UIViewController::viewDidLoad();
+        view()->setBackgroundColor(UIColor::blackColor());
+        const CGRect b = view()->bounds();
+        const double bar = 96;
+        auto preview = UIImageView::create(CGRectMake(0, 0, b.size.width, b.size.height - bar));
+        preview->setContentMode(UIViewContentModeScaleAspectFill);
+        preview->setClipsToBounds(true);
+        preview->setImage(UIImagePickerController::cameraFrame());
+        view()->addSubview(preview);
+        auto strip = UIView::create(CGRectMake(0, b.size.height - bar, b.size.width, bar));
+        strip->setBackgroundColor(UIColor::colorWithWhite(0.08, 1));
+        view()->addSubview(strip);
+        std::weak_ptr<UIImagePickerController> weakPicker = picker;
+        shutter = UIButton::buttonWithType(UIButtonTypeCustom);
+        shutter->setFrame(CGRectMake((b.size.width - 66) / 2, (bar - 66) / 2, 66, 66));
+        shutter->setBackgroundColor(UIColor::whiteColor());
+        shutter->layer()->setCornerRadius(33);
+        shutter->layer()->setBorderWidth(5);
+        shutter->layer()->setBorderColor(UIColor::colorWithWhite(0.6, 1)->CGColor());
+        shutter->addAction([weakPicker](UIControl&) {
+            if (auto p = weakPicker.lock())
+                p->takePicture();
+        }, UIControlEventTouchUpInside);
+        strip->addSubview(shutter);
+        cancelButton = UIButton::buttonWithType(UIButtonTypeCustom);
+        cancelButton->setFrame(CGRectMake(12, (bar - 44) / 2, 64, 44));
+        cancelButton->setTitle(std::string("取消"), UIControlStateNormal);
+        cancelButton->setTitleColor(UIColor::whiteColor(), UIControlStateNormal);
+        cancelButton->addAction([weakPicker](UIControl&) {
+            if (auto p = weakPicker.lock())
+                p->cancel();
+        }, UIControlEventTouchUpInside);
+        strip->addSubview(cancelButton);
+    }
+
+    static std::shared_ptr<CameraController> create() { return makeObject<CameraController>(); }
+
+protected:
+    CameraController() = default;
+};
 
 bool isPicture(const std::string& name)
 {
@@ -94,7 +164,75 @@ void UIImagePickerController::setUpPicker()
 
 bool UIImagePickerController::isSourceTypeAvailable(UIImagePickerControllerSourceType type)
 {
-    return type != UIImagePickerControllerSourceTypeCamera;
+    if (type != UIImagePickerControllerSourceTypeCamera)
+        return true;
+    std::lock_guard<std::mutex> lock(gLibraryMutex);
+    return bool(gCameraSource);
+}
+
+void UIImagePickerController::setCameraSource(CameraSource source)
+{
+    std::lock_guard<std::mutex> lock(gLibraryMutex);
+    gCameraSource = std::move(source);
+}
+
+bool UIImagePickerController::setCameraSourceFile(const std::string& path)
+{
+    auto data = NSData::dataWithContentsOfFile(path);
+    auto image = data ? UIImage::imageWithData(*data) : nullptr;
+    if (!image || !image->CGImage()) {
+        removeCameraSource();
+        return false;
+    }
+    // The file's own orientation applied once, so the frame is what the lens sees.
+    if (image->imageOrientation() != UIImageOrientationUp) {
+        UIGraphicsBeginImageContextWithOptions(image->size(), true, 1);
+        image->drawInRect(CGRectMake(0, 0, image->size().width, image->size().height));
+        auto upright = UIGraphicsGetImageFromCurrentImageContext();
+        UIGraphicsEndImageContext();
+        if (upright)
+            image = upright;
+    }
+    setCameraSource([image] { return image; });
+    return true;
+}
+
+void UIImagePickerController::removeCameraSource() { setCameraSource({}); }
+
+std::shared_ptr<UIImage> UIImagePickerController::cameraFrame()
+{
+    CameraSource source;
+    {
+        std::lock_guard<std::mutex> lock(gLibraryMutex);
+        source = gCameraSource;
+    }
+    return source ? source() : nullptr;
+}
+
+void UIImagePickerController::viewWillAppear(bool animated)
+{
+    // The source type is set after creation: the camera's screen replaces the grid before showing.
+    if (sourceType == UIImagePickerControllerSourceTypeCamera && !std::dynamic_pointer_cast<CameraController>(topViewController())) {
+        auto camera = CameraController::create();
+        camera->picker = self<UIImagePickerController>();
+        setViewControllers({ camera }, false);
+        setNavigationBarHidden(true, false);
+    }
+    UINavigationController::viewWillAppear(animated);
+}
+
+bool UIImagePickerController::takePicture()
+{
+    if (sourceType != UIImagePickerControllerSourceTypeCamera)
+        return false;
+    auto picture = asSensorStoresIt(cameraFrame());
+    if (!picture)
+        return false;
+    UIImagePickerInfo info;
+    info.UIImagePickerControllerOriginalImage = picture;
+    if (auto d = delegate.lock())
+        d->imagePickerController(*this, info);
+    return true;
 }
 
 void UIImagePickerController::setPhotoLibraryPath(const std::string& path)

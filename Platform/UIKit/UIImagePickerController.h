@@ -1,10 +1,16 @@
 #pragma once
 // The system image picker: a navigation controller whose screen shows the photo library (a folder of
 // pictures) as a grid of thumbnails with a "取消" button. Tapping a photo tells the delegate with the
-// decoded picture; cancelling tells the delegate, whose default answer dismisses the picker. There is
-// no camera on this platform.
+// decoded picture; cancelling tells the delegate, whose default answer dismisses the picker.
+//
+// The camera exists once a host or test installs a source (a picture file, or a function drawing the
+// frame): with the camera as source type the picker shows the frame full screen with a shutter and
+// "取消". The shutter hands over the frame as a phone's sensor stores it: its pixels turned a quarter
+// counter-clockwise, with orientation "right", so it shows upright and a redraw by orientation has
+// work to do.
 #include <UIKit/UINavigationController.h>
 
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -38,8 +44,20 @@ public:
 class UIImagePickerController : public UINavigationController {
 public:
     static std::shared_ptr<UIImagePickerController> create();
-    // Only the photo library and the saved photos album exist here.
+    // The photo library and the saved photos album always; the camera while a source is installed.
     static bool isSourceTypeAvailable(UIImagePickerControllerSourceType type);
+
+    // The camera's source: each call gives the upright frame the lens sees (nullptr: nothing).
+    using CameraSource = std::function<std::shared_ptr<UIImage>()>;
+    static void setCameraSource(CameraSource source);
+    // A picture file as the camera's frame; false (and no source) when it cannot be read.
+    static bool setCameraSourceFile(const std::string& path);
+    static void removeCameraSource();
+    // The shutter: takes the frame and tells the delegate. False when this picker is not the camera,
+    // there is no source or the source gives nothing.
+    bool takePicture();
+    // The frame the camera screen shows now (nullptr without a source).
+    static std::shared_ptr<UIImage> cameraFrame();
 
     // The folder the photo library reads (default: Media/DCIM in the sandbox home). Hosts and tests
     // fill it with pictures.
@@ -57,6 +75,8 @@ public:
     bool pickPhotoAtIndex(size_t index);
     // What the "取消" button does.
     void cancel();
+
+    void viewWillAppear(bool animated) override;
 
 protected:
     UIImagePickerController() = default;

@@ -7,12 +7,9 @@ work="$(mktemp -d)"
 trap 'rm -rf "$work"' EXIT
 "$folio" --headless --screenshots="$work/shots" --home="$work/home" > "$work/log" 2>&1 || { cat "$work/log"; exit 1; }
 status=0
-for name in 01-onboarding 02-home 03-sign-in 04-profile 05-photo-picker 06-creating 07-editor 08-page-menu 09-add-menu \
-    10-layout-strip 11-text-panel 12-style-panel 13-music-chooser 14-music-search 15-music-no-results \
-    16-link-button-editor 17-position-chooser 18-signup-form-editor 19-signup-button-chooser 20-video-address-entry 21-video-tip \
-    22-page-sorter 23-layout-chooser \
-    24-elements-texts 25-elements-picture 26-filter-panel 27-elements-multi-picture 28-elements-replaceable 29-elements-map \
-    30-elements-video 31-elements-signup 32-elements-panorama; do
+for name in 01-onboarding 02-home 03-sign-in 04-profile 05-photo-picker 06-album-list 07-camera 08-style-step 09-creating \
+    10-editor 11-page-menu 12-add-menu 13-layout-strip 14-text-panel 15-style-panel 16-music-chooser 17-music-search 18-music-no-results \
+    19-link-button-editor 20-position-chooser 21-signup-form-editor 22-signup-button-chooser 23-video-address-entry 24-video-tip; do
     file="$work/shots/$name.png"
     if [ ! -s "$file" ] || [ "$(head -c 8 "$file" | od -An -tx1 | tr -d ' \n')" != "89504e470d0a1a0a" ]; then
         echo "missing or not a PNG: $name.png"

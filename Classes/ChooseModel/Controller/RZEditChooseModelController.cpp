@@ -1,5 +1,8 @@
 #include <ChooseModel/Controller/RZEditChooseModelController.h>
 
+#include <AssetsLibrary/ALAssetsLibrary.h>
+#include <Edit/MutableImagePicker/PicaAssetsPickerController.h>
+
 #include <ChooseModel/View/RZChooseModelNavBar.h>
 #include <Edit/View/Panels/RZEditModelcell.h>
 #include <Edit/Model/RZLayoutSwitch.h>
@@ -183,8 +186,10 @@ void RZEditChooseModelController::didSelectItemAtIndexPath(UICollectionView&, co
 
 void RZEditChooseModelController::createPicaAssetsPickerControllerWithCount(int64_t count, int64_t withType)
 {
-    auto picker = RZPlaceholderController::create("PicaAssetsPickerController", "选择照片",
-        Json { { "type", withType }, { "maximumNumberOfSelectionPhoto", count } });
+    auto picker = ::PicaAssetsPickerController::create();
+    picker->setType(withType);
+    picker->setMaximumNumberOfSelectionPhoto(count);
+    picker->setDelegate(self<RZEditChooseModelController>());
     auto nav = RZNavigationController::initWithRootViewController(picker);
     presentViewController(nav, true);
 }
@@ -193,8 +198,8 @@ void RZEditChooseModelController::PicaAssetsPickerController(const std::shared_p
     const std::vector<std::string>& guids, const std::vector<std::string>& paths)
 {
     int64_t type = 0;
-    if (auto placeholder = std::dynamic_pointer_cast<RZPlaceholderController>(picker))
-        type = JSON::integerOr(placeholder->arguments, "type", 0);
+    if (auto real = std::dynamic_pointer_cast<::PicaAssetsPickerController>(picker))
+        type = real->type;
     auto d = delegate.lock();
     if (type == 3) {
         if (d)
@@ -217,7 +222,16 @@ void RZEditChooseModelController::PicaAssetsPickerController(const std::shared_p
         closeSelf();
 }
 
-void RZEditChooseModelController::PicaAssetsPickerControllerDidCancel(const std::shared_ptr<UIViewController>& picker)
+void RZEditChooseModelController::PicaAssetsPickerControllerDidFinishWithAssets(const std::shared_ptr<class ::PicaAssetsPickerController>& picker,
+    const std::vector<std::shared_ptr<ALAsset>>& didFinishWithAssets, const std::vector<std::string>& andGuids, const std::vector<std::string>& andImagePaths)
+{
+    Json urls = Json::array();
+    for (const auto& a : didFinishWithAssets)
+        urls.push_back(a ? a->url() : std::string());
+    PicaAssetsPickerController(picker, urls, andGuids, andImagePaths);
+}
+
+void RZEditChooseModelController::PicaAssetsPickerControllerDidCancel(const std::shared_ptr<class ::PicaAssetsPickerController>& picker)
 {
     if (picker)
         picker->dismissViewControllerAnimated(true);

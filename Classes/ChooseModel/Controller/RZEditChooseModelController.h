@@ -8,6 +8,7 @@
 #include <Edit/Model/RZPublishModel.h>
 #include <Edit/Model/RZPublishPageModel.h>
 #include <Foundation/Json.h>
+#include <Main/Controller/PicaAssetsPickerControllerDelegate.h>
 #include <UIKit/UICollectionViewController.h>
 
 #include <memory>
@@ -41,7 +42,7 @@ public:
     virtual void cancelBtnClick() {}
 };
 
-class RZEditChooseModelController : public UICollectionViewController, public RZSiftModelViewDelegate {
+class RZEditChooseModelController : public UICollectionViewController, public RZSiftModelViewDelegate, public PicaAssetsPickerControllerDelegate {
 public:
     static std::shared_ptr<RZEditChooseModelController> create();
 
@@ -82,13 +83,16 @@ public:
     void didSelectItemAtIndexPath(UICollectionView&, const NSIndexPath&) override;
     void siftModelViewDidSelectedWith(RZSiftLayoutView& view, const std::string& title) override;
 
-    // Opens the photo picker (a placeholder named "PicaAssetsPickerController" until the real one
-    // exists) in a new navigation stack: `type` 1 exactly `count` photos, 2 any number up to it.
+    // Opens the photo picker in a new navigation stack, this screen its delegate: `type` 1 exactly
+    // `count` photos, 2 any number up to it.
     void createPicaAssetsPickerControllerWithCount(int64_t count, int64_t withType);
-    // The picker's answers. The picker's `type` is read from the placeholder's arguments.
+    // The picker's answers (the assets as their URL texts). The picker's `type` is read from it.
     void PicaAssetsPickerController(const std::shared_ptr<UIViewController>& picker, const Json& didFinishWithAssets,
         const std::vector<std::string>& andGuids, const std::vector<std::string>& andImagePaths);
-    void PicaAssetsPickerControllerDidCancel(const std::shared_ptr<UIViewController>& picker);
+    void PicaAssetsPickerControllerDidFinishWithAssets(const std::shared_ptr<class ::PicaAssetsPickerController>& picker,
+        const std::vector<std::shared_ptr<ALAsset>>& didFinishWithAssets, const std::vector<std::string>& andGuids,
+        const std::vector<std::string>& andImagePaths) override;
+    void PicaAssetsPickerControllerDidCancel(const std::shared_ptr<class ::PicaAssetsPickerController>& picker) override;
     // The close button: dismisses (animated), then tells the delegate.
     void cancel();
     std::shared_ptr<UIButton> closeButton() const { return m_closeButton; }

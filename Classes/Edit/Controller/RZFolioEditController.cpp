@@ -1,5 +1,7 @@
 #include <Edit/Controller/RZFolioEditController.h>
 
+#include <Edit/MutableImagePicker/PicaAssetsPickerController.h>
+
 #include <ChooseModel/Model/RZModelLayout.h>
 #include <Edit/Controller/RZImageCropperDelegate.h>
 #include <Edit/Controller/RZPictureEditing.h>
@@ -586,7 +588,7 @@ void RZFolioEditController::editAddPageView(const std::shared_ptr<RZEditAddPageV
         return;
     }
     const int64_t most = std::min<int64_t>(9, numOfMaxItems() - loaded);
-    presentPlaceholder("PicaAssetsPickerController", "选择照片", Json { { "type", 2 }, { "maximumNumberOfSelectionPhoto", most } }, true);
+    presentPhotoPicker(2, most);
 }
 
 void RZFolioEditController::inertMutablePageWithImagePaths(const std::vector<std::string>& paths)
@@ -1226,7 +1228,7 @@ void RZFolioEditController::switchLayoutOfCurrentPage(const std::shared_ptr<RZMo
     const RZLayoutSwitchOutcome outcome = m_layoutSwitch.switchCurrentPage(*publishModel, flowView->currentItemIndex(), layout, me);
     precentRichImageVC = m_layoutSwitch.precentRichImageVC;
     if (outcome.form == RZLayoutSwitchOutcome::Form::Waiting)
-        presentPlaceholder("PicaAssetsPickerController", "选择照片", Json { { "type", 1 }, { "maximumNumberOfSelectionPhoto", outcome.shortfall } }, true);
+        presentPhotoPicker(1, outcome.shortfall);
 }
 
 void RZFolioEditController::layoutSwitchReloadPageAtIndex(int64_t position)
@@ -1259,14 +1261,6 @@ std::shared_ptr<UIViewController> RZFolioEditController::presentPlaceholder(cons
         if (me && s)
             me->answerFromPlaceholder(name, s, answer);
     };
-    screen->leaveBlock = [weak, weakScreen, name] {
-        auto me = weak.lock();
-        auto s = weakScreen.lock();
-        if (!me || !s)
-            return;
-        if (name == "PicaAssetsPickerController")
-            me->PicaAssetsPickerControllerDidCancel(s);
-    };
     if (inNavigation)
         presentViewController(RZNavigationController::initWithRootViewController(screen), true);
     else
@@ -1275,20 +1269,10 @@ std::shared_ptr<UIViewController> RZFolioEditController::presentPlaceholder(cons
 }
 
 // The answers, in the terms of the real screens' delegate calls:
-//   PicaAssetsPickerController  {"imagePaths": [paths]}                 the picker's done
 //   RZPreviewController         {"pageIndex": n}
 void RZFolioEditController::answerFromPlaceholder(const std::string& name, const std::shared_ptr<UIViewController>& screen, const Json& answer)
 {
-    auto placeholder = std::dynamic_pointer_cast<RZPlaceholderController>(screen);
-    if (name == "PicaAssetsPickerController") {
-        std::vector<std::string> paths;
-        if (answer.contains("imagePaths") && answer["imagePaths"].is_array())
-            for (const auto& p : answer["imagePaths"])
-                if (p.is_string())
-                    paths.push_back(p.get<std::string>());
-        const int64_t type = placeholder ? JSON::integerOr(placeholder->arguments, "type", 2) : 2;
-        PicaAssetsPickerController(screen, type, paths);
-    } else if (name == "RZPreviewController") {
+    if (name == "RZPreviewController") {
         previewController(screen, JSON::integerOr(answer, "pageIndex", -1));
         if (auto nav = screen->navigationController())
             nav->popViewControllerAnimated(true);
@@ -1313,9 +1297,26 @@ void RZFolioEditController::PicaAssetsPickerController(const std::shared_ptr<UIV
     }
 }
 
-void RZFolioEditController::PicaAssetsPickerControllerDidCancel(const std::shared_ptr<UIViewController>&)
+void RZFolioEditController::PicaAssetsPickerControllerDidFinishWithAssets(const std::shared_ptr<class ::PicaAssetsPickerController>& picker,
+    const std::vector<std::shared_ptr<ALAsset>>&, const std::vector<std::string>&, const std::vector<std::string>& andImagePaths)
+{
+    if (picker)
+        PicaAssetsPickerController(picker, picker->type, andImagePaths);
+}
+
+void RZFolioEditController::PicaAssetsPickerControllerDidCancel(const std::shared_ptr<class ::PicaAssetsPickerController>&)
 {
     // Nothing changes; the picker closes itself.
+}
+
+std::shared_ptr<class ::PicaAssetsPickerController> RZFolioEditController::presentPhotoPicker(int64_t type, int64_t maximum)
+{
+    auto picker = ::PicaAssetsPickerController::create();
+    picker->setType(type);
+    picker->setMaximumNumberOfSelectionPhoto(maximum);
+    picker->setDelegate(self<RZFolioEditController>());
+    presentViewController(RZNavigationController::initWithRootViewController(picker), true);
+    return picker;
 }
 
 void RZFolioEditController::chooseModelPage(const std::shared_ptr<RZPublishPageModel>& page, const std::optional<std::vector<std::string>>&, bool haveRichImage)

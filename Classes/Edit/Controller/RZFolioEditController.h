@@ -25,6 +25,7 @@
 #include <MainSetting/Controller/RZBGMSettingController.h>
 #include <Edit/View/Panels/RZEditAddView.h>
 #include <Foundation/Json.h>
+#include <Main/Controller/PicaAssetsPickerControllerDelegate.h>
 #include <UIKit/UIActionSheet.h>
 #include <UIKit/UICollectionView.h>
 #include <UIKit/UIViewController.h>
@@ -71,7 +72,8 @@ class RZFolioEditController : public UIViewController,
                               public RZLayoutSwitchDelegate,
                               public RZBGMSettingControllerDelegate,
                               public RZChangePageDelegate,
-                              public ChooseModelDelegate {
+                              public ChooseModelDelegate,
+                              public PicaAssetsPickerControllerDelegate {
 public:
     static std::shared_ptr<RZFolioEditController> create();
     ~RZFolioEditController() override;
@@ -207,7 +209,13 @@ public:
 
     // --- Answers of the photo picker, the chooser, the sorter and the preview ---
     void PicaAssetsPickerController(const std::shared_ptr<UIViewController>& picker, int64_t type, const std::vector<std::string>& imagePaths);
-    void PicaAssetsPickerControllerDidCancel(const std::shared_ptr<UIViewController>& picker);
+    // The photo picker's finish (its type tells the road) and cancel.
+    void PicaAssetsPickerControllerDidFinishWithAssets(const std::shared_ptr<class ::PicaAssetsPickerController>& picker,
+        const std::vector<std::shared_ptr<ALAsset>>& didFinishWithAssets, const std::vector<std::string>& andGuids,
+        const std::vector<std::string>& andImagePaths) override;
+    void PicaAssetsPickerControllerDidCancel(const std::shared_ptr<class ::PicaAssetsPickerController>& picker) override;
+    // Presents a new photo picker in `type` with that maximum, this editor its delegate.
+    std::shared_ptr<class ::PicaAssetsPickerController> presentPhotoPicker(int64_t type, int64_t maximum);
     // The chooser (ChooseModelDelegate): a new page after the current one (version 2), a layout for
     // the current page (version 1, the chooser already gone), or its close (nothing changes).
     void chooseModelPage(const std::shared_ptr<RZPublishPageModel>& page, const std::optional<std::vector<std::string>>& andImagePaths,

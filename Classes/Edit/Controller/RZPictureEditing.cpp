@@ -1,5 +1,7 @@
 #include <Edit/Controller/RZPictureEditing.h>
 
+#include <Edit/MutableImagePicker/PicaAssetsPickerController.h>
+
 #include <Edit/View/EditCellViews/MVStickerView.h>
 #include <Edit/View/EditCellViews/RZChangeImageView.h>
 #include <Edit/View/EditCellViews/RZEditImageView.h>
@@ -544,10 +546,46 @@ void RZPictureEditing::cleanBtnClick()
 
 // --- E. Change photo ------------------------------------------------------------------------------
 
+namespace {
+
+// The change-photo picker's answer goes to the element's picture adjuster, which takes the first
+// path; the picker is dismissed here, as it never closes itself.
+class ChangePhotoAnswer : public NSObject, public PicaAssetsPickerControllerDelegate {
+public:
+    static std::shared_ptr<ChangePhotoAnswer> create(const std::shared_ptr<RZChangeImageView>& adjuster)
+    {
+        auto a = makeObject<ChangePhotoAnswer>();
+        a->m_adjuster = adjuster;
+        return a;
+    }
+    void PicaAssetsPickerControllerDidFinishWithAssets(const std::shared_ptr<class ::PicaAssetsPickerController>& picker,
+        const std::vector<std::shared_ptr<ALAsset>>&, const std::vector<std::string>&, const std::vector<std::string>& andImagePaths) override
+    {
+        if (auto adjuster = m_adjuster.lock())
+            adjuster->PicaAssetsPickerControllerDidFinishWithImagePaths(andImagePaths);
+        if (picker)
+            picker->dismissViewControllerAnimated(true);
+    }
+
+protected:
+    ChangePhotoAnswer() = default;
+
+private:
+    std::weak_ptr<RZChangeImageView> m_adjuster;
+};
+
+} // namespace
+
 void RZPictureEditing::btnClick()
 {
-    // The photo picker (one photo, exactly) answers the surface.
-    auto picker = RZPlaceholderController::create("PicaAssetsPickerController", "选择照片", Json { { "maxCount", 1 }, { "type", 1 } });
+    // The photo picker (one photo, exactly) answers the element's adjuster.
+    auto picker = PicaAssetsPickerController::create();
+    picker->setType(1);
+    picker->setMaximumNumberOfSelectionPhoto(1);
+    auto element = filterBasicView.lock();
+    auto answer = ChangePhotoAnswer::create(element ? element->changeImageView() : nullptr);
+    pickerAnswer = answer;
+    picker->setDelegate(answer);
     auto nav = RZNavigationController::initWithRootViewController(picker);
     if (present)
         present(nav);

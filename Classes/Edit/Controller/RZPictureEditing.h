@@ -45,6 +45,8 @@ public:
     std::function<void(const std::shared_ptr<UIViewController>&)> present;
     // Told when `scroll` changes (editing mode opens or ends), however it was ended.
     std::function<void(bool scroll)> scrollChanged;
+    // Hears the change-photo picker for the element's picture adjuster (kept while it is open).
+    std::shared_ptr<NSObject> pickerAnswer;
 
     // --- state ---
     int64_t tempTag = -1;

@@ -94,6 +94,9 @@ public:
     // Photo lists loaded so far (each album switch, reload or library change adds one).
     size_t loadCount() const { return m_loadCount; }
     bool isNoAccessShown() const { return m_notAllowedView != nullptr; }
+    // Runs `then` (on the main queue) once the first photo list is in the grid, or the no-access view
+    // is up; at once (posted) when that has already happened.
+    void whenPhotosLoaded(std::function<void()> then);
 
     // --- Views ---
     std::shared_ptr<UIButton> btnClose() const { return m_btnClose; }
@@ -183,6 +186,8 @@ public:
 
 protected:
     PicaAssetsPickerController() = default;
+    // Starts observing photo-library changes (every create does it once).
+    void observeLibraryChanges();
 
 private:
     void setAssets(std::vector<std::shared_ptr<ALAsset>> assets);
@@ -230,4 +235,6 @@ private:
     uint64_t m_listing = 0;
     uint64_t m_loading = 0;
     size_t m_loadCount = 0;
+    std::vector<std::function<void()>> m_waitingForPhotos;
+    void runWaitingForPhotos();
 };

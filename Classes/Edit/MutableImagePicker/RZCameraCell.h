@@ -21,11 +21,13 @@ public:
     std::shared_ptr<UIButton> cameraBtn() const { return m_cameraBtn; }
     // The button's action.
     void selectCamera();
-    void initWithFrame(CGRect frame);
     void layoutSubviews() override;
 
+    static constexpr const char* reuseIdentifier = "CamerId";
+
 protected:
-    RZCameraCell() = default;
+    explicit RZCameraCell(CGRect frame) : UICollectionViewCell(frame) { }
+    void build();
 
 private:
     std::shared_ptr<UIButton> m_cameraBtn;

@@ -19,6 +19,9 @@ class UIViewController;
 
 class PicaAssetsPickerControllerDelegate {
 public:
+    // Inside a delegate the name PicaAssetsPickerController is the operation below, so the class is
+    // written ::PicaAssetsPickerController there, or Picker.
+    using Picker = ::PicaAssetsPickerController;
     virtual ~PicaAssetsPickerControllerDelegate() = default;
     // Never sent by this app's picker; kept for the interface's completeness.
     virtual void PicaAssetsPickerControllerDidFinishPickingAssets(const std::shared_ptr<class ::PicaAssetsPickerController>& /*picker*/,

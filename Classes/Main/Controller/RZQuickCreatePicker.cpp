@@ -4,61 +4,53 @@
 #include <Edit/Controller/RZChooseThemeController.h>
 #include <Foundation/Dispatch.h>
 #include <UIKit/UIButton.h>
-#include <UIKit/UIColor.h>
-#include <UIKit/UIFont.h>
-#include <UIKit/UILabel.h>
 #include <UIKit/UINavigationController.h>
 
-#include <algorithm>
-#include <cmath>
 #include <mutex>
 
-std::shared_ptr<RZQuickCreatePicker> RZQuickCreatePicker::create(long maximumNumberOfSelectionPhoto)
+std::shared_ptr<RZQuickCreatePicker> RZQuickCreatePicker::create(int64_t maximumNumberOfSelectionPhoto)
 {
     auto c = makeObject<RZQuickCreatePicker>();
-    c->setScreenName("PicaAssetsPickerController");
-    c->setTitle(std::string("选择照片"));
-    c->m_maximum = std::max(1L, maximumNumberOfSelectionPhoto);
-    c->arguments = Json { { "type", 0 }, { "isCreatWork", true }, { "maximumNumberOfSelectionPhoto", maximumNumberOfSelectionPhoto } };
+    c->observeLibraryChanges();
+    c->isCreatWork = true;
+    c->type = 0;
+    c->maximumNumberOfSelectionPhoto = maximumNumberOfSelectionPhoto;
     return c;
 }
 
-void RZQuickCreatePicker::viewDidLoad()
+std::shared_ptr<RZChooseThemeController> RZQuickCreatePicker::styleStep() const
 {
-    RZPlaceholderController::viewDidLoad();
-    const CGRect b = view()->bounds();
-    m_makeButton = UIButton::buttonWithType(UIButtonTypeCustom);
-    m_makeButton->setFrame(CGRectMake((b.size.width - 129) / 2, std::round(b.size.height * 0.86 - 17), 129, 34));
-    m_makeButton->setTitle(std::string("开始制作"), UIControlStateNormal);
-    m_makeButton->setTitleColor(UIColor::whiteColor(), UIControlStateNormal);
-    m_makeButton->titleLabel()->setFont(UIFont::fontWithName("FZLanTingHei-L-GBK", 15));
-    m_makeButton->setBackgroundColor(UIColor::colorWithRed(254 / 255.0, 36 / 255.0, 84 / 255.0, 1));
-    m_makeButton->layer()->setCornerRadius(4);
-    m_makeButton->setAutoresizingMask(UIViewAutoresizing(UIViewAutoresizingFlexibleLeftMargin | UIViewAutoresizingFlexibleRightMargin | UIViewAutoresizingFlexibleTopMargin));
-    std::weak_ptr<RZQuickCreatePicker> weak = self<RZQuickCreatePicker>();
-    m_makeButton->addAction([weak](UIControl&) {
-        if (auto me = weak.lock())
-            me->pickNewestPhotos();
-    }, UIControlEventTouchUpInside);
-    view()->addSubview(m_makeButton);
+    auto nav = navigationController();
+    return nav ? std::dynamic_pointer_cast<RZChooseThemeController>(nav->topViewController()) : nullptr;
 }
 
-std::shared_ptr<RZChooseThemeController> RZQuickCreatePicker::finishPickingAssets(std::vector<std::shared_ptr<ALAsset>> assets)
+void RZQuickCreatePicker::pickNewestPhotos(std::vector<size_t> places, std::function<void(std::shared_ptr<RZChooseThemeController>)> done)
 {
-    assets.erase(std::remove(assets.begin(), assets.end(), nullptr), assets.end());
-    if (assets.size() > size_t(m_maximum))
-        assets.resize(size_t(m_maximum));
-    auto nav = navigationController();
-    // Once: a second confirmation while the step is already up pushes nothing.
-    if (assets.empty() || !nav || nav->topViewController().get() != this)
-        return nullptr;
-    // As the picker does: the step gets its photos (their conversion starts now) and the picker,
-    // then it is pushed.
-    auto step = RZChooseThemeController::create();
-    step->setAssets(std::move(assets));
-    step->setPicker(self<RZQuickCreatePicker>());
-    nav->pushViewController(step, true);
-    return step;
+    std::weak_ptr<RZQuickCreatePicker> weak = self<RZQuickCreatePicker>();
+    whenPhotosLoaded([weak, places, done] {
+        auto me = weak.lock();
+        std::shared_ptr<RZChooseThemeController> step;
+        if (me) {
+            auto before = me->styleStep();
+            for (size_t place : places)
+                me->tapItem(long(place) + 1);
+            if (me->btnDone()->isEnabled())
+                me->btnAction(104);
+            step = me->styleStep();
+            if (step == before)
+                step = nullptr;
+        }
+        if (done)
+            done(step);
+    });
+}
+
+void RZQuickCreatePicker::pickNewestPhotos(std::function<void(std::shared_ptr<RZChooseThemeController>)> done)
+{
+    std::vector<size_t> places;
+    for (int64_t i = 0; i < maximumNumberOfSelectionPhoto; ++i)
+        places.push_back(size_t(i));
+    pickNewestPhotos(std::move(places), std::move(done));
 }
 
 void RZQuickCreatePicker::loadCameraRollPhotos(std::function<void(std::vector<std::shared_ptr<ALAsset>>)> done)
@@ -70,7 +62,6 @@ void RZQuickCreatePicker::loadCameraRollPhotos(std::function<void(std::vector<st
         bool sawRoll = false;
     };
     auto gather = std::make_shared<Gather>();
-    // Answers once, on the main queue.
     auto answer = [gather, done] {
         std::vector<std::shared_ptr<ALAsset>> photos;
         {
@@ -85,11 +76,9 @@ void RZQuickCreatePicker::loadCameraRollPhotos(std::function<void(std::vector<st
                 done(photos);
         });
     };
-    auto library = ALAssetsLibrary::shared();
-    library->enumerateGroupsWithTypes(ALAssetsGroupSavedPhotos,
+    ALAssetsLibrary::shared()->enumerateGroupsWithTypes(ALAssetsGroupSavedPhotos,
         [gather, answer](const std::shared_ptr<ALAssetsGroup>& group, bool*) {
             if (!group) {
-                // The end of the albums: without a camera roll there is nothing to wait for.
                 bool sawRoll = false;
                 {
                     std::lock_guard<std::mutex> lock(gather->mutex);
@@ -116,27 +105,4 @@ void RZQuickCreatePicker::loadCameraRollPhotos(std::function<void(std::vector<st
             });
         },
         [answer](const NSError&) { answer(); });
-}
-
-void RZQuickCreatePicker::pickNewestPhotos(std::vector<size_t> places, std::function<void(std::shared_ptr<RZChooseThemeController>)> done)
-{
-    std::weak_ptr<RZQuickCreatePicker> weak = self<RZQuickCreatePicker>();
-    loadCameraRollPhotos([weak, places, done](std::vector<std::shared_ptr<ALAsset>> photos) {
-        auto me = weak.lock();
-        std::vector<std::shared_ptr<ALAsset>> chosen;
-        for (size_t place : places)
-            if (place < photos.size())
-                chosen.push_back(photos[place]);
-        auto step = me ? me->finishPickingAssets(std::move(chosen)) : nullptr;
-        if (done)
-            done(step);
-    });
-}
-
-void RZQuickCreatePicker::pickNewestPhotos(std::function<void(std::shared_ptr<RZChooseThemeController>)> done)
-{
-    std::vector<size_t> places;
-    for (long i = 0; i < m_maximum; ++i)
-        places.push_back(size_t(i));
-    pickNewestPhotos(std::move(places), std::move(done));
 }

@@ -307,9 +307,10 @@ void RZTabBarController::createButtonTapped()
         presentSignInThenProfile();
         return;
     }
-    // The photo picker in create mode; its style step answers with PicaAssetsPickerController(...).
+    // The photo picker in create mode (9 photos); its style step answers with
+    // PicaAssetsPickerController(...).
     auto picker = RZQuickCreatePicker::create(9);
-    picker->delegate = self<RZTabBarController>();
+    picker->setDelegate(self<RZTabBarController>());
     m_picker = picker;
     presentViewController(RZNavigationController::initWithRootViewController(picker), true);
 }

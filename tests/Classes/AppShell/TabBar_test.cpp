@@ -1,5 +1,7 @@
 #include "AppFixture.h"
 
+#include <Edit/MutableImagePicker/PicaAssetsPickerController.h>
+
 #include <Edit/Model/RZPublishModel.h>
 
 #include <Database/SQLiteDatabase.h>
@@ -79,12 +81,12 @@ TEST_F(TabBarTest, ProfileAndCreateNeedASignedInUser)
     EXPECT_EQ(tab->selectedIndex(), 1);
     tab->createButtonTapped();
     advance(1);
-    auto picker = std::dynamic_pointer_cast<RZPlaceholderController>(tab->presentedPicker());
+    auto picker = std::dynamic_pointer_cast<PicaAssetsPickerController>(tab->presentedPicker());
     ASSERT_TRUE(picker);
-    EXPECT_EQ(picker->screenName(), "PicaAssetsPickerController");
-    EXPECT_EQ(picker->arguments["maximumNumberOfSelectionPhoto"], 9);
-    EXPECT_EQ(picker->arguments["type"], 0);
-    EXPECT_EQ(picker->arguments["isCreatWork"], true);
+    EXPECT_EQ(picker->maximumNumberOfSelectionPhoto, 9);
+    EXPECT_EQ(picker->type, 0);
+    EXPECT_TRUE(picker->isCreatWork);
+    EXPECT_EQ(picker->pickerDelegate().get(), static_cast<PicaAssetsPickerControllerDelegate*>(tab.get()));
     EXPECT_TRUE(std::dynamic_pointer_cast<RZNavigationController>(picker->navigationController()));
 }
 

@@ -2,6 +2,7 @@
 // each is opened the way the tab bar opens it, then left with a tap on that control.
 #include "AppFixture.h"
 
+#include <Edit/MutableImagePicker/PicaAssetsPickerController.h>
 #include <Foundation/NSData.h>
 #include <Main/Other/RZQuickCreate.h>
 #include <UIKit/UIBarButtonItem.h>
@@ -58,8 +59,6 @@ TEST_F(WayOutTest, EveryPlaceholderOpenedByTheTabBarIsLeftWithATapOnItsControl)
             "RZLoginController", { { "取消", "RZHomePageController" } } },
         { "sign-in from the create button", false, [](RZTabBarController& t) { t.createButtonTapped(); },
             "RZLoginController", { { "取消", "RZHomePageController" } } },
-        { "photo picker", true, [](RZTabBarController& t) { t.createButtonTapped(); },
-            "PicaAssetsPickerController", { { "取消", "RZHomePageController" } } },
         { "someone's profile from a link", true, [](RZTabBarController& t) { t.followProfileLink(7); },
             "RZProfileController", { { kBack, "RZHomePageController" } } },
         { "messages", true, [](RZTabBarController&) { RZChangeVCsTool::gotoMessageVc(); },
@@ -95,6 +94,23 @@ TEST_F(WayOutTest, EveryPlaceholderOpenedByTheTabBarIsLeftWithATapOnItsControl)
         EXPECT_FALSE(tab->presentedViewController());
         EXPECT_EQ(tab->navigationController()->viewControllers().size(), 1u);
     }
+}
+
+TEST_F(WayOutTest, ThePhotoPickerIsLeftWithItsCloseButton)
+{
+    signIn();
+    launchToTabBar();
+    auto tab = tabBar();
+    ASSERT_TRUE(tab);
+    tab->createButtonTapped();
+    advance(1);
+    auto picker = std::dynamic_pointer_cast<PicaAssetsPickerController>(tab->presentedPicker());
+    ASSERT_TRUE(picker);
+    EXPECT_EQ(front(), picker);
+    ASSERT_TRUE(host->tap(picker->btnClose()));
+    advance(1);
+    EXPECT_FALSE(tab->presentedViewController());
+    EXPECT_EQ(frontName(), "RZHomePageController");
 }
 
 TEST_F(WayOutTest, TheOnboardingsStartButtonOpensTheTabBar)

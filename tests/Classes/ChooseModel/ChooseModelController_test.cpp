@@ -1,10 +1,19 @@
 // The page-layout chooser on the headless host over the catalogue the app fetched from the local
 // Orchid stand-in: the grid's geometry and colour, the category filter, the pages it builds in
 // version 2 (photos asked for and poured into the slots) and the layout it hands back in version 1.
-// The photo picker is the placeholder "PicaAssetsPickerController"; the tests answer for it.
+// The photos come through the real photo picker over a camera roll of real JPEG files: ticked in
+// its grid, then "选好了".
 #include "ChooseModelTestSupport.h"
 
+#include <AssetsLibrary/ALAssetsLibrary.h>
 #include <ChooseModel/Controller/RZEditChooseModelController.h>
+#include <CoreGraphics/CGImage.h>
+#include <Edit/MutableImagePicker/PicaAssetsPickerController.h>
+#include <Foundation/NSData.h>
+#include <UIKit/UIImagePickerController.h>
+
+#include <chrono>
+#include <filesystem>
 #include <Edit/View/Panels/RZEditModelcell.h>
 #include <Foundation/NSBundle.h>
 #include <Main/Controller/RZNavigationController.h>
@@ -58,6 +67,21 @@ protected:
         root = UIViewController::create();
         window->setRootViewController(root);
         editor->root = root;
+        // Eight photos in the camera roll for the picker.
+        const std::string roll = UIImagePickerController::photoLibraryPath();
+        std::filesystem::create_directories(roll);
+        for (int i = 0; i < 8; ++i) {
+            const std::string path = roll + "/IMG_" + std::to_string(10 + i) + ".JPG";
+            auto image = CGImage::create(64, 48, true);
+            for (size_t y = 0; y < 48; ++y)
+                for (size_t x = 0; x < 64; ++x)
+                    reinterpret_cast<uint32_t*>(image->mutableData() + y * image->bytesPerRow())[x] = 0xFF000000u | uint32_t(30 * i) << 16 | 0x8040u;
+            NSData::writeToFile(CGImageEncodeJPEG(image, 0.9), path);
+            std::error_code ec;
+            std::filesystem::last_write_time(path, std::filesystem::file_time_type::clock::now() - std::chrono::seconds(100 - i), ec);
+        }
+        ALAssetsLibrary::shared()->rescan();
+        ALAssetsLibrary::shared()->currentState();
         host->drain();
     }
     void TearDown() override
@@ -106,13 +130,13 @@ protected:
             }
         FAIL() << "layout " << id << " not shown";
     }
-    std::shared_ptr<RZPlaceholderController> picker()
+    std::shared_ptr<PicaAssetsPickerController> picker()
     {
         auto chooserNav = root->presentedViewController();
         if (!chooserNav)
             return nullptr;
         auto nav = std::dynamic_pointer_cast<UINavigationController>(chooserNav->presentedViewController());
-        return nav ? std::dynamic_pointer_cast<RZPlaceholderController>(nav->topViewController()) : nullptr;
+        return nav ? std::dynamic_pointer_cast<PicaAssetsPickerController>(nav->topViewController()) : nullptr;
     }
     std::vector<std::string> photos(size_t n)
     {
@@ -124,16 +148,30 @@ protected:
         }
         return out;
     }
-    // The picker finishes with these paths, as the real one answers its delegate.
-    void pick(const std::vector<std::string>& paths)
+    // Ticks the n newest photos in the picker's grid and taps its done button; the cached photo
+    // files it delivered, in tap order. With nothing to tick the delegate hears an empty finish.
+    std::vector<std::string> pick(size_t n)
     {
         auto p = picker();
-        ASSERT_TRUE(p);
-        std::vector<std::string> guids;
-        for (size_t i = 0; i < paths.size(); ++i)
-            guids.push_back("guid-" + std::to_string(i));
-        chooser->PicaAssetsPickerController(p, Json::array(), guids, paths);
+        EXPECT_TRUE(p);
+        if (!p)
+            return {};
+        bool loaded = false;
+        p->whenPhotosLoaded([&] { loaded = true; });
+        EXPECT_TRUE(runUntil([&] { return loaded; }, 10));
+        if (n == 0) {
+            chooser->PicaAssetsPickerControllerDidFinishWithAssets(p, {}, {}, {});
+            host->advance(0.5);
+            return {};
+        }
+        for (size_t i = 1; i <= n; ++i)
+            p->tapItem(long(i));
+        EXPECT_TRUE(p->btnDone()->isEnabled());
+        host->tap(p->btnDone());
+        for (int i = 0; i < 10; ++i)
+            host->advance(0.05);
         host->advance(0.5);
+        return p->imagePaths();
     }
 
     std::shared_ptr<UIViewController> root;
@@ -282,11 +320,11 @@ TEST_P(ChooseModelControllerTest, PicturesAreAskedForAndPouredIntoTheSlots)
         EXPECT_TRUE(editor->pages.empty()) << "nothing handed back before the photos";
         auto p = picker();
         ASSERT_TRUE(p);
-        EXPECT_EQ(p->screenName(), "PicaAssetsPickerController");
-        EXPECT_EQ(JSON::integerOr(p->arguments, "type", 0), c.type);
-        EXPECT_EQ(JSON::integerOr(p->arguments, "maximumNumberOfSelectionPhoto", 0), c.maximum);
-        const auto paths = photos(c.picked);
-        pick(paths);
+        EXPECT_EQ(p->type, c.type);
+        EXPECT_EQ(p->maximumNumberOfSelectionPhoto, c.maximum);
+        EXPECT_EQ(p->pickerDelegate().get(), static_cast<PicaAssetsPickerControllerDelegate*>(chooser.get()));
+        const auto paths = pick(c.picked);
+        ASSERT_EQ(paths.size(), c.picked);
         ASSERT_EQ(editor->pages.size(), 1u);
         const auto& answer = editor->pages[0];
         EXPECT_EQ(answer.paths, paths);
@@ -327,7 +365,7 @@ TEST_P(ChooseModelControllerTest, FewerPhotosThanPictureSlotsLeaveTheRestEmpty)
     // In mode 2 a picture slot after the items slot may find no photo left: it names no file.
     open(2, "添加一页");
     tapLayout(15);
-    pick(photos(2));
+    pick(2);
     ASSERT_EQ(editor->pages.size(), 1u);
     const auto& page = *editor->pages[0].page;
     EXPECT_EQ(page.Medias[0]->MediaItems.size(), 2u) << "the items slot took both photos";
@@ -339,7 +377,7 @@ TEST_P(ChooseModelControllerTest, PouredPhotosNeverReachTheCachedLayout)
 {
     open(2, "添加一页");
     tapLayout(14);
-    pick(photos(3));
+    pick(3);
     ASSERT_EQ(editor->pages.size(), 1u);
     // The page's items are its own: the layout the grid keeps, and the store's copy, stay templates.
     auto stored = RZSqliteTool::searchLayoutWithGuid(14);
@@ -375,7 +413,8 @@ TEST_P(ChooseModelControllerTest, APickerOfTypeThreeIsOnlyForwarded)
 {
     open(2, "添加一页");
     tapLayout(13);
-    auto other = RZPlaceholderController::create("PicaAssetsPickerController", "选择照片", Json { { "type", 3 } });
+    auto other = PicaAssetsPickerController::create();
+    other->setType(3);
     chooser->PicaAssetsPickerController(other, Json::array(), { "g" }, photos(1));
     host->advance(0.5);
     EXPECT_EQ(editor->typeThree, 1);

@@ -4,6 +4,7 @@
 // picture is pinched. Flows end with a page sync compared on both sides.
 #include "PictureTestSupport.h"
 
+#include <Edit/MutableImagePicker/PicaAssetsPickerController.h>
 #include <Edit/Controller/RZPictureEditing.h>
 #include <Edit/View/EditCellViews/RZFilterChoseCell.h>
 #include <Edit/View/OtherViews/RZCarousel.h>
@@ -452,14 +453,17 @@ TEST_F(PictureEditingTest, ChangePhotoUploadsTheNewPictureAndResetsTheStrip)
     ASSERT_EQ(editingEditor->presented.size(), 1u);
     auto nav = std::dynamic_pointer_cast<RZNavigationController>(editingEditor->presented[0]);
     ASSERT_TRUE(nav);
-    auto picker = std::dynamic_pointer_cast<RZPlaceholderController>(nav->viewControllers().at(0));
+    auto picker = std::dynamic_pointer_cast<PicaAssetsPickerController>(nav->viewControllers().at(0));
     ASSERT_TRUE(picker);
-    EXPECT_EQ(picker->screenName(), "PicaAssetsPickerController");
+    EXPECT_EQ(picker->type, 1);
+    EXPECT_EQ(picker->maximumNumberOfSelectionPhoto, 1);
     ASSERT_TRUE(e->media()->countImagePath) << "the element's file is written as the picker opens";
 
-    // The picker answers the surface with one photo.
+    // The picker delivers one photo to its delegate, which hands it to the element's adjuster.
     const std::string photo = writePhoto("picked.png", solidImage(300, 200, argb(255, 0, 200, 0)));
-    e->changeImageView()->PicaAssetsPickerControllerDidFinishWithImagePaths({ photo });
+    auto answer = picker->pickerDelegate();
+    ASSERT_TRUE(answer);
+    answer->PicaAssetsPickerControllerDidFinishWithAssets(picker, {}, { "guid" }, { photo });
     EXPECT_EQ(editingEditor->count("changImageEnd"), 1u);
     EXPECT_EQ(e->media()->filterName, "Original");
     EXPECT_EQ(e->media()->contount, photo);

@@ -6,7 +6,9 @@
 // the profile's list opens it. Helpers play the user and compare both sides of the work.
 #include "Classes/AppShell/AppFixture.h"
 
+#include <AssetsLibrary/ALAssetsLibrary.h>
 #include <ChooseModel/Model/RZModelLayout.h>
+#include <Edit/MutableImagePicker/PicaAssetsPickerController.h>
 #include <Edit/Controller/RZFolioEditController.h>
 #include <Edit/Model/RZPublishModel.h>
 #include <Edit/View/EditCellViews/RZEditMainView.h>
@@ -199,6 +201,45 @@ protected:
         if (auto nav = std::dynamic_pointer_cast<UINavigationController>(shown))
             return std::dynamic_pointer_cast<RZPlaceholderController>(nav->topViewController());
         return std::dynamic_pointer_cast<RZPlaceholderController>(shown);
+    }
+    // The photo picker the editor presented (the root of its navigation stack), or nullptr.
+    std::shared_ptr<PicaAssetsPickerController> presentedPicker() const
+    {
+        auto nav = std::dynamic_pointer_cast<UINavigationController>(editor->presentedScreenNow());
+        return nav ? std::dynamic_pointer_cast<PicaAssetsPickerController>(nav->topViewController()) : nullptr;
+    }
+    // In the presented picker, as a finger does: ticks the `n` newest photos of the camera roll
+    // (real JPEGs, added to the library as needed) and taps its done button; the cached photo files
+    // it delivered, in tap order.
+    std::vector<std::string> pickPhotos(size_t n)
+    {
+        auto picker = presentedPicker();
+        EXPECT_TRUE(picker) << "no photo picker";
+        if (!picker)
+            return {};
+        bool loaded = false;
+        picker->whenPhotosLoaded([&] { loaded = true; });
+        EXPECT_TRUE(runUntil([&] { return loaded; }, 10));
+        for (size_t i = picker->assets().size(); i < n; ++i) {
+            UIGraphicsBeginImageContextWithOptions(CGSizeMake(60, 80), true, 1);
+            UIColor::colorWithRed(0.2, 0.6, 0.1 * double(i % 10), 1)->setFill();
+            UIRectFill(CGRectMake(0, 0, 60, 80));
+            auto image = UIGraphicsGetImageFromCurrentImageContext();
+            UIGraphicsEndImageContext();
+            EXPECT_TRUE(ALAssetsLibrary::shared()->addAsset(UIImageJPEGRepresentation(image, 0.9).value_or(""), "ROLL_" + std::to_string(i) + ".JPG"));
+        }
+        EXPECT_TRUE(runUntil([&] { return picker->assets().size() >= n; }, 10));
+        // The library's last answers land first (a photo added alone is ticked as one just taken).
+        runUntil([] { return false; }, 0.2);
+        while (!picker->selectedItems().empty())
+            picker->tapItem(picker->selectedItems().front().item() + 1);
+        for (size_t i = 1; i <= n; ++i)
+            picker->tapItem(long(i));
+        EXPECT_TRUE(picker->btnDone()->isEnabled());
+        host->tap(picker->btnDone());
+        for (int i = 0; i < 10; ++i)
+            advance(0.05);
+        return picker->imagePaths();
     }
     std::shared_ptr<RZPlaceholderController> pushedScreen() const
     {

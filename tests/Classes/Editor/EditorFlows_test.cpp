@@ -70,12 +70,13 @@ TEST_F(EditorFlowsTest, PhotoPagesTextSwipesAndAStoredPageDeletedKeepBothSidesTh
     ASSERT_TRUE(tile);
     ASSERT_TRUE(host->tap(tile->imageView));
     advance(1);
-    auto picker = presentedScreen();
+    auto picker = presentedPicker();
     ASSERT_TRUE(picker);
-    EXPECT_EQ(picker->screenName(), "PicaAssetsPickerController");
-    EXPECT_EQ(picker->arguments["type"], 2);
-    EXPECT_EQ(picker->arguments["maximumNumberOfSelectionPhoto"], 9);
-    ASSERT_TRUE(picker->answer({ { "imagePaths", { cachedPhoto("a.jpg"), cachedPhoto("b.jpg") } } }));
+    EXPECT_EQ(picker->type, 2);
+    EXPECT_EQ(picker->maximumNumberOfSelectionPhoto, 9);
+    EXPECT_EQ(picker->pickerDelegate().get(), static_cast<PicaAssetsPickerControllerDelegate*>(editor.get()));
+    const auto picked = pickPhotos(2);
+    ASSERT_EQ(picked.size(), 2u);
     advance(1);
     EXPECT_FALSE(editor->presentedScreenNow()) << "the picker is dismissed";
     ASSERT_EQ(editor->publishModel->Pages.size(), 5u);
@@ -184,7 +185,7 @@ TEST_F(EditorFlowsTest, ADeviceOnlyPageIsDeletedHereOnly)
     auto tile = std::dynamic_pointer_cast<RZEditAddPageView>(carousel().itemViewAtIndex(1));
     ASSERT_TRUE(tile && host->tap(tile->imageView));
     advance(1);
-    ASSERT_TRUE(presentedScreen()->answer({ { "imagePaths", { cachedPhoto("x.jpg") } } }));
+    ASSERT_EQ(pickPhotos(1).size(), 1u);
     advance(1);
     ASSERT_EQ(current(), 1);
     ASSERT_EQ(editor->publishModel->Pages.size(), 2u);

@@ -91,18 +91,14 @@ TEST_F(EditorLayoutsTest, AStripTapAndTheChooserSwitchThePageAndTheServiceFollow
     EXPECT_EQ(chooser()->titleStr(), std::optional<std::string>("切换版式"));
     tapLayout(two->ID);
     advance(1);
-    auto picker = presentedScreen();
+    auto picker = presentedPicker();
     ASSERT_TRUE(picker) << "the shortfall is asked for";
-    EXPECT_EQ(picker->screenName(), "PicaAssetsPickerController");
-    EXPECT_EQ(picker->arguments["type"], 1);
-    const int64_t asked = picker->arguments.value("maximumNumberOfSelectionPhoto", int64_t(0));
+    EXPECT_EQ(picker->type, 1);
+    const int64_t asked = picker->maximumNumberOfSelectionPhoto;
     EXPECT_GE(asked, 1);
     EXPECT_LE(asked, 2);
     EXPECT_EQ(editor->publishModel->Pages[1]->LayoutID, one->ID) << "the page waits for the photos";
-    Json photos = Json::array();
-    for (int64_t i = 0; i < asked; ++i)
-        photos.push_back(cachedPhoto("switch" + std::to_string(i) + ".jpg"));
-    ASSERT_TRUE(picker->answer({ { "imagePaths", photos } }));
+    ASSERT_EQ(pickPhotos(size_t(asked)).size(), size_t(asked));
     advance(1);
     EXPECT_FALSE(editor->presentedScreenNow());
     page = editor->publishModel->Pages[1];

@@ -331,10 +331,11 @@ TEST_F(EditorScreenTest, TheLimitsOfPagesAndTexts)
     // 19 pages: the tile asks for one photo at most.
     editor->editAddPageView(nullptr);
     advance(1);
-    auto picker = presentedScreen();
+    auto picker = presentedPicker();
     ASSERT_TRUE(picker);
-    EXPECT_EQ(picker->arguments["maximumNumberOfSelectionPhoto"], 1);
-    ASSERT_TRUE(picker->answer({ { "imagePaths", { picture("p.png", rgb(1, 2, 3)) } } }));
+    EXPECT_EQ(picker->maximumNumberOfSelectionPhoto, 1);
+    EXPECT_EQ(picker->type, 2);
+    ASSERT_EQ(pickPhotos(1).size(), 1u);
     advance(1);
     ASSERT_EQ(editor->publishModel->Pages.size(), 20u);
     // 20 pages: the tile and "新页" refuse with the toast naming 21; switching a layout still opens.

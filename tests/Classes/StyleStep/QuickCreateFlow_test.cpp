@@ -83,8 +83,17 @@ TEST_F(QuickCreateFlowTest, FromTheCentreButtonToTheNewWorkInTheEditor)
 {
     auto picker = tapCreate();
     ASSERT_TRUE(picker);
-    EXPECT_EQ(picker->screenName(), "PicaAssetsPickerController");
+    // The real picker in create mode: limit 9, the camera roll first, newest first.
+    EXPECT_EQ(picker->type, 0);
+    EXPECT_TRUE(picker->isCreatWork);
+    EXPECT_EQ(picker->maximumNumberOfSelectionPhoto, 9);
     EXPECT_EQ(picker->pickerDelegate().get(), static_cast<PicaAssetsPickerControllerDelegate*>(tabBar().get()));
+    bool loaded = false;
+    picker->whenPhotosLoaded([&] { loaded = true; });
+    ASSERT_TRUE(runUntil([&] { return loaded; }, 10));
+    ASSERT_FALSE(picker->groups()->empty());
+    EXPECT_EQ(picker->groups()->front()->type(), ALAssetsGroupSavedPhotos);
+    EXPECT_EQ(picker->assetsGroup(), picker->groups()->front());
 
     // Three photos in tap order: the third newest, the newest, the second newest.
     std::weak_ptr<RZChooseThemeController> weakStep;
@@ -229,7 +238,7 @@ TEST_F(QuickCreateFlowTest, AFailedCreationGivesTheButtonBackAndKeepsThePhotos)
     EXPECT_FALSE(tabBar()->presentedViewController());
 }
 
-TEST_F(QuickCreateFlowTest, TheMakeButtonTakesTheNewestPhotosUpToTheLimit)
+TEST_F(QuickCreateFlowTest, TickingInTheGridStopsAtNineAndStartPushesThemInTapOrder)
 {
     signIn();
     launchToTabBar();
@@ -241,16 +250,8 @@ TEST_F(QuickCreateFlowTest, TheMakeButtonTakesTheNewestPhotosUpToTheLimit)
     ASSERT_TRUE(picker);
     ASSERT_TRUE(picker->makeButton());
     EXPECT_EQ(picker->makeButton()->currentTitle().value_or(""), "开始制作");
-    ASSERT_TRUE(host->tap(picker->makeButton()));
-    std::shared_ptr<RZChooseThemeController> step;
-    ASSERT_TRUE(runUntil([&] {
-        step = std::dynamic_pointer_cast<RZChooseThemeController>(picker->navigationController()->topViewController());
-        return step != nullptr;
-    }, 10));
-    ASSERT_EQ(step->assets().size(), 9u) << "the create-mode limit";
-    // A second confirmation while the step is up pushes nothing.
-    EXPECT_FALSE(picker->finishPickingAssets(step->assets()));
-    EXPECT_EQ(picker->navigationController()->viewControllers().size(), 2u);
+    EXPECT_FALSE(picker->makeButton()->isEnabled()) << "nothing ticked yet";
+    ASSERT_TRUE(runUntil([&] { return picker->assets().size() == 11; }, 10));
     std::vector<std::shared_ptr<ALAsset>> roll;
     bool listed = false;
     RZQuickCreatePicker::loadCameraRollPhotos([&](std::vector<std::shared_ptr<ALAsset>> photos) {
@@ -259,7 +260,34 @@ TEST_F(QuickCreateFlowTest, TheMakeButtonTakesTheNewestPhotosUpToTheLimit)
     });
     ASSERT_TRUE(runUntil([&] { return listed; }, 5));
     ASSERT_EQ(roll.size(), 11u);
-    for (size_t i = 0; i < 9; ++i)
-        EXPECT_EQ(step->assets()[i]->url(), roll[i]->url()) << "newest first";
     EXPECT_EQ(roll[0]->defaultRepresentation()->filename(), "IMG_110.JPG");
+    for (size_t i = 0; i < 11; ++i)
+        EXPECT_EQ(picker->assets()[i]->url(), roll[i]->url()) << "the grid lists the camera roll newest first";
+    // Ten ticks, from the oldest up: the tenth is refused with the create-mode message.
+    auto grid = picker->collectionView();
+    for (long item = 11; item >= 2; --item) {
+        grid->scrollToItemAtIndexPath(NSIndexPath::indexPathForItem(item, 0), UICollectionViewScrollPositionCenteredVertically, false);
+        grid->layoutIfNeeded();
+        ASSERT_TRUE(host->tap(grid->cellForItemAtIndexPath(NSIndexPath::indexPathForItem(item, 0))));
+        advance(0.25);
+    }
+    EXPECT_EQ(picker->selectedItems().size(), 9u);
+    std::vector<std::string> messages;
+    for (const auto& hud : HUDView::allHUDsForView(picker->view()))
+        if (hud->isShowing())
+            messages.push_back(hud->labelText().value_or(""));
+    EXPECT_EQ(messages, std::vector<std::string> { "一次最多选9张\n更多页数可以在编辑时添加" });
+    EXPECT_EQ(picker->imageCountLable()->text().value_or(""), "9");
+    ASSERT_TRUE(picker->makeButton()->isEnabled());
+    ASSERT_TRUE(host->tap(picker->makeButton()));
+    advance(1);
+    auto step = picker->styleStep();
+    ASSERT_TRUE(step);
+    ASSERT_EQ(step->assets().size(), 9u) << "the create-mode limit";
+    for (size_t i = 0; i < 9; ++i)
+        EXPECT_EQ(step->assets()[i]->url(), roll[10 - i]->url()) << "tap order";
+    // A second confirmation while the step is up pushes nothing.
+    picker->btnAction(104);
+    advance(1);
+    EXPECT_EQ(picker->navigationController()->viewControllers().size(), 2u);
 }

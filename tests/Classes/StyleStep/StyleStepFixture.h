@@ -70,6 +70,36 @@ protected:
         return copied.value_or(0);
     }
 
+    // Ticks these photos in the picker's grid, as a finger does, once the grid shows them (earlier
+    // ticks are taken off first), then presses "开始制作"; the style step that was pushed, or nullptr.
+    std::shared_ptr<RZChooseThemeController> pickInGrid(const std::shared_ptr<RZQuickCreatePicker>& picker, const std::vector<std::shared_ptr<ALAsset>>& assets)
+    {
+        EXPECT_TRUE(runUntil(
+            [&] {
+                for (const auto& a : assets)
+                    if (!a || picker->itemForURL(a->url()) == 0)
+                        return false;
+                return true;
+            },
+            10))
+            << "the grid shows the photos";
+        // The library's last answers land first (a photo added alone is ticked as one just taken).
+        runUntil([] { return false; }, 0.2);
+        while (!picker->selectedItems().empty())
+            picker->tapItem(picker->selectedItems().front().item() + 1);
+        for (const auto& a : assets)
+            if (a)
+                picker->tapItem(picker->itemForURL(a->url()));
+        auto before = picker->styleStep();
+        if (!picker->makeButton()->isEnabled())
+            return nullptr;
+        // The button's action itself: a host tap would also run the main queue, and the tests look
+        // at the step before its queued conversions run.
+        picker->btnAction(104);
+        auto step = picker->styleStep();
+        return step == before ? nullptr : step;
+    }
+
     // Lets the main queue's conversions and the wheel's showing run (the clock moves a little).
     void letConversionsRun()
     {

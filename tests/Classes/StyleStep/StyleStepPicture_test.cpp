@@ -45,7 +45,9 @@ protected:
         EXPECT_TRUE(picker);
         if (!picker)
             return nullptr;
-        auto step = picker->finishPickingAssets({ addPhoto(640, 480, "a.jpg"), addPhoto(480, 640, "b.jpg", 1) });
+        auto a = addPhoto(640, 480, "a.jpg");
+        auto b = addPhoto(480, 640, "b.jpg", 1);
+        auto step = pickInGrid(picker, { a, b });
         advance(1);
         letConversionsRun();
         return step;

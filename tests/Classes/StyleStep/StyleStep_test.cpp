@@ -36,7 +36,7 @@ protected:
     // A step pushed on the picker with these assets; the push settles.
     std::shared_ptr<RZChooseThemeController> push(const std::shared_ptr<RZQuickCreatePicker>& picker, std::vector<std::shared_ptr<ALAsset>> assets)
     {
-        auto step = picker->finishPickingAssets(std::move(assets));
+        auto step = pickInGrid(picker, assets);
         advance(1);
         return step;
     }
@@ -142,7 +142,7 @@ TEST_F(StyleStepTest, TheWheelEndsVisibleWhetherThePhotosComeBeforeOrAfterTheVie
     advance(1);
 
     // A large photo: the views come first, the wheel once its conversion ran.
-    auto late = picker->finishPickingAssets({ addPhoto(1280, 2272, "c.jpg") });
+    auto late = pickInGrid(picker, { addPhoto(1280, 2272, "c.jpg") });
     ASSERT_TRUE(late);
     EXPECT_TRUE(late->isViewLoaded());
     EXPECT_FALSE(late->allPhotosDone());
@@ -161,7 +161,7 @@ TEST_F(StyleStepTest, APoppedStepsConversionsAreCancelledAndTheNextStepCountsIts
     auto small = addPhoto(320, 240, "small.jpg");
     std::weak_ptr<RZChooseThemeController> first;
     {
-        auto step = picker->finishPickingAssets({ big1, big2, small });
+        auto step = pickInGrid(picker, { big1, big2, small });
         ASSERT_TRUE(step);
         first = step;
         EXPECT_EQ(step->writtenCount(), 1u);

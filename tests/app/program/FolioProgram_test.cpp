@@ -67,7 +67,7 @@ TEST_F(FolioProgramTest, HelpListsEveryOptionWithItsDefaultAndStartsNothing)
             EXPECT_NE(r.out.find(option), std::string::npos) << option;
         // Options with a value show it and their default on their line.
         for (const char* option : { "--screenshots=DIR", "--home=DIR", "--service-config=FILE", "--screen=WxH", "--scale=NUMBER",
-                 "--window-scale=NUMBER" }) {
+                 "--window-scale=NUMBER", "--photos=DIR", "--camera=FILE" }) {
             const size_t at = r.out.find(option);
             ASSERT_NE(at, std::string::npos) << option;
             const std::string line = r.out.substr(at, r.out.find('\n', at) - at);
@@ -139,6 +139,8 @@ TEST_F(FolioProgramTest, UnusableFolderOrServiceConfigurationExitsOneAndLeavesNo
         { { "--service-config=" + notObject }, "it is not a JSON object" },
         { { "--service-config=" + badAddress }, "\"main\" is not an http or https address" },
         { { "--service-config=" + badTimeout }, "\"timeout\" is not a positive number of seconds" },
+        { { "--photos=" + aFile }, "cannot use the photo folder " + aFile },
+        { { "--camera=" + aFile }, "cannot use the camera picture " + aFile + ": it is no picture" },
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.args.back());

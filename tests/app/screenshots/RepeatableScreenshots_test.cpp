@@ -17,12 +17,10 @@
 
 namespace {
 
-const std::vector<std::string> kShots = { "01-onboarding", "02-home", "03-sign-in", "04-profile", "05-photo-picker", "06-creating", "07-editor",
-    "08-page-menu", "09-add-menu", "10-layout-strip", "11-text-panel", "12-style-panel", "13-music-chooser", "14-music-search", "15-music-no-results",
-    "16-link-button-editor", "17-position-chooser", "18-signup-form-editor", "19-signup-button-chooser", "20-video-address-entry", "21-video-tip",
-    "24-elements-texts", "29-elements-map", "30-elements-video", "31-elements-signup", "32-elements-panorama", "screen-final" };
-// Not compared yet: 25 to 28, which show the demo work's multi-picture page (as the page or as a
-// neighbour); its strip of pictures is drawn a fraction of a pixel apart from run to run.
+const std::vector<std::string> kShots = { "01-onboarding", "02-home", "03-sign-in", "04-profile", "05-photo-picker", "06-album-list", "07-camera",
+    "08-style-step", "09-creating", "10-editor", "11-page-menu", "12-add-menu", "13-layout-strip", "14-text-panel", "15-style-panel",
+    "16-music-chooser", "17-music-search", "18-music-no-results", "19-link-button-editor", "20-position-chooser", "21-signup-form-editor",
+    "22-signup-button-chooser", "23-video-address-entry", "24-video-tip", "screen-final" };
 
 class RepeatableScreenshotsTest : public FolioTest {
 protected:

@@ -353,6 +353,34 @@ def main():
         png(os.path.join(ROOT, "previous_btn_right@2x.png"), w, h, render(w, h, [(g, (255, 255, 255, 255))]))
     jobs["previous_btn_right"] = next_arrow
 
+    def photo_picker():
+        # The photo picker: close cross, camera item, album check mark, the tick icons of the grid
+        # and the no-access picture.
+        ink = (61, 66, 69, 255)
+        white = (255, 255, 255, 255)
+        red = (254, 36, 84, 255)
+        png(os.path.join(ROOT, "cancel_muImage@2x.png"), 46, 46,
+            render(46, 46, [(thick_line(10, 10, 36, 36, 4), ink), (thick_line(36, 10, 10, 36, 4), ink)]))
+        body = [(rect(14, 22, 74, 62), white), (rect(32, 14, 56, 22), white), (circle(44, 42, 14), (250, 97, 67, 255)),
+                (circle(44, 42, 9), white), (circle(64, 29, 3), (250, 97, 67, 255))]
+        png(os.path.join(ROOT, "carema_btn@2x.png"), 88, 76, render(88, 76, body))
+        bundle = os.path.join(ROOT, "PicaAssetPickerController.bundle")
+        os.makedirs(bundle, exist_ok=True)
+        tick = any_of(thick_line(15, 28, 23, 36, 4.4), thick_line(23, 36, 39, 19, 4.4))
+        png(os.path.join(bundle, "picaAP_ico_photo_thumb_check@2x.png"), 54, 54,
+            render(54, 54, [(circle(27, 27, 24), white), (circle(27, 27, 21), red), (tick, white)]))
+        png(os.path.join(bundle, "picaAP_ico_photo_thumb_uncheck@2x.png"), 54, 54,
+            render(54, 54, [(ring(27, 27, 21, 24), (255, 255, 255, 235)), (circle(27, 27, 21), (0, 0, 0, 90))]))
+        mark = any_of(thick_line(4, 16, 14, 26, 4), thick_line(14, 26, 36, 4, 4))
+        png(os.path.join(bundle, "picaAP_ico_checkMark@2x.png"), 40, 30, render(40, 30, [(mark, red)]))
+        w, h = 477, 352
+        grey = (200, 203, 206, 255)
+        frame = [(rect(108, 60, 368, 250), grey), (rect(118, 70, 358, 240), (255, 255, 255, 255)),
+                 (polygon([(130, 228), (200, 140), (250, 200), (290, 160), (346, 228)]), grey), (circle(300, 110, 18), grey),
+                 (thick_line(90, 290, 386, 40, 10), (254, 36, 84, 255))]
+        png(os.path.join(ROOT, "nophoto@2x.png"), w, h, render(w, h, frame))
+    jobs["photo picker"] = photo_picker
+
     for k, f in jobs.items():
         if not only or k in only:
             f()
