@@ -961,6 +961,14 @@ int OrchidLocal::start(int port)
     m->server.Put(".*", reading);
     m->server.Delete(".*", handler);
     m->server.set_payload_max_length(64u << 20);
+    // A small receive buffer on every connection (inherited from the listening socket): a client
+    // can then send only a little ahead of what the stand-in has taken, so a throttled body read
+    // shows in the client's upload progress.
+    m->server.set_socket_options([](socket_t sock) {
+        httplib::default_socket_options(sock);
+        int bytes = 16 * 1024;
+        setsockopt(sock, SOL_SOCKET, SO_RCVBUF, &bytes, sizeof bytes);
+    });
     // Answers go out at once rather than waiting on the peer's delayed acknowledgement.
     m->server.set_tcp_nodelay(true);
     m->server.set_keep_alive_max_count(1000);

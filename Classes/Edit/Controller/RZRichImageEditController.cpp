@@ -4,7 +4,6 @@
 #include <Edit/Model/RZPublishMedias.h>
 #include <Foundation/Json.h>
 #include <Main/Category/UIView+Category.h>
-#include <Main/Category/UIView+GestureRecognizer.h>
 #include <Main/Controller/RZNavigationController.h>
 #include <Main/Controller/RZPlaceholderController.h>
 #include <Main/Other/RZHUDToast.h>
@@ -63,8 +62,16 @@ void RZRichImageEditController::viewDidLoad()
     grid->registerClassForCellWithReuseIdentifier<RZRichImageCell>(kCellID);
     grid->setContentInset(UIEdgeInsetsMake(44, 0, 0, 0));
     grid->setBackgroundColor(UIColor::whiteColor());
-    UIViewGestureRecognizer::addLongPressGestureRecognizerAddTarg(*grid, self<RZRichImageEditController>(),
-        &RZRichImageEditController::longPressGestureRecognized);
+    auto press = UILongPressGestureRecognizer::create(self<RZRichImageEditController>(), &RZRichImageEditController::longPressGestureRecognized);
+    press->setMinimumPressDuration(0.5);
+    press->setDelegate(std::static_pointer_cast<UIGestureRecognizerDelegate>(self<RZRichImageEditController>()));
+    grid->addGestureRecognizer(press);
+    m_press = press;
+}
+
+bool RZRichImageEditController::gestureRecognizerShouldRecognizeSimultaneouslyWithGestureRecognizer(UIGestureRecognizer& recognizer, UIGestureRecognizer&)
+{
+    return &recognizer == m_press.lock().get();
 }
 
 void RZRichImageEditController::viewWillAppear(bool animated)
@@ -91,7 +98,7 @@ void RZRichImageEditController::addNar()
 {
     // One bar for the screen's life: every appearance would otherwise stack another one.
     if (customNar) {
-        view()->bringSubviewToFront(customNar);
+        keepBarsInPlace();
         return;
     }
     auto bar = RZChooseModelNavBar::create();
@@ -111,6 +118,33 @@ void RZRichImageEditController::addNar()
     bar->setSelfTitle("增加或删除图片");
     customNar = bar;
     view()->addSubview(bar);
+    keepBarsInPlace();
+}
+
+void RZRichImageEditController::keepBarsInPlace()
+{
+    if (!isViewLoaded())
+        return;
+    // The view is the grid, so its subviews move with its content; they are put back where the
+    // screen shows them (otherwise the bar would lie over the first row's delete buttons).
+    auto grid = collectionView();
+    const double top = grid->contentOffset().y;
+    if (customNar) {
+        UIViewCategory::setY(*customNar, top);
+        grid->bringSubviewToFront(customNar);
+    }
+    if (m_longLabel) {
+        UIViewCategory::setY(*m_longLabel, top + UIScreen::mainScreen()->bounds().size.height - m_longLabel->frame().size.height - 10);
+        grid->bringSubviewToFront(m_longLabel);
+    }
+}
+
+void RZRichImageEditController::scrollViewDidScroll(UIScrollView&) { keepBarsInPlace(); }
+
+void RZRichImageEditController::viewDidLayoutSubviews()
+{
+    UICollectionViewController::viewDidLayoutSubviews();
+    keepBarsInPlace();
 }
 
 std::shared_ptr<UILabel> RZRichImageEditController::longLabel()
@@ -133,6 +167,7 @@ std::shared_ptr<UILabel> RZRichImageEditController::longLabel()
         UIViewCategory::setY(*label, screen.height - r.size.height - 10);
         view()->addSubview(label);
         m_longLabel = label;
+        keepBarsInPlace();
     }
     return m_longLabel;
 }
@@ -168,6 +203,8 @@ std::shared_ptr<UICollectionViewCell> RZRichImageEditController::cellForItemAtIn
 
 void RZRichImageEditController::didSelectItemAtIndexPath(UICollectionView& grid, const NSIndexPath& indexPath)
 {
+    // Each tap is a new ask, so no item stays selected.
+    grid.deselectItemAtIndexPath(indexPath, false);
     if (!m_ImageMedias || indexPath.item() < 0 || size_t(indexPath.item()) >= m_ImageMedias->size())
         return;
     if ((*m_ImageMedias)[size_t(indexPath.item())]->Type != 9)
@@ -221,7 +258,7 @@ void RZRichImageEditController::PicaAssetsPickerControllerDidFinish(const std::s
         p = addAt;
     // Never past the most pictures, whatever the picker hands back.
     const size_t room = size_t(std::max<int64_t>(0, kMostPictures - addAt));
-    std::vector<NSIndexPath> inserted;
+    auto grid = isViewLoaded() ? collectionView() : nullptr;
     for (size_t i = 0; i < paths.size() && i < room; ++i) {
         auto r = std::make_shared<RZPublishMedias>();
         r->Type = 2;
@@ -232,12 +269,9 @@ void RZRichImageEditController::PicaAssetsPickerControllerDidFinish(const std::s
         const size_t at = size_t(p) + i;
         m_ImageMedias->insert(m_ImageMedias->begin() + long(at), r);
         m_flags.insert(m_flags.begin() + long(std::min(at, m_flags.size())), "NO");
-        inserted.push_back(NSIndexPath::indexPathForItem(long(at), 0));
-    }
-    if (isViewLoaded()) {
-        auto grid = collectionView();
-        for (const auto& path : inserted)
-            grid->insertItemsAtIndexPaths({ path });
+        // The item's cell is configured at once, which starts the picture's upload.
+        if (grid)
+            grid->insertItemsAtIndexPaths({ NSIndexPath::indexPathForItem(long(at), 0) });
     }
     if (picker)
         picker->dismissViewControllerAnimated(true);

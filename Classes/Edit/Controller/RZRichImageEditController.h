@@ -10,6 +10,7 @@
 #include <Edit/Controller/RZRichImageVcDelegate.h>
 #include <Edit/View/OtherViews/RZRichImageCell.h>
 #include <UIKit/UICollectionViewController.h>
+#include <UIKit/UIGestureRecognizer.h>
 
 #include <cstdint>
 #include <memory>
@@ -24,7 +25,7 @@ class NSObject;
 class UILabel;
 class UILongPressGestureRecognizer;
 
-class RZRichImageEditController : public UICollectionViewController, public RZRichImageCellDelegate {
+class RZRichImageEditController : public UICollectionViewController, public RZRichImageCellDelegate, public UIGestureRecognizerDelegate {
 public:
     using MediaList = std::vector<std::shared_ptr<RZPublishMedias>>;
     static std::shared_ptr<RZRichImageEditController> create();
@@ -73,6 +74,13 @@ public:
     std::shared_ptr<UICollectionViewCell> cellForItemAtIndexPath(UICollectionView&, const NSIndexPath&) override;
     void didSelectItemAtIndexPath(UICollectionView&, const NSIndexPath&) override;
 
+    // The drag's long press works beside the grid's own recognisers.
+    bool gestureRecognizerShouldRecognizeSimultaneouslyWithGestureRecognizer(UIGestureRecognizer& recognizer, UIGestureRecognizer& other) override;
+
+    // The bar stays at the screen's top and the hint at its bottom while the grid scrolls.
+    void keepBarsInPlace();
+    void scrollViewDidScroll(UIScrollView&) override;
+    void viewDidLayoutSubviews() override;
     void viewDidLoad() override;
     void viewWillAppear(bool animated) override;
     void viewDidAppear(bool animated) override;
@@ -91,4 +99,5 @@ private:
     std::shared_ptr<UIView> m_snapshot;
     std::optional<NSIndexPath> m_sourceIndexPath;
     bool m_finishing = false;
+    std::weak_ptr<UILongPressGestureRecognizer> m_press;
 };

@@ -108,10 +108,11 @@ TEST(CropRules, APanFollowsLessTheFurtherThePictureIsFromTheCropCentre)
     a = Cropper::panFactors(CGRectMake(100, 0, 400, 400), crop);
     EXPECT_DOUBLE_EQ(a.x, 0.75);
     EXPECT_DOUBLE_EQ(a.y, 1);
-    // At the factor's distance the picture no longer follows.
-    a = Cropper::panFactors(CGRectMake(300, 100, 200, 200), crop);
-    EXPECT_DOUBLE_EQ(a.x, 0.5);
-    EXPECT_DOUBLE_EQ(Cropper::panFactors(CGRectMake(500, 100, 200, 200), crop).x, -0.5);
+    // The distance counts against the crop centre's own coordinate: 100 away of 200 follows half,
+    // 200 away no longer follows, and beyond it the picture moves against the finger.
+    EXPECT_DOUBLE_EQ(Cropper::panFactors(CGRectMake(200, 100, 200, 200), crop).x, 0.5);
+    EXPECT_DOUBLE_EQ(Cropper::panFactors(CGRectMake(300, 100, 200, 200), crop).x, 0);
+    EXPECT_DOUBLE_EQ(Cropper::panFactors(CGRectMake(500, 100, 200, 200), crop).x, -1);
     // A rectangle whose centre is at the screen's corner cannot damp: the picture stands still.
     EXPECT_DOUBLE_EQ(Cropper::panFactors(CGRectMake(0, 0, 10, 10), CGRectMake(0, 0, 0, 0)).x, 0);
 }
@@ -317,14 +318,15 @@ TEST_F(CropScreenTest, NormalModeDimsOutsideAndTintsOnlyTheStripsAroundTheGuide)
     EXPECT_TRUE(near(strip, 187, 88, 99, 4)) << std::hex << strip << " the tint over the picture in the upper strip";
     const uint32_t lower = screenPixel(CGPointMake(180, 436));
     EXPECT_TRUE(near(lower, 187, 88, 99, 4)) << std::hex << lower;
-    // Over the picture outside the rectangle: 30 % of it shows through the black at 0.7.
-    c->setCropFrame(CGRectMake(87.5, 258.5, 200, 150));
+    // A wide rectangle: the picture (200 x 150 by width) reaches above and below it, and 30 % of it
+    // shows through the black at 0.7 there.
+    c->setCropFrame(CGRectMake(87.5, 283.5, 200, 100));
     host->advance(0.1);
-    EXPECT_TRUE(near(screenPixel(CGPointMake(187.5, 250)), 38, 38, 38, 3)) << "dimmed picture above the rectangle";
+    EXPECT_TRUE(near(screenPixel(CGPointMake(187.5, 400)), 38, 38, 38, 3)) << "dimmed picture below the rectangle";
     // The relayout puts the tips half the upper strip above the guide.
     const CGRect g = c->realView->frame();
-    expectRect(g, 87.5, 258.5 + 150 * (1 - 416.0 / 504) / 2, 200, 150 * 416.0 / 504, "the guide moved");
-    EXPECT_NEAR(c->tipsImageView->frame().origin.y, g.origin.y - tips->size().height - (g.origin.y - 258.5) / 2, 1e-9);
+    expectRect(g, 87.5, 283.5 + 100 * (1 - 416.0 / 504) / 2, 200, 100 * 416.0 / 504, "the guide moved");
+    EXPECT_NEAR(c->tipsImageView->frame().origin.y, g.origin.y - tips->size().height - (g.origin.y - 283.5) / 2, 1e-9);
     // The dashed outline of the guide: red dashes on its top edge, 4 on and 4 off.
     auto shot = host->renderScreen();
     int red = 0, plain = 0;
@@ -344,7 +346,8 @@ TEST_F(CropScreenTest, ThumbnailModeShowsOnlyTheOutlineOverAClearRectangle)
     EXPECT_FALSE(c->ratioView->layer()->mask());
     EXPECT_TRUE(near(screenPixel(CGPointMake(187.5, 260)), 128, 128, 128, 3)) << "no tint at the top of the rectangle";
     EXPECT_TRUE(near(screenPixel(CGPointMake(187.5, 333.5)), 128, 128, 128, 3));
-    EXPECT_TRUE(near(screenPixel(CGPointMake(187.5, 240)), 38, 38, 38, 3)) << "dimmed outside";
+    EXPECT_TRUE(near(screenPixel(CGPointMake(95, 333.5)), 38, 38, 38, 3)) << "the picture dimmed beside the rectangle";
+    EXPECT_TRUE(near(screenPixel(CGPointMake(187.5, 240)), 0, 0, 0, 3)) << "black above it";
 }
 
 TEST_F(CropScreenTest, BothCallingOrdersGiveTheSameLayout)
@@ -360,9 +363,9 @@ TEST_F(CropScreenTest, BothCallingOrdersGiveTheSameLayout)
     b->setCropFrame(crop);
     a->view();
     b->view();
-    for (auto* c : { a.get(), b.get() }) {
-        expectRect(c->showImgView->frame(), 50 - (225.0 * 275 / 300 * 4 / 3 - 275) / 2, 150, 275 * 1, 300, "by width") ;
-    }
+    // 480 x 640 (0.75) in a 275 x 300 rectangle (0.917, wider than the picture): by width.
+    for (auto* c : { a.get(), b.get() })
+        expectRect(c->showImgView->frame(), 50, 150 + (300 - 366.6667) / 2, 275, 366.6667, "by width");
     EXPECT_TRUE(CGRectEqualToRect(a->showImgView->frame(), b->showImgView->frame()));
     EXPECT_TRUE(CGRectEqualToRect(a->realView->frame(), b->realView->frame()));
     EXPECT_TRUE(CGRectEqualToRect(a->ratioView->frame(), crop));

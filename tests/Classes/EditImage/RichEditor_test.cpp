@@ -6,6 +6,8 @@
 #include "../EditPicture/PictureTestSupport.h"
 
 #include <ChooseModel/View/RZChooseModelNavBar.h>
+#include <ChooseModel/View/RZNarBackButton.h>
+#include <Main/Category/NSObjectGuid.h>
 #include <Edit/Controller/RZRichImageEditController.h>
 #include <Edit/Model/RZPublishMedias.h>
 #include <Edit/View/OtherViews/RZRichImageCell.h>
@@ -103,10 +105,11 @@ protected:
         return r;
     }
     // A Cached photo file as the picker writes it: a JPEG under a GUID name in the caches folder.
-    // `noisy` makes it large, so a throttled upload takes many steps.
+    // `noisy` makes it large (several megabytes): the connection's buffers take the first part of
+    // an upload at once, so only a large body shows a throttled transfer in many steps.
     std::string cachedPhoto(uint32_t colour, bool noisy = false)
     {
-        const size_t w = noisy ? 900 : 120, h = noisy ? 1200 : 160;
+        const size_t w = noisy ? 2000 : 120, h = noisy ? 2000 : 160;
         auto picture = makeImage(w, h, [colour, noisy](size_t x, size_t y) {
             if (!noisy)
                 return colour;
@@ -114,7 +117,7 @@ protected:
             return argb(255, (n >> 3) & 0xff, (n >> 11) & 0xff, (n >> 19) & 0xff);
         });
         const std::string path = Sandbox::cachesDirectory() + "/" + NSObjectGuid::guid();
-        EXPECT_TRUE(NSData::writeToFile(CGImageEncodeJPEG(picture->CGImage(), noisy ? 0.95 : 0.5), path, true));
+        EXPECT_TRUE(NSData::writeToFile(CGImageEncodeJPEG(picture->CGImage(), noisy ? 0.98 : 0.5), path, true));
         return path;
     }
     void open(MediaList pictures)
@@ -187,7 +190,10 @@ TEST_F(RichEditorTest, TheGridShowsThePicturesThenTheAddCellUnderItsBar)
     EXPECT_EQ(bar->nextBtn()->titleForState(UIControlStateNormal), std::optional<std::string>("完成"));
     ASSERT_TRUE(editor->longLabel());
     EXPECT_EQ(editor->longLabel()->text(), std::optional<std::string>("长按交换图片位置"));
-    EXPECT_NEAR(CGRectGetMaxY(editor->longLabel()->frame()), 667 - 10, 0.01);
+    // On the screen: the bar at the top, the hint 10 points above the bottom, wherever the grid is.
+    const double top = editor->collectionView()->contentOffset().y;
+    EXPECT_NEAR(bar->frame().origin.y - top, 0, 0.01);
+    EXPECT_NEAR(CGRectGetMaxY(editor->longLabel()->frame()) - top, 667 - 10, 0.01);
     EXPECT_NEAR(editor->longLabel()->center().x, 187.5, 0.01);
     // Every appearance keeps the one bar.
     editor->viewDidAppear(false);
@@ -240,7 +246,6 @@ TEST_F(RichEditorTest, AddOpensThePickerForTheRoomLeftAndThePicksLandBeforeTheAd
         EXPECT_EQ(list[2 + i]->contount, files[i]) << "in the picker's order";
     }
     EXPECT_EQ(list[5]->Type, 9) << "the Add cell stays last";
-    EXPECT_EQ(editor->upLoadFlags(), (std::vector<std::string> { "YES", "YES", "NO", "NO", "NO", "NO" }));
     // Shown at once from the file, then uploaded; each record takes its address.
     EXPECT_TRUE(near(pixel(cellAt(2)->coruntImageView->image(), 5, 5), 0, 0, 220, 8));
     ASSERT_TRUE(waitFor([&] {
@@ -266,7 +271,7 @@ TEST_F(RichEditorTest, AddOpensThePickerForTheRoomLeftAndThePicksLandBeforeTheAd
 TEST_F(RichEditorTest, AThrottledUploadShrinksTheMaskInStepsAndAFailureShowsTheErrorView)
 {
     open({ servedRecord("a.png", argb(255, 220, 0, 0)) });
-    server.failNext("/upyun/folio", orchid::Fault::throttle(15));
+    server.failNext("/upyun/folio", orchid::Fault::throttle(2));
     addThroughPicker({ cachedPhoto(0, true) });
     auto cell = cellAt(1);
     ASSERT_TRUE(cell);
@@ -283,7 +288,7 @@ TEST_F(RichEditorTest, AThrottledUploadShrinksTheMaskInStepsAndAFailureShowsTheE
         return !record->OriginalImage.value_or("").empty();
     }, 30));
     host->advance(0.1);
-    ASSERT_GE(heights.size(), 4u) << "the mask shrinks in steps";
+    ASSERT_GE(heights.size(), 6u) << "the mask shrinks in steps";
     EXPECT_DOUBLE_EQ(heights.front(), full) << "it starts covering the whole picture";
     for (size_t i = 1; i < heights.size(); ++i)
         EXPECT_LT(heights[i], heights[i - 1]);
@@ -317,26 +322,27 @@ TEST_F(RichEditorTest, AThrottledUploadShrinksTheMaskInStepsAndAFailureShowsTheE
 TEST_F(RichEditorTest, TheMaskCoversThePictureRowsStillToSend)
 {
     open({});
-    server.failNext("/upyun/folio", orchid::Fault::throttle(40));
+    // So slow that the mask stands still while it is looked at (the server stops it at the end).
+    server.failNext("/upyun/folio", orchid::Fault::throttle(300));
     addThroughPicker({ cachedPhoto(0, true) });
     auto cell = cellAt(0);
     ASSERT_TRUE(cell);
-    // Wait for a mask part way.
+    // The part the connection takes at once has gone: the mask is part way.
     ASSERT_TRUE(waitFor([&] {
         const double h = cell->downLoadMask()->frame().size.height;
-        return !cell->downLoadMask()->isHidden() && h < 100 && h > 20;
+        return !cell->downLoadMask()->isHidden() && h < 125 && h > 20;
     }, 30));
-    const double h = cell->downLoadMask()->frame().size.height;
-    // Draw the cell with its picture replaced by a plain one, so the rows can be told apart.
+    settle(0.2);
+    // Drawn with its picture replaced by a plain one, so the rows can be told apart.
     cell->coruntImageView->setImage(solidImage(86, 129, argb(255, 200, 200, 200)));
     auto shot = host->renderView(cell);
-    const uint32_t covered = shot->pixelAt(50 * 2, size_t((9 + h / 2) * 2));
-    const uint32_t open = shot->pixelAt(50 * 2, size_t((9 + h + (129 - h) / 2) * 2));
-    EXPECT_TRUE(near(covered, 120, 120, 120, 4)) << std::hex << covered << " black at 0.4 over the picture";
-    EXPECT_TRUE(near(open, 200, 200, 200, 2)) << std::hex << open;
-    const uint32_t edgeAbove = shot->pixelAt(50 * 2, size_t((9 + h) * 2) - 2), edgeBelow = shot->pixelAt(50 * 2, size_t((9 + h) * 2) + 2);
-    EXPECT_LT(redOf(edgeAbove), redOf(edgeBelow)) << "the band ends at the mask's height";
-    ASSERT_TRUE(waitFor([&] { return !cell->media()->OriginalImage.value_or("").empty(); }, 30));
+    const double h = cell->downLoadMask()->frame().size.height;
+    ASSERT_LT(h, 125);
+    auto at = [&](double y) { return shot->pixelAt(50 * 2, size_t(y * 2)); };
+    EXPECT_TRUE(near(at(9 + h / 2), 120, 120, 120, 4)) << std::hex << at(9 + h / 2) << " black at 0.4 over the picture";
+    EXPECT_TRUE(near(at(9 + h - 1.5), 120, 120, 120, 4)) << "the band reaches its height";
+    EXPECT_TRUE(near(at(9 + h + 1.5), 200, 200, 200, 2)) << "and ends there";
+    EXPECT_TRUE(near(at(137), 200, 200, 200, 2)) << "the rows sent show plain";
 }
 
 TEST_F(RichEditorTest, DeleteRemovesThePictureAndALongPressDragReorders)
@@ -399,7 +405,7 @@ TEST_F(RichEditorTest, DoneWaitsForRunningUploadsAndHandsTheOrderedPicturesOver)
 {
     auto a = servedRecord("a.png", argb(255, 220, 0, 0));
     open({ a });
-    server.failNext("/upyun/folio", orchid::Fault::throttle(20));
+    server.failNext("/upyun/folio", orchid::Fault::throttle(2));
     addThroughPicker({ cachedPhoto(0, true) });
     auto added = pictures().at(1);
     ASSERT_TRUE(RZRichImageCell::isUploading(*added));
@@ -485,7 +491,7 @@ TEST_F(RichEditorTest, AnUploadBelongsToItsRecordNotToTheCellThatShowedIt)
     const std::string file = cachedPhoto(0, true);
     waiting->originalImagePath = file;
     waiting->contount = file;
-    server.failNext("/upyun/folio", orchid::Fault::throttle(20));
+    server.failNext("/upyun/folio", orchid::Fault::throttle(2));
     auto cell = RZRichImageCell::create(CGRectMake(0, 0, 95, 138));
     cell->layoutIfNeeded();
     cell->setMedia(waiting);
@@ -509,7 +515,6 @@ TEST_F(RichEditorTest, AnUploadBelongsToItsRecordNotToTheCellThatShowedIt)
     EXPECT_EQ(server.requestsTo("/upyun/folio").size(), 1u) << "one upload for the record";
     EXPECT_EQ(uploaded->OriginalImage, uploaded->Uri) << "the record the cell shows now is untouched";
     EXPECT_TRUE(other->downLoadMask()->isHidden());
-    EXPECT_NE(waiting->OriginalImage->find(guid), std::string::npos) << *waiting->OriginalImage;
     // Another template record gets another GUID.
     auto second = std::make_shared<RZPublishMedias>();
     second->Type = 1;

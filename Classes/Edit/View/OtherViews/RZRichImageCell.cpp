@@ -184,19 +184,36 @@ void RZRichImageCell::stupSubViews()
 void RZRichImageCell::layoutSubviews()
 {
     UICollectionViewCell::layoutSubviews();
+    placeSubviews();
+}
+
+CGRect RZRichImageCell::pictureFrame() const
+{
     const CGSize size = bounds().size;
-    const CGRect picture = CGRectMake(9, 9, size.width - 9, size.height - 9);
+    return CGRectMake(9, 9, std::max(0.0, size.width - 9), std::max(0.0, size.height - 9));
+}
+
+void RZRichImageCell::placeErrorLabel()
+{
+    // As wide as the picture, half its height, centred on it.
+    if (!m_errorLabel)
+        return;
+    const CGRect picture = pictureFrame();
+    const double w = picture.size.width, h = picture.size.height;
+    m_errorLabel->setFrame(CGRectMake(0, h / 2 - h / 4, w, h / 2));
+}
+
+void RZRichImageCell::placeSubviews()
+{
+    const CGRect picture = pictureFrame();
     coruntImageView->setFrame(picture);
     deleteBtn->setFrame(CGRectMake(0, 0, 22, 22));
     if (m_errorView)
         m_errorView->setFrame(picture);
+    placeErrorLabel();
     if (m_downLoadMask) {
-        // The mask keeps its top edge and its share of the picture's height.
         CGRect mask = picture;
-        double fraction = 0;
-        if (m_media)
-            fraction = uploadFraction(*m_media);
-        mask.size.height = maskHeight(picture.size.height, fraction);
+        mask.size.height = maskHeight(picture.size.height, m_media ? uploadFraction(*m_media) : 0);
         m_downLoadMask->setFrame(mask);
     }
 }
@@ -223,14 +240,13 @@ std::shared_ptr<UIView> RZRichImageCell::errorView()
         m_errorView->setHidden(true);
         m_errorView->setUserInteractionEnabled(false);
         auto label = UILabel::create(CGRectZero);
-        const double w = UIViewCategory::width(*coruntImageView), h = UIViewCategory::height(*coruntImageView);
-        label->setFrame(CGRectMake(0, h / 2 - h / 4, w, h / 2));
+        m_errorLabel = label;
+        placeErrorLabel();
         label->setText(std::string("上传出错,请检查网络"));
         label->setTextAlignment(NSTextAlignmentCenter);
         label->setNumberOfLines(0);
         label->setBackgroundColor(UIColor::clearColor());
         label->setTextColor(UIColor::colorWithRed(1, 1, 1, double(0.7f)));
-        label->setAutoresizingMask(UIViewAutoresizing(UIViewAutoresizingFlexibleWidth | UIViewAutoresizingFlexibleHeight));
         m_errorView->addSubview(label);
         contentView()->insertSubviewBelowSubview(m_errorView, deleteBtn);
     }
@@ -240,7 +256,7 @@ std::shared_ptr<UIView> RZRichImageCell::errorView()
 void RZRichImageCell::initialCell()
 {
     auto mask = downLoadMask();
-    UIViewCategory::setHeight(*mask, UIViewCategory::height(*coruntImageView));
+    mask->setFrame(pictureFrame());
     mask->setHidden(true);
     errorView()->setHidden(true);
 }
@@ -268,6 +284,8 @@ void RZRichImageCell::showPicture(const std::optional<std::string>& path)
 void RZRichImageCell::setMedia(const std::shared_ptr<RZPublishMedias>& r)
 {
     m_media = r;
+    // The grid may hand a record over before the cell's first layout pass.
+    placeSubviews();
     UIImageViewWebCache::cancelCurrentImageLoad(coruntImageView);
     coruntImageView->setImage(nullptr);
     initialCell();
@@ -305,14 +323,20 @@ void RZRichImageCell::uploadChanged(bool succeeded)
         return;
     auto mask = downLoadMask();
     if (auto upload = uploadOf(*m_media)) {
+        // Over the picture, its top edge kept, as high as what is still to send.
+        CGRect f = pictureFrame();
+        f.size.height = maskHeight(f.size.height, upload->fraction);
+        mask->setFrame(f);
         mask->setHidden(false);
-        UIViewCategory::setHeight(*mask, maskHeight(UIViewCategory::height(*coruntImageView), upload->fraction));
         errorView()->setHidden(true);
         return;
     }
     mask->setHidden(true);
     // A failed upload shows until the record is uploaded again (it keeps its path meanwhile).
-    errorView()->setHidden(!(hasFailed(*m_media) && nonEmpty(m_media->originalImagePath)));
+    auto error = errorView();
+    error->setFrame(pictureFrame());
+    placeErrorLabel();
+    error->setHidden(!(hasFailed(*m_media) && nonEmpty(m_media->originalImagePath)));
     if (succeeded)
         if (auto d = delegate.lock())
             d->richImageCellUpLoadCompleted(*this, true);

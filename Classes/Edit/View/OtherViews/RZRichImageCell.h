@@ -22,6 +22,7 @@ class RZRichImageCell;
 class UIButton;
 class UIImage;
 class UIImageView;
+class UILabel;
 
 class RZRichImageCellDelegate {
 public:
@@ -75,6 +76,10 @@ public:
 protected:
     explicit RZRichImageCell(CGRect frame);
     void stupSubViews();
+    void placeSubviews();
+    // Where the picture lies: 9 points in from the top and left, to the cell's edges.
+    CGRect pictureFrame() const;
+    void placeErrorLabel();
 
 private:
     void showPicture(const std::optional<std::string>& path);
@@ -82,4 +87,5 @@ private:
     std::shared_ptr<RZPublishMedias> m_media;
     std::shared_ptr<UIView> m_downLoadMask;
     std::shared_ptr<UIView> m_errorView;
+    std::shared_ptr<UILabel> m_errorLabel;
 };
