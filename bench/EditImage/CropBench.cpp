@@ -13,6 +13,7 @@
 #include <UIKit/UIColor.h>
 #include <UIKit/UIGraphics.h>
 #include <UIKit/UIImage.h>
+#include <UIKit/UIImageView.h>
 #include <UIKit/UINavigationController.h>
 #include <UIKit/UIWindow.h>
 
