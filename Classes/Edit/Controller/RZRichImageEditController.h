@@ -9,6 +9,7 @@
 // (with "上传出错,请检查网络"), to be tried again at the next opening.
 #include <Edit/Controller/RZRichImageVcDelegate.h>
 #include <Edit/View/OtherViews/RZRichImageCell.h>
+#include <Main/Controller/PicaAssetsPickerControllerDelegate.h>
 #include <UIKit/UICollectionViewController.h>
 #include <UIKit/UIGestureRecognizer.h>
 
@@ -25,7 +26,10 @@ class NSObject;
 class UILabel;
 class UILongPressGestureRecognizer;
 
-class RZRichImageEditController : public UICollectionViewController, public RZRichImageCellDelegate, public UIGestureRecognizerDelegate {
+class RZRichImageEditController : public UICollectionViewController,
+                                  public RZRichImageCellDelegate,
+                                  public UIGestureRecognizerDelegate,
+                                  public PicaAssetsPickerControllerDelegate {
 public:
     using MediaList = std::vector<std::shared_ptr<RZPublishMedias>>;
     static std::shared_ptr<RZRichImageEditController> create();
@@ -50,6 +54,10 @@ public:
         const std::shared_ptr<NSObject>& andDelegate, int64_t andIndex);
     // The picker's answer: the Cached photo files in its delivery order go in before the Add cell.
     void PicaAssetsPickerControllerDidFinish(const std::shared_ptr<UIViewController>& picker, int64_t index, const std::vector<std::string>& andImagePaths);
+    // The same from the photo picker: only the paths and the picker's `index` are read.
+    void PicaAssetsPickerControllerDidFinishWithAssets(const std::shared_ptr<class ::PicaAssetsPickerController>& picker,
+        const std::vector<std::shared_ptr<ALAsset>>& didFinishWithAssets, const std::vector<std::string>& andGuids,
+        const std::vector<std::string>& andImagePaths) override;
     void longPressGestureRecognized(UILongPressGestureRecognizer& recognizer);
     void addNar();
     std::shared_ptr<UILabel> longLabel();

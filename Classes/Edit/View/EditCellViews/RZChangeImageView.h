@@ -5,6 +5,7 @@
 // the picture. When a gesture ends the adjuster writes the framing into the element's media and
 // reports the media through the element's delegate. Every gesture also goes to its own delegate,
 // the element (or the multi-picture element around it).
+#include <Main/Controller/PicaAssetsPickerControllerDelegate.h>
 #include <UIKit/UIGestureRecognizer.h>
 #include <UIKit/UIImageView.h>
 
@@ -35,7 +36,7 @@ public:
     virtual void changImageEnd() {}
 };
 
-class RZChangeImageView : public UIImageView, public UIGestureRecognizerDelegate {
+class RZChangeImageView : public UIImageView, public UIGestureRecognizerDelegate, public PicaAssetsPickerControllerDelegate {
 public:
     static std::shared_ptr<RZChangeImageView> initWithFrame(CGRect frame = CGRectZero);
 
@@ -67,6 +68,10 @@ public:
     void PicaAssetsPickerControllerDidFinishWithImagePaths(const std::vector<std::string>& andImagePaths);
     // The same from the picker itself, which is then dismissed.
     void PicaAssetsPickerControllerDidFinish(const std::shared_ptr<UIViewController>& picker, const std::vector<std::string>& andImagePaths);
+    // The photo picker's finish (one photo, mode 1).
+    void PicaAssetsPickerControllerDidFinishWithAssets(const std::shared_ptr<class ::PicaAssetsPickerController>& picker,
+        const std::vector<std::shared_ptr<ALAsset>>& didFinishWithAssets, const std::vector<std::string>& andGuids,
+        const std::vector<std::string>& andImagePaths) override;
 
     // Puts a picture into a picture view at its own size, keeping the view's centre.
     static void showPicture(UIImageView& view, const std::shared_ptr<UIImage>& picture);
