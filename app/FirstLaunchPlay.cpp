@@ -27,6 +27,7 @@
 #include <Main/Controller/RZTabBarController.h>
 #include <Main/Other/RZQuickCreate.h>
 #include <Main/Tools/RZNetWorkTool.h>
+#include <Main/Tools/RZUploadProvider.h>
 #include <Main/Tools/RZUserInfoModel.h>
 #include <Network/HTTPClient.h>
 #include <QuartzCore/CAAnimation.h>
@@ -315,7 +316,9 @@ void playCropAndRichPictures(Player& play, RZFolioEditController& editor, orchid
         play.fail("the crop screen did not open");
         return;
     }
-    play.waitFor([&] { return !cropper->isRedrawing(); }, 10);
+    // The redraw of the large photo runs on the screen's own queue, in real time.
+    if (!play.waitForAnswer([&] { return !cropper->isRedrawing(); }))
+        play.fail("the crop screen's redraw did not finish");
     play.shoot("crop-screen");
     picker->dismissViewControllerAnimated(true);
     play.settle(0.5);
@@ -332,7 +335,7 @@ void playCropAndRichPictures(Player& play, RZFolioEditController& editor, orchid
             pictures.push_back(r);
         }
     editor.precentRichImageEditerVcFromView(nullptr, pictures);
-    auto rich = std::dynamic_pointer_cast<RZRichImageEditController>(editor.presentedViewController());
+    auto rich = std::dynamic_pointer_cast<RZRichImageEditController>(editor.presentedScreenNow());
     if (!rich) {
         play.fail("the multi-picture editor did not open");
         return;
@@ -350,6 +353,7 @@ void playCropAndRichPictures(Player& play, RZFolioEditController& editor, orchid
     if (service) {
         // The uploads wait for their grant while the screen is shot, then go slowly.
         service->setUploadProvider("upyun");
+        RZUploadProvider::invalidate();
         service->failNext("/Upload/Provider", orchid::Fault::delay(kCreationHold));
         service->failNext("/upyun/folio", orchid::Fault::throttle(20), 3);
     }

@@ -2,7 +2,6 @@
 
 #include <ChooseModel/View/RZChooseModelNavBar.h>
 #include <Edit/Model/RZPublishMedias.h>
-#include <Edit/MutableImagePicker/PicaAssetsPickerController.h>
 #include <Foundation/Json.h>
 #include <Main/Category/UIView+Category.h>
 #include <Main/Controller/RZNavigationController.h>
@@ -276,13 +275,6 @@ void RZRichImageEditController::PicaAssetsPickerControllerDidFinish(const std::s
     }
     if (picker)
         picker->dismissViewControllerAnimated(true);
-}
-
-void RZRichImageEditController::PicaAssetsPickerControllerDidFinishWithAssets(const std::shared_ptr<class ::PicaAssetsPickerController>& picker,
-    const std::vector<std::shared_ptr<ALAsset>>&, const std::vector<std::string>&, const std::vector<std::string>& andImagePaths)
-{
-    if (picker)
-        PicaAssetsPickerControllerDidFinish(picker, picker->index, andImagePaths);
 }
 
 void RZRichImageEditController::richImageCellDeleteCellAtIndax(RZRichImageCell& cell, int64_t)

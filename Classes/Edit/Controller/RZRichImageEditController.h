@@ -54,10 +54,6 @@ public:
         const std::shared_ptr<NSObject>& andDelegate, int64_t andIndex);
     // The picker's answer: the Cached photo files in its delivery order go in before the Add cell.
     void PicaAssetsPickerControllerDidFinish(const std::shared_ptr<UIViewController>& picker, int64_t index, const std::vector<std::string>& andImagePaths);
-    // The same from the photo picker: only the paths and the picker's `index` are read.
-    void PicaAssetsPickerControllerDidFinishWithAssets(const std::shared_ptr<class ::PicaAssetsPickerController>& picker,
-        const std::vector<std::shared_ptr<ALAsset>>& didFinishWithAssets, const std::vector<std::string>& andGuids,
-        const std::vector<std::string>& andImagePaths) override;
     void longPressGestureRecognized(UILongPressGestureRecognizer& recognizer);
     void addNar();
     std::shared_ptr<UILabel> longLabel();

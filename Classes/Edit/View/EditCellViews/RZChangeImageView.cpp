@@ -1,7 +1,6 @@
 #include <Edit/View/EditCellViews/RZChangeImageView.h>
 
 #include <Edit/View/EditCellViews/RZEditImageView.h>
-#include <Edit/MutableImagePicker/PicaAssetsPickerController.h>
 #include <Edit/View/OtherViews/RZLocalPicture.h>
 #include <Main/Category/UIView+Category.h>
 #include <UIKit/UIColor.h>
@@ -253,10 +252,4 @@ void RZChangeImageView::PicaAssetsPickerControllerDidFinish(const std::shared_pt
     PicaAssetsPickerControllerDidFinishWithImagePaths(andImagePaths);
     if (picker)
         picker->dismissViewControllerAnimated(true);
-}
-
-void RZChangeImageView::PicaAssetsPickerControllerDidFinishWithAssets(const std::shared_ptr<class ::PicaAssetsPickerController>& picker,
-    const std::vector<std::shared_ptr<ALAsset>>&, const std::vector<std::string>&, const std::vector<std::string>& andImagePaths)
-{
-    PicaAssetsPickerControllerDidFinish(picker, andImagePaths);
 }

@@ -68,10 +68,6 @@ public:
     void PicaAssetsPickerControllerDidFinishWithImagePaths(const std::vector<std::string>& andImagePaths);
     // The same from the picker itself, which is then dismissed.
     void PicaAssetsPickerControllerDidFinish(const std::shared_ptr<UIViewController>& picker, const std::vector<std::string>& andImagePaths);
-    // The photo picker's finish (one photo, mode 1).
-    void PicaAssetsPickerControllerDidFinishWithAssets(const std::shared_ptr<class ::PicaAssetsPickerController>& picker,
-        const std::vector<std::shared_ptr<ALAsset>>& didFinishWithAssets, const std::vector<std::string>& andGuids,
-        const std::vector<std::string>& andImagePaths) override;
 
     // Puts a picture into a picture view at its own size, keeping the view's centre.
     static void showPicture(UIImageView& view, const std::shared_ptr<UIImage>& picture);
