@@ -11,6 +11,15 @@
 #include <Host/HeadlessHost.h>
 #include <Edit/Controller/RZChooseThemeController.h>
 #include <Edit/Controller/RZFolioEditController.h>
+#include <Edit/Controller/RZImageCropperViewController.h>
+#include <Edit/Controller/RZRichImageEditController.h>
+#include <Edit/View/OtherViews/RZRichImageCell.h>
+#include <Main/Category/NSObjectGuid.h>
+#include <Main/Category/UIImage+Category.h>
+#include <UIKit/UICollectionView.h>
+#include <UIKit/UIImage.h>
+#include <UIKit/UIImagePickerController.h>
+#include <UIKit/UIScreen.h>
 #include <Edit/Model/RZPublishModel.h>
 #include <Edit/Model/RZPublishPageModel.h>
 #include <Edit/View/EditCellViews/RZEditBasicView.h>
@@ -43,6 +52,7 @@
 #include <Main/Tools/RZNetWorkTool.h>
 #include <Main/Tools/RZServiceConfig.h>
 #include <Main/Tools/RZSqliteTool.h>
+#include <Main/Tools/RZUploadProvider.h>
 #include <Main/Tools/RZUserInfoModel.h>
 #include <MainSetting/Controller/RZBGMSettingController.h>
 #include <MainSetting/View/RZBGMTipsView.h>
@@ -408,6 +418,134 @@ void playDemoWork(Player& play, RZTabBarController& tabBar)
             play.settle(2);
         }
     }
+}
+
+// The photo library's largest photo, upright.
+std::shared_ptr<UIImage> largestLibraryPhoto()
+{
+    std::shared_ptr<UIImage> best;
+    std::error_code ec;
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(UIImagePickerController::photoLibraryPath(), ec)) {
+        if (!entry.is_regular_file(ec))
+            continue;
+        auto picture = UIImage::imageWithContentsOfFile(entry.path().string());
+        if (!picture)
+            continue;
+        const CGSize s = picture->size();
+        // A landscape photo, as a camera takes them.
+        if (s.width > s.height && s.width < s.height * 2 && (!best || s.width * s.height > best->size().width * best->size().height))
+            best = picture;
+    }
+    return best ? UIImageCategory::fixOrientation(best) : nullptr;
+}
+
+// Cached photo files as the photo picker writes them (the picture covering 640 x 1136, never
+// enlarged, JPEG 0.5 under a GUID name in the caches folder), from the library's photos.
+std::vector<std::string> cachedLibraryPhotos(size_t count)
+{
+    std::vector<std::string> out;
+    std::error_code ec;
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(UIImagePickerController::photoLibraryPath(), ec)) {
+        if (out.size() >= count)
+            break;
+        auto picture = entry.is_regular_file(ec) ? UIImage::imageWithContentsOfFile(entry.path().string()) : nullptr;
+        if (!picture)
+            continue;
+        picture = UIImageCategory::fixOrientation(picture);
+        const CGSize s = picture->size();
+        const double k = std::min(1.0, std::max(640 / s.width, 1136 / s.height));
+        if (k < 1)
+            picture = UIImageCategory::scaledToSize(*picture, CGSizeMake(s.width * k, s.height * k));
+        auto jpeg = UIImageJPEGRepresentation(picture, 0.5);
+        const std::string path = Sandbox::cachesDirectory() + "/" + NSObjectGuid::guid();
+        if (jpeg && NSData::writeToFile(*jpeg, path, true))
+            out.push_back(path);
+    }
+    return out;
+}
+
+// The crop screen over a picture of the page (a large photo, redrawn under "处理中..."), and the
+// multi-picture editor with pictures added through its picker while their uploads are held back.
+void playCropAndRichPictures(Player& play, RZFolioEditController& editor, orchid::OrchidLocal* service)
+{
+    auto& host = play.host();
+    const int64_t page = editor.flowView ? editor.flowView->currentItemIndex() : 0;
+    auto canvas = editor.canvasAt(page);
+    std::shared_ptr<RZEditBasicView> element = canvas && !canvas->imageItems.empty() ? canvas->imageItems[0] : nullptr;
+    auto photo = largestLibraryPhoto();
+    if (!element || !photo) {
+        play.fail("no picture element or library photo for the crop screen");
+        return;
+    }
+    editor.precentImagePickerVcFromView(element);
+    play.settle(0.5);
+    const CGSize screen = UIScreen::mainScreen()->bounds().size;
+    const CGSize size = element->bounds().size;
+    editor.precentImageCroperVcFromView(element, CGRectMake((screen.width - size.width) / 2, (screen.height - size.height) / 2, size.width, size.height), photo);
+    auto picker = std::dynamic_pointer_cast<UINavigationController>(editor.imagePicker.lock());
+    auto cropper = picker ? std::dynamic_pointer_cast<RZImageCropperViewController>(picker->topViewController()) : nullptr;
+    if (!cropper) {
+        play.fail("the crop screen did not open");
+        return;
+    }
+    // The redraw of the large photo runs on the screen's own queue, in real time.
+    if (!play.waitForAnswer([&] { return !cropper->isRedrawing(); }))
+        play.fail("the crop screen's redraw did not finish");
+    play.shoot("crop-screen");
+    picker->dismissViewControllerAnimated(true);
+    play.settle(0.5);
+
+    // The multi-picture editor on two of the work's pictures; three more through its picker.
+    RZRichImageEditController::MediaList pictures;
+    for (const auto& m : canvas->medias())
+        if (m && m->Uri && !m->Uri->empty() && pictures.size() < 2) {
+            auto r = std::make_shared<RZPublishMedias>();
+            r->Category = 2;
+            r->Type = 1;
+            r->Uri = m->Uri;
+            r->OriginalImage = m->Uri;
+            pictures.push_back(r);
+        }
+    editor.precentRichImageEditerVcFromView(nullptr, pictures);
+    auto rich = std::dynamic_pointer_cast<RZRichImageEditController>(editor.presentedScreenNow());
+    if (!rich) {
+        play.fail("the multi-picture editor did not open");
+        return;
+    }
+    play.settle(0.5);
+    auto add = rich->collectionView()->cellForItemAtIndexPath(NSIndexPath::indexPathForItem(long(rich->ImageMedias()->size()) - 1, 0));
+    host.tap(add);
+    play.settle(0.5);
+    auto photos = play.front();
+    auto files = cachedLibraryPhotos(3);
+    if (!photos || photos->screenName() != "PicaAssetsPickerController" || files.empty()) {
+        play.fail("the multi-picture editor's picker did not open");
+        return;
+    }
+    if (service) {
+        // The uploads wait for their grant while the screen is shot, then go slowly.
+        service->setUploadProvider("upyun");
+        RZUploadProvider::invalidate();
+        service->failNext("/Upload/Provider", orchid::Fault::delay(kCreationHold));
+        service->failNext("/upyun/folio", orchid::Fault::throttle(20), 3);
+    }
+    Json paths = Json::array();
+    for (const auto& f : files)
+        paths.push_back(f);
+    photos->answer(Json { { "imagePaths", paths } });
+    play.shoot("multi-picture-editor", 1.0, false);
+    std::vector<std::shared_ptr<RZPublishMedias>> added;
+    for (const auto& r : *rich->ImageMedias())
+        if (r->Type == 2)
+            added.push_back(r);
+    play.waitForAnswer([&] {
+        for (const auto& r : added)
+            if (RZRichImageCell::isUploading(*r))
+                return false;
+        return true;
+    });
+    rich->cancel();
+    play.settle(0.5);
 }
 
 // The demo work "元素一览" in the editor: its link button's editor and position chooser, its video's
@@ -777,6 +915,8 @@ int run(const HostLaunch& launch, const std::function<void()>& launchApp, const 
         playSignUpScreens(play, localService, tabBar->navigationController());
         if (editor)
             playSorterAndChooser(play, *editor);
+        if (editor)
+            playCropAndRichPictures(play, *editor, localService);
         playDemoWork(play, *tabBar);
     }
     play.settle(1);

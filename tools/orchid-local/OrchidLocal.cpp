@@ -503,6 +503,33 @@ bool OrchidLocal::Impl::waitOrStop(int ms)
     return !stopWake.wait_for(lock, std::chrono::milliseconds(ms), [this] { return stopping.load(); });
 }
 
+std::optional<int> OrchidLocal::Impl::throttleFor(const std::string& path)
+{
+    const size_t slash = path.find('/', 1);
+    const std::string route = slash == std::string::npos ? "/" : path.substr(slash);
+    std::lock_guard lock(mutex);
+    for (const auto& rule : faults)
+        if (endsWithIgnoringCase(route, rule.route) || endsWithIgnoringCase(path, rule.route))
+            return rule.skip == 0 && rule.fault.kind == Fault::Kind::Throttle ? std::optional<int>(rule.fault.value) : std::nullopt;
+    return std::nullopt;
+}
+
+void OrchidLocal::Impl::readThenHandle(const httplib::Request& req, httplib::Response& res, const httplib::ContentReader& reader)
+{
+    const std::optional<int> pause = throttleFor(req.path);
+    std::string body;
+    bool stopped = false;
+    reader([&](const char* data, size_t length) {
+        body.append(data, length);
+        // The connection's buffers fill, so the client sends the rest only as it is taken.
+        if (pause && !stopped)
+            stopped = !waitOrStop(*pause);
+        return true;
+    });
+    const_cast<httplib::Request&>(req).body = std::move(body); // the server's own request
+    handle(req, res);
+}
+
 std::optional<Fault> OrchidLocal::Impl::takeFault(const SeenRequest& r)
 {
     std::lock_guard lock(mutex);
@@ -925,11 +952,23 @@ int OrchidLocal::start(int port)
         }
         return httplib::Server::HandlerResponse::Unhandled;
     });
+    auto reading = [this](const httplib::Request& req, httplib::Response& res, const httplib::ContentReader& reader) { m->readThenHandle(req, res, reader); };
     m->server.Get(".*", handler);
     m->server.Post(".*", handler);
     m->server.Put(".*", handler);
+    // Bodies are taken through a reader first, so a throttle can pace them.
+    m->server.Post(".*", reading);
+    m->server.Put(".*", reading);
     m->server.Delete(".*", handler);
     m->server.set_payload_max_length(64u << 20);
+    // A small receive buffer on every connection (inherited from the listening socket): a client
+    // can then send only a little ahead of what the stand-in has taken, so a throttled body read
+    // shows in the client's upload progress.
+    m->server.set_socket_options([](socket_t sock) {
+        httplib::default_socket_options(sock);
+        int bytes = 16 * 1024;
+        setsockopt(sock, SOL_SOCKET, SO_RCVBUF, &bytes, sizeof bytes);
+    });
     // Answers go out at once rather than waiting on the peer's delayed acknowledgement.
     m->server.set_tcp_nodelay(true);
     m->server.set_keep_alive_max_count(1000);

@@ -36,6 +36,8 @@ struct Fault {
         Stall,        // the headers and a third of the answer, then silence for `value` milliseconds
                       // (or until the server stops), then the connection closes
         Reset,        // the connection is reset before any byte of the answer is sent
+        Throttle,     // the request's body is taken 4 KB at a time, `value` milliseconds apart, then
+                      // answered normally (an upload's progress moves in steps)
     };
     Kind kind = Kind::AnswerCode;
     int value = 0;
@@ -54,6 +56,7 @@ struct Fault {
     static Fault drip(int msBetweenPieces) { return { Kind::Drip, msBetweenPieces, {} }; }
     static Fault stall(int ms) { return { Kind::Stall, ms, {} }; }
     static Fault reset() { return { Kind::Reset, 0, {} }; }
+    static Fault throttle(int msBetweenPieces) { return { Kind::Throttle, msBetweenPieces, {} }; }
 };
 
 // One request as the server saw it.

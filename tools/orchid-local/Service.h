@@ -164,6 +164,10 @@ struct OrchidLocal::Impl {
 
     // The request pipeline.
     void handle(const httplib::Request& req, httplib::Response& res);
+    // Takes a POST or PUT body from the connection (slowly while a throttle is armed for its
+    // route), then handles the request.
+    void readThenHandle(const httplib::Request& req, httplib::Response& res, const httplib::ContentReader& reader);
+    std::optional<int> throttleFor(const std::string& path);
     std::optional<Fault> takeFault(const SeenRequest& r);
     bool waitOrStop(int ms);
     Answer dispatch(SeenRequest& r, const Json& params);

@@ -4,6 +4,8 @@
 
 #include <ChooseModel/Model/RZModelLayout.h>
 #include <Edit/Controller/RZImageCropperDelegate.h>
+#include <Edit/Controller/RZImageCropperViewController.h>
+#include <Edit/Controller/RZRichImageEditController.h>
 #include <Edit/Controller/RZPictureEditing.h>
 #include <Edit/Model/RZPublishModel.h>
 #include <Edit/View/EditCellViews/RZDesignScale.h>
@@ -1438,37 +1440,26 @@ void RZFolioEditController::precentImageCroperVcFromView(const std::shared_ptr<U
     auto picker = std::dynamic_pointer_cast<UINavigationController>(imagePicker.lock());
     if (!picker)
         return;
-    auto cropper = RZPlaceholderController::create("RZImageCropperViewController", "裁剪",
-        Json { { "cropFrame", NSStringFromCGRect(andRect) } });
-    std::weak_ptr<RZImageCropperDelegate> weakDelegate = std::dynamic_pointer_cast<RZImageCropperDelegate>(view);
-    std::weak_ptr<RZPlaceholderController> weakCropper = cropper;
-    // {"finished": true}: the picture under the frame; anything else: a cancel.
-    cropper->answerBlock = [weakDelegate, weakCropper, andImage](const Json& answer) {
-        auto d = weakDelegate.lock();
-        auto c = weakCropper.lock();
-        if (!d || !c)
-            return;
-        if (JSON::flag(answer, "finished").value_or(false))
-            d->imageCropper(*c, andImage);
-        else
-            d->imageCropperDidCancel(*c);
-    };
-    cropper->leaveBlock = [weakDelegate, weakCropper] {
-        if (auto d = weakDelegate.lock(); d && weakCropper.lock())
-            d->imageCropperDidCancel(*weakCropper.lock());
-    };
+    // A new crop screen for each crop, pushed onto the picker; the element closes it.
+    auto cropper = RZImageCropperViewController::imageCropper();
+    cropper->setIsThumbImage(false);
+    cropper->setDelegate(std::dynamic_pointer_cast<RZImageCropperDelegate>(view));
+    cropper->setCropFrame(andRect);
+    cropper->setOriginalImage(andImage);
+    cropper->setCropFrame(andRect);
     picker->pushViewController(cropper, true);
 }
 
-void RZFolioEditController::precentRichImageEditerVcFromView(const std::shared_ptr<RZEditBasicView>&, const MediaList& andMedias)
+void RZFolioEditController::precentRichImageEditerVcFromView(const std::shared_ptr<RZEditBasicView>& view, const MediaList& andMedias)
 {
+    auto editor = RZRichImageEditController::create();
+    editor->delagate.reset();
+    editor->delagate = std::dynamic_pointer_cast<RZRichImageVcDelegate>(view);
     if (presentedScreenNow())
         return;
-    Json items = Json::array();
-    for (const auto& m : andMedias)
-        if (m)
-            items.push_back(NSObjectDictAndModel::toDictionary(*m));
-    presentPlaceholder("RZRichImageEditController", "多图编辑", Json { { "ImageMedias", items } }, true);
+    presentViewController(editor, true);
+    // A new list of the element's own records: the editor changes the list, never the records.
+    editor->setImageMedias(std::make_shared<MediaList>(andMedias));
 }
 
 void RZFolioEditController::precentVC(const std::shared_ptr<UIViewController>& vc)

@@ -1,12 +1,12 @@
 // The replaceable picture element on a stored work's page: the first content only, the "apply"
-// badge, the picker and the crop screen asked through the canvas (answered here as the editor's
-// placeholders would be), the upload of the cropped picture with its address committed and synced,
-// and a failure that only shows the error.
+// badge, the picker and the crop screen asked through the canvas (the element hears a real crop
+// screen's answer), the upload of the cropped picture with its address committed and synced, and a
+// failure that only shows the error.
 #include "PictureTestSupport.h"
 
+#include <Edit/Controller/RZImageCropperViewController.h>
 #include <Edit/View/EditCellViews/RZEditApplyImageView.h>
 #include <Main/Category/UIImage+Category.h>
-#include <Main/Controller/RZPlaceholderController.h>
 #include <UIKit/UIButton.h>
 #include <UIKit/UIImagePickerController.h>
 #include <UIKit/UIImageView.h>
@@ -117,7 +117,7 @@ TEST_F(ApplyPictureTest, BadgePickerCropAndUploadCommitTheAddress)
     EXPECT_EQ(screens->cropImage->size().height, 80);
 
     // The crop screen's answer is shown at once and uploaded as it is.
-    auto cropper = RZPlaceholderController::create("RZImageCropperViewController", "裁剪");
+    auto cropper = RZImageCropperViewController::imageCropper();
     auto cropped = solidImage(64, 48, argb(255, 0, 0, 220));
     const size_t savesBefore = screens->count("save");
     e->imageCropper(*cropper, cropped);
@@ -147,7 +147,7 @@ TEST_F(ApplyPictureTest, AFailedUploadOnlyShowsTheErrorAndATapOnlyHidesIt)
     ASSERT_TRUE(openPage(Json::array({ applyMedia({ { "Uri", before } }) })));
     auto e = applyAt(0);
     server.failNext("/upyun/folio", orchid::Fault::status(500));
-    auto cropper = RZPlaceholderController::create("RZImageCropperViewController", "裁剪");
+    auto cropper = RZImageCropperViewController::imageCropper();
     e->imageCropper(*cropper, solidImage(64, 48, argb(255, 0, 0, 220)));
     ASSERT_TRUE(waitFor([&] { return e->hasErrorView() && !e->errorView()->isHidden(); }));
     EXPECT_EQ(e->media()->Uri, before);

@@ -1,6 +1,7 @@
 #include <Edit/View/EditCellViews/RZChangeImageView.h>
 
 #include <Edit/View/EditCellViews/RZEditImageView.h>
+#include <Edit/View/OtherViews/RZLocalPicture.h>
 #include <Main/Category/UIView+Category.h>
 #include <UIKit/UIColor.h>
 #include <UIKit/UIImage.h>
@@ -9,6 +10,7 @@
 #include <UIKit/UIPinchGestureRecognizer.h>
 #include <UIKit/UIRotationGestureRecognizer.h>
 #include <UIKit/UITapGestureRecognizer.h>
+#include <UIKit/UIViewController.h>
 #include <WebImage/UIImageViewWebCache.h>
 
 RZChangeImageView::RZChangeImageView(CGRect frame)
@@ -225,6 +227,8 @@ void RZChangeImageView::PicaAssetsPickerControllerDidFinishWithImagePaths(const 
         return;
     const std::string p = andImagePaths.front();
     show();
+    pinch = 1;
+    as = 0;
     auto e = element();
     if (e) {
         // The media is the element's before the element starts on the new picture, so the commit
@@ -237,8 +241,15 @@ void RZChangeImageView::PicaAssetsPickerControllerDidFinishWithImagePaths(const 
         e->setContount(p);
     }
     handOver();
-    if (auto picture = RZEditImageView::readLocalPicture(p))
+    if (auto picture = RZLocalPicture::read(p))
         showPicture(*showImgView, picture);
     if (auto d = delegate.lock())
         d->changImageEnd();
+}
+
+void RZChangeImageView::PicaAssetsPickerControllerDidFinish(const std::shared_ptr<UIViewController>& picker, const std::vector<std::string>& andImagePaths)
+{
+    PicaAssetsPickerControllerDidFinishWithImagePaths(andImagePaths);
+    if (picker)
+        picker->dismissViewControllerAnimated(true);
 }

@@ -5,6 +5,7 @@
 // the picture. When a gesture ends the adjuster writes the framing into the element's media and
 // reports the media through the element's delegate. Every gesture also goes to its own delegate,
 // the element (or the multi-picture element around it).
+#include <Main/Controller/PicaAssetsPickerControllerDelegate.h>
 #include <UIKit/UIGestureRecognizer.h>
 #include <UIKit/UIImageView.h>
 
@@ -15,6 +16,7 @@
 class RZChangeImageView;
 class RZEditImageView;
 class UIImage;
+class UIViewController;
 class UILongPressGestureRecognizer;
 class UIPanGestureRecognizer;
 class UIPinchGestureRecognizer;
@@ -34,7 +36,7 @@ public:
     virtual void changImageEnd() {}
 };
 
-class RZChangeImageView : public UIImageView, public UIGestureRecognizerDelegate {
+class RZChangeImageView : public UIImageView, public UIGestureRecognizerDelegate, public PicaAssetsPickerControllerDelegate {
 public:
     static std::shared_ptr<RZChangeImageView> initWithFrame(CGRect frame = CGRectZero);
 
@@ -60,8 +62,12 @@ public:
     void rotationView(UIRotationGestureRecognizer& g);
     void panView(UIPanGestureRecognizer& g);
 
-    // The photo picker's answer (change photo): only the first path is used.
+    // The photo picker's answer (change photo): only the first path is used. The new picture starts
+    // afresh: the zoom and the turn the gestures accumulate go back to 1 and 0, so the next gesture
+    // does not store the old picture's framing in the media.
     void PicaAssetsPickerControllerDidFinishWithImagePaths(const std::vector<std::string>& andImagePaths);
+    // The same from the picker itself, which is then dismissed.
+    void PicaAssetsPickerControllerDidFinish(const std::shared_ptr<UIViewController>& picker, const std::vector<std::string>& andImagePaths);
 
     // Puts a picture into a picture view at its own size, keeping the view's centre.
     static void showPicture(UIImageView& view, const std::shared_ptr<UIImage>& picture);

@@ -3,6 +3,7 @@
 // MediaItems, that the user cannot swipe. The canvas's two arrow buttons step through it by the
 // element's own arrow actions; each picture is framed like a picture element; the "addPage" button
 // opens the multi-picture editor, whose answer replaces the items and is committed into the page.
+#include <Edit/Controller/RZRichImageVcDelegate.h>
 #include <Edit/View/EditCellViews/RZChangeImageView.h>
 #include <Edit/View/EditCellViews/RZEditBasicView.h>
 #include <UIKit/UICollectionView.h>
@@ -17,6 +18,7 @@ class UIViewController;
 
 class RZEditRichImageView : public RZEditBasicView,
                             public RZChangeImageViewDelegate,
+                            public RZRichImageVcDelegate,
                             public UICollectionViewDataSource,
                             public UICollectionViewDelegate {
 public:
@@ -37,7 +39,7 @@ public:
     void stupSubViews();
     void photoChangeBtnClick() { change(); }
     // The multi-picture editor's answer: the pictures in their new order.
-    void richImageVC(const std::shared_ptr<UIViewController>& vc, const std::vector<std::shared_ptr<RZPublishMedias>>& returnRichImageMedias);
+    void richImageVC(const std::shared_ptr<UIViewController>& vc, const std::vector<std::shared_ptr<RZPublishMedias>>& returnRichImageMedias) override;
     // Writes the framed file of the adjuster's picture element when the gesture is over.
     void getImagePathWith(const UIGestureRecognizer& gesture, const std::shared_ptr<RZChangeImageView>& withChangeView);
 

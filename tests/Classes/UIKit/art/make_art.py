@@ -380,6 +380,28 @@ def main():
                  (thick_line(90, 290, 386, 40, 10), (254, 36, 84, 255))]
         png(os.path.join(ROOT, "nophoto@2x.png"), w, h, render(w, h, frame))
     jobs["photo picker"] = photo_picker
+    # The crop screen and the multi-picture editor.
+    def crop_and_rich():
+        # The picker's close button ("cancel_muImage") is the photo picker job's.
+        # The crop screen's hint above the visible area (200 x 28 points): a dark pill holding a
+        # two-finger pinch mark and a caption line.
+        w, h = 400, 56
+        pill = any_of(rect(28, 0, w - 28, h), circle(28, 28, 28), circle(w - 28, 28, 28))
+        pinch = any_of(thick_line(40, 38, 56, 18, 5), thick_line(72, 38, 56, 18, 5), circle(40, 40, 6), circle(72, 40, 6))
+        caption = any_of(rect(96, 20, 360, 27), rect(96, 33, 300, 38))
+        png(os.path.join(ROOT, "cropImagTips-568@2x.png"), w, h, render(w, h, [(pill, (0, 0, 0, 150)), (pinch, W), (caption, W)]))
+        # A picture's delete button in the multi-picture editor (22 x 22 points).
+        n = 44
+        x = any_of(thick_line(14, 14, 30, 30, 4), thick_line(30, 14, 14, 30, 4))
+        png(os.path.join(ROOT, "richimage_delete@2x.png"), n, n, render(n, n, [(circle(22, 22, 21), pink), (x, W)]))
+        # The Add cell's picture (86 x 129 points, the cell's picture area): a light card with a
+        # dashed frame and a plus.
+        w, h = 172, 258
+        inner = rect(8, 8, w - 8, h - 8)
+        dashes = lambda x, y: (not inner(x, y)) and rect(2, 2, w - 2, h - 2)(x, y) and (int((x + y) / 12) % 2 == 0)
+        plus = any_of(rect(82, 99, 90, 159), rect(56, 125, 116, 133))
+        png(os.path.join(ROOT, "richimage_add@2x.png"), w, h, render(w, h, [(rect(0, 0, w, h), (244, 243, 247, 255)), (dashes, (200, 198, 206, 255)), (plus, (200, 198, 206, 255))]))
+    jobs["crop and rich"] = crop_and_rich
 
     for k, f in jobs.items():
         if not only or k in only:
