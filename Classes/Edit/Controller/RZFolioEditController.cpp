@@ -1222,7 +1222,6 @@ std::shared_ptr<UIViewController> RZFolioEditController::presentPlaceholder(cons
 //                               {"layoutID": id}                         a layout (version 1)
 //   RZChangePageController      {"move": [from, to]}, {"moved": [from, to]}, {"tap": index}, {"close": true}
 //   RZBGMSettingController      {"selectedCustomBgm", "selectedBgmID", "url"}
-//   RZPreviewController         {"pageIndex": n}
 void RZFolioEditController::answerFromPlaceholder(const std::string& name, const std::shared_ptr<UIViewController>& screen, const Json& answer)
 {
     auto placeholder = std::dynamic_pointer_cast<RZPlaceholderController>(screen);
@@ -1285,10 +1284,6 @@ void RZFolioEditController::answerFromPlaceholder(const std::string& name, const
         }
     } else if (name == "RZBGMSettingController") {
         bgmSettingController(screen, JSON::string(answer, "selectedCustomBgm"), JSON::integerOr(answer, "selectedBgmID", 0), JSON::string(answer, "url"));
-        if (auto nav = screen->navigationController())
-            nav->popViewControllerAnimated(true);
-    } else if (name == "RZPreviewController") {
-        previewController(screen, JSON::integerOr(answer, "pageIndex", -1));
         if (auto nav = screen->navigationController())
             nav->popViewControllerAnimated(true);
     }
@@ -1389,26 +1384,23 @@ void RZFolioEditController::openPreviewWith(const RZPreviewArguments& a)
 {
     workVer = pageSync->workVer();
     RZHUDToast::hideHUDForView(view());
-    Json args = {
-        { "index", flowView ? flowView->currentItemIndex() : 0 },
-        { "list", a.list ? NSObjectDictAndModel::toDictionary(*a.list) : Json() },
-        { "music", a.music ? Json(*a.music) : Json() },
-        { "editVcisAppear", true },
-        { "workVer", a.workVer },
-        { "selectedBgmID", a.selectedBgmID },
-        { "selectedCustomBgm", a.selectedCustomBgm ? Json(*a.selectedCustomBgm) : Json() },
-    };
-    auto screen = RZPlaceholderController::create("RZPreviewController", "预览", args);
-    std::weak_ptr<RZFolioEditController> weak = self<RZFolioEditController>();
-    std::weak_ptr<RZPlaceholderController> weakScreen = screen;
-    screen->answerBlock = [weak, weakScreen](const Json& answer) {
-        auto editor = weak.lock();
-        auto s = weakScreen.lock();
-        if (editor && s)
-            editor->answerFromPlaceholder("RZPreviewController", s, answer);
-    };
+    auto preview = RZPreviewController::create();
+    preview->music = a.music;
+    preview->selectedBgmID = a.selectedBgmID;
+    preview->selectedCustomBgm = a.selectedCustomBgm;
+    preview->delegate = std::static_pointer_cast<RZPreviewControllerDelegate>(self<RZFolioEditController>());
+    preview->index = flowView ? flowView->currentItemIndex() : 0;
+    preview->setList(a.list);
+    preview->editVcisAppear = true;
+    preview->workVer = a.workVer;
+    preview->shareBackBlock = shareBackBlock;
     if (auto nav = navigationController())
-        nav->pushViewController(screen, true);
+        nav->pushViewController(preview, true);
+}
+
+void RZFolioEditController::previewControllerBackWithPageIndex(RZPreviewController& preview, int64_t index)
+{
+    previewController(preview.self<UIViewController>(), index);
 }
 
 void RZFolioEditController::previewController(const std::shared_ptr<UIViewController>&, int64_t backWithPageIndex)

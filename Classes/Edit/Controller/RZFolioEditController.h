@@ -10,13 +10,14 @@
 // applies, `workVer`, `isNewCreat`, `shareBackBlock`, `delegate`) and push the editor.
 //
 // Screens of other parts of the app that are not in the tree yet (the photo picker, the crop screen,
-// the multi-picture editor, the layout chooser, the page sorter, the music chooser, the preview)
+// the multi-picture editor, the layout chooser, the page sorter, the music chooser)
 // open as RZPlaceholderControllers named after them; each answers through its `answerBlock`, which
 // calls the editor's delegate method of that screen (see answerFromPlaceholder in the source).
 #include <Edit/Model/RZLayoutSwitch.h>
 #include <Edit/Model/RZPageSync.h>
 #include <Edit/View/EditCellViews/EditMainViewDelegate.h>
 #include <Edit/View/EditCellViews/RZEditAddPageView.h>
+#include <Preview/RZPreviewController.h>
 #include <Edit/View/OtherViews/RZCarousel.h>
 #include <Edit/View/Panels/RZEditAddView.h>
 #include <Foundation/Json.h>
@@ -61,7 +62,8 @@ class RZFolioEditController : public UIViewController,
                               public UIActionSheetDelegate,
                               public UICollectionViewDataSource,
                               public UICollectionViewDelegate,
-                              public RZLayoutSwitchDelegate {
+                              public RZLayoutSwitchDelegate,
+                              public RZPreviewControllerDelegate {
 public:
     static std::shared_ptr<RZFolioEditController> create();
     ~RZFolioEditController() override;
@@ -198,6 +200,8 @@ public:
     void changPageWithChangePageWith(std::function<void()> closingBlock);
     void preview();
     void previewController(const std::shared_ptr<UIViewController>& preview, int64_t backWithPageIndex);
+    // The edit preview's page return: the carousel goes to that page (0 … pages − 1 only).
+    void previewControllerBackWithPageIndex(RZPreviewController& preview, int64_t index) override;
 
     // --- The layout switch's editor steps ---
     void layoutSwitchReloadPageAtIndex(int64_t position) override;

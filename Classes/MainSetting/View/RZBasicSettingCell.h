@@ -29,6 +29,9 @@ public:
     // 10 gives the disclosure indicator, any other value no accessory.
     void setType(int64_t type);
 
+    // The platform's one-argument setters reach these too.
+    using UITableViewCell::setHighlighted;
+    using UITableViewCell::setSelected;
     void setSelected(bool selected, bool animated) override;
     void setHighlighted(bool highlighted, bool animated) override;
     void layoutSubviews() override;
