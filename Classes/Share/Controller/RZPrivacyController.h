@@ -39,6 +39,9 @@ public:
 
     void viewWillAppear(bool animated) override;
     void viewWillDisappear(bool animated) override;
+    // Dark ink over the light bar and rows, whatever the screen below asked for.
+    UIStatusBarStyle preferredStatusBarStyle() override { return UIStatusBarStyleDefault; }
+    bool prefersStatusBarHidden() override { return false; }
 
     // The back arrow (13 x 21, "back_btn") and "完成" (32 x 23), both on touch up inside.
     static std::shared_ptr<UIButton> makeBackButton();

@@ -1,6 +1,6 @@
 #!/usr/bin/env python3
-"""Draws the pictures of the preview, the visibility screens, the page-effect bar, the viewer and
-the theme preview into Resources/, with the shape helpers of the UI kit's own art script.
+"""Draws the pictures of the preview, the visibility screens, the page-effect bar and the viewer
+into Resources/, with the shape helpers of the UI kit's own art script.
 
 Run from the repository root: python3 tests/Classes/Preview/art/make_preview_art.py
 """
@@ -33,11 +33,6 @@ def main():
     tip = any_of(rect(0, 4, 84, 30), polygon([(84, 10), (93, 17), (84, 24)]))
     text = any_of(*[rect(10 + i * 14, 13, 18 + i * 14, 21) for i in range(5)])
     save("musicedit_tip", 93, 34, [(tip, PINK), (text, W)])
-    # The theme preview's tips and the strip's backdrop.
-    frame = any_of(rect(110, 40, 530, 44), rect(110, 324, 530, 328), rect(110, 40, 114, 328), rect(526, 40, 530, 328))
-    save("theme_none_tip", 640, 368, [(frame, (255, 255, 255, 150)), (polygon([(320, 120), (380, 230), (260, 230)]), (255, 255, 255, 150))])
-    save("theme_none_tip2", 640, 66, [(polygon([(300, 20), (340, 20), (320, 50)]), W)])
-    save("attention_back", 40, 40, [(rect(0, 0, 40, 40), (0, 0, 0, 90))])
 
 
 def tones():
