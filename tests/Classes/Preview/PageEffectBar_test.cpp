@@ -53,8 +53,9 @@ TEST_P(PageEffectBarTest, LaysOutTheTitleAndBothEnds)
     EXPECT_EQ(screenAt(W / 2, H - 70), 0x808080u);
     EXPECT_EQ(screenAt(100, H - 5), 0x000000u);
     int white = 0;
+    auto picture = host->renderScreen();
     for (double x = W / 2 - 50; x < W / 2 + 50; x += 0.5)
-        white += colourDistance(screenAt(x, H - 32), 0xFFFFFFu) < 60;
+        white += colourDistance(rgbOf(picture->pixelAt(size_t(x * 2), size_t((H - 32) * 2))), 0xFFFFFFu) < 60;
     EXPECT_GT(white, 4) << "the title's ink";
     EXPECT_LT(colourDistance(screenAt(32, H - 32), 0xFFFFFFu), 40) << "the cross's middle";
     EXPECT_LT(colourDistance(screenAt(W - 64 + 29, H - 64 + 40), 0xFE2454u), 60) << "the check";

@@ -274,6 +274,8 @@ TEST_F(PreviewFlowTest, TheMusicAnswerRaisesTheVersionStoresItAndReloads)
     EXPECT_EQ(preview->workVer, before + 2);
     ASSERT_TRUE(server.waitForRequests("/WorkV2/UptBgMusic", 2, 5));
     EXPECT_EQ(server.lastRequestTo("/WorkV2/UptBgMusic")->json.value("musicUrl", ""), tone);
+    ASSERT_TRUE(settle([&] { return pageRequests().size() == 3 && !preview->webView.lock()->isLoading(); }, 10)) << "reloaded again";
+    advance(0.1);
 
     // A truncated file leaves the preview silent.
     const std::string broken = storeTone("broken.mp3", readFile(dataFile("tone.mp3")).substr(0, 5));
@@ -394,6 +396,16 @@ TEST_F(PreviewFlowTest, AnEntryWithoutAnAddressIsPublishedFromThePreview)
     tabBar()->navigationController()->popToRootViewControllerAnimated(false);
     advance(1);
 
+    // An answer whose data is no address (the entry, say) is no success either: nothing stored.
+    server.failNext("/Work/Publish", orchid::Fault::body(R"({"code":200,"message":"","data":{"ID":1,"Url":"http://elsewhere/1"}})"));
+    preview = open(work);
+    ASSERT_TRUE(server.waitForRequests("/Work/Publish", 2, 5));
+    settle([] { return false; }, 0.3);
+    EXPECT_FALSE(RZSqliteTool::searchListWithID(workID));
+    EXPECT_TRUE(server.requestsTo("/Work/Share").empty()) << "no share record without an address";
+    tabBar()->navigationController()->popToRootViewControllerAnimated(false);
+    advance(1);
+
     // With stored settings: copied into the work that goes out; the answer's address loads.
     settings->backgroundColor = "#112233";
     settings->animation = "fade";
@@ -401,7 +413,7 @@ TEST_F(PreviewFlowTest, AnEntryWithoutAnAddressIsPublishedFromThePreview)
     settings->bgm = "http://music/a.mp3";
     ASSERT_TRUE(RZSqliteTool::saveMainSetting(*settings));
     preview = open(work);
-    ASSERT_TRUE(server.waitForRequests("/Work/Publish", 2, 5));
+    ASSERT_TRUE(server.waitForRequests("/Work/Publish", 3, 5));
     auto sent = server.lastRequestTo("/Work/Publish");
     EXPECT_EQ(sent->json.value("ID", int64_t(0)), workID);
     EXPECT_EQ(sent->json.value("BackgroundColor", ""), "#112233");
@@ -409,7 +421,8 @@ TEST_F(PreviewFlowTest, AnEntryWithoutAnAddressIsPublishedFromThePreview)
     EXPECT_EQ(sent->json.value("Mode", ""), "cover");
     EXPECT_EQ(sent->json.value("BackgroundMusic", ""), "http://music/a.mp3");
     EXPECT_EQ(sent->json["Pages"].size(), 2u);
-    ASSERT_TRUE(server.waitForRequests("/Work/Share", 1, 5));
+    // The answer lands on the main queue, then the share record goes out.
+    ASSERT_TRUE(settle([&] { return server.requestsTo("/Work/Share").size() == 1; }));
     auto share = server.lastRequestTo("/Work/Share");
     EXPECT_EQ(share->json, (Json { { "Guid", *work->Guid }, { "Title", "发布的作品" }, { "Description", "" }, { "Width", "320" }, { "Height", "667" },
                                { "Thumbnail", "http://img/cover.png" }, { "canceled", "true" } }));
