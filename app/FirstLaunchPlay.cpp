@@ -25,6 +25,7 @@
 #include <Edit/View/EditCellViews/RZEditBasicView.h>
 #include <Edit/View/EditCellViews/RZEditImageView.h>
 #include <Edit/View/EditCellViews/RZEditMainView.h>
+#include <Edit/View/Panels/RZEditTabarView.h>
 #include <Edit/Controller/RZSignUpControllers/RZSignUpSettingController.h>
 #include <Edit/Controller/RZSignUpControllers/RZSignUpTitleController.h>
 #include <Edit/Controller/RZSignUpControllers/RZSignUpURLViewController.h>
@@ -64,16 +65,23 @@
 #include <UIKit/UISearchBar.h>
 #include <UIKit/UITableView.h>
 #include <UIKit/UITextField.h>
+#include <Main/Model/RZWorkList.h>
+#include <Preview/RZHotWorkPreViewController.h>
+#include <Preview/RZPreviewController.h>
+#include <Share/Controller/RZPrivacyController.h>
 #include <Network/HTTPClient.h>
 #include <QuartzCore/CAAnimation.h>
 #include <QuartzCore/CALayer.h>
 #include <UIKit/UIActionSheet.h>
 #include <UIKit/UIApplication.h>
+#include <UIKit/UIBarButtonItem.h>
 #include <UIKit/UIButton.h>
 #include <UIKit/UICollectionView.h>
 #include <UIKit/UIImagePickerController.h>
 #include <UIKit/UIImageView.h>
 #include <UIKit/UINavigationController.h>
+#include <UIKit/UINavigationItem.h>
+#include <UIKit/UIWebView.h>
 #include <UIKit/UITabBarController.h>
 #include <UIKit/UIViewController.h>
 #include <UIKit/UIWindow.h>
@@ -548,6 +556,63 @@ void playCropAndRichPictures(Player& play, RZFolioEditController& editor, orchid
     play.settle(0.5);
 }
 
+// From the editor: the preview button opens the edit preview on the work's page; "完成" its share
+// page, whose visibility screen is shot; the work's page in the viewer; then back to the editor
+// through the page's own return link.
+void playPreview(Player& play, RZFolioEditController& editor)
+{
+    auto& host = play.host();
+    auto nav = editor.navigationController();
+    if (!nav || !editor.tabarView || !editor.tabarView->middleBlock) {
+        play.fail("the editor has no preview button");
+        return;
+    }
+    editor.tabarView->middleBlock();
+    std::shared_ptr<RZPreviewController> preview;
+    play.waitFor([&] { return bool(preview = std::dynamic_pointer_cast<RZPreviewController>(nav->topViewController())); }, 15);
+    if (!preview) {
+        play.fail("the preview did not open");
+        return;
+    }
+    play.waitFor([&] { return preview->webView.lock() && !preview->webView.lock()->isLoading(); }, 10);
+    play.shoot("preview");
+
+    // "完成": the share page over the preview, and its visibility screen pushed on its stack.
+    host.tap(preview->doneBtn);
+    play.settle(1);
+    auto shareStack = preview->sharePageStack.lock();
+    if (shareStack) {
+        auto privacy = RZPrivacyController::create();
+        privacy->list = preview->list();
+        shareStack->pushViewController(privacy, true);
+        play.shoot("visibility");
+        host.tap(privacy->navigationItem()->leftBarButtonItem()->customView());
+        play.settle(1);
+        // The share page's "取消".
+        shareStack->dismissViewControllerAnimated(true);
+        play.settle(1);
+    } else {
+        play.fail("the share page did not open");
+    }
+
+    // The work's page in the viewer, left with its back arrow.
+    if (preview->list() && preview->list()->Uri) {
+        auto viewer = RZHotWorkPreViewController::create();
+        viewer->setUrl(preview->list()->Uri);
+        nav->pushViewController(viewer, true);
+        play.waitFor([&] { return viewer->webView.lock() && !viewer->webView.lock()->isLoading(); }, 10);
+        play.shoot("viewer");
+        host.tap(viewer->backButton);
+        play.settle(1);
+    }
+    // "返回编辑": the page answers with its return link and the editor shows again.
+    host.tap(preview->editBtn);
+    play.waitFor([&] { return nav->topViewController().get() == &editor; }, 5);
+    if (nav->topViewController().get() != &editor)
+        play.fail("the preview did not return to the editor");
+    play.settle(1);
+}
+
 // The demo work "元素一览" in the editor: its link button's editor and position chooser, its video's
 // address entry and its sign-up form's editor and picture chooser, each opened from its element,
 // shot and left the way a person leaves it.
@@ -917,6 +982,8 @@ int run(const HostLaunch& launch, const std::function<void()>& launchApp, const 
             playSorterAndChooser(play, *editor);
         if (editor)
             playCropAndRichPictures(play, *editor, localService);
+        if (editor)
+            playPreview(play, *editor);
         playDemoWork(play, *tabBar);
     }
     play.settle(1);

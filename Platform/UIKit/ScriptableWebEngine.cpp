@@ -1,5 +1,6 @@
 #include <UIKit/ScriptableWebEngine.h>
 
+#include <Foundation/Json.h>
 #include <Foundation/RunLoop.h>
 
 #include <algorithm>
@@ -255,6 +256,8 @@ std::string ScriptableWebEngine::evaluateScript(const std::string& script)
             return *answer;
     if (auto it = scriptResults.find(script); it != scriptResults.end())
         return it->second;
+    if (auto declared = pageScriptAnswer(script))
+        return *declared;
     if (script == "document.title")
         return documentTitle();
     if (script == "window.location.href" || script == "location.href" || script == "document.URL")
@@ -299,4 +302,34 @@ bool ScriptableWebEngine::navigate(const std::string& URL, UIWebViewNavigationTy
         allowed = onNavigate(resolved, type);
     navigations.push_back({ resolved ? resolved->absoluteString() : URL, type, allowed });
     return allowed;
+}
+
+std::optional<std::string> ScriptableWebEngine::pageScriptAnswer(const std::string& script)
+{
+    // <script type="application/x-script-answers">{"exact script": {"result": "…", "navigate": "…"}}</script>
+    const std::string_view html(m_document.html);
+    for (std::string_view body : elementBodies(html, "script", false)) {
+        const size_t open = size_t(body.data() - html.data());
+        const size_t tagStart = open > 0 ? html.rfind('<', open - 1) : std::string_view::npos;
+        if (tagStart == std::string_view::npos || findNoCase(html.substr(tagStart, open - tagStart), "application/x-script-answers", 0) == std::string_view::npos)
+            continue;
+        auto parsed = JSON::parse(body);
+        if (!parsed || !parsed->is_object() || !parsed->contains(script) || !(*parsed)[script].is_object())
+            continue;
+        const Json table = std::move(*parsed);
+        const Json& entry = table[script];
+        if (entry.contains("navigate") && entry["navigate"].is_string()) {
+            // The page moves in a later turn, as a script's location change does.
+            const std::string target = entry["navigate"].get<std::string>();
+            uint64_t generation = m_generation;
+            std::weak_ptr<ScriptableWebEngine> weak = self<ScriptableWebEngine>();
+            RunLoop::main().post([weak, generation, target] {
+                auto strong = weak.lock();
+                if (strong && strong->m_generation == generation)
+                    strong->navigate(target);
+            });
+        }
+        return entry.contains("result") && entry["result"].is_string() ? entry["result"].get<std::string>() : std::string();
+    }
+    return std::nullopt;
 }

@@ -3,7 +3,8 @@
 // plays the page's side under test control. It records every script the app evaluates and every
 // navigation the page asked for, answers scripts from a table (document.title from the page's
 // <title>), follows the page's own "location.href = '...'" style redirects once loaded, and lets a
-// test click the page's links.
+// test click the page's links. A page may declare answers for scripts (a JSON block, see
+// pageScriptAnswer), so scripts the app runs in it navigate as the page would.
 #include <UIKit/UIWebViewEngine.h>
 
 #include <map>
@@ -45,6 +46,10 @@ public:
 
 protected:
     ScriptableWebEngine() = default;
+    // The answer a page declares for a script in a JSON block
+    // <script type="application/x-script-answers">{"script": {"result": "…", "navigate": "URL"}}</script>
+    // (exact script text; "navigate" moves the page there in a later turn), or nullopt.
+    std::optional<std::string> pageScriptAnswer(const std::string& script);
 
 private:
     std::shared_ptr<HTTPTask> m_task;

@@ -125,7 +125,10 @@ Answer workCreate(Call& c)
     w["Pages"] = pages;
     c.s.works[std::to_string(id)] = w;
     c.s.touch(T::Works, std::to_string(id));
-    return answer(w);
+    // The answer carries the work's address, as the service's does.
+    Json created = w;
+    created["Url"] = c.s.workEntry(w)["Url"];
+    return answer(created);
 }
 
 // Calls naming a page or an element the work does not hold change nothing: an unknown ID is a
@@ -351,7 +354,8 @@ Answer publishV1(Call& c)
         if (it.key() != "UserId")
             w[it.key()] = it.value();
     w["Status"] = "Published";
-    return answer(c.s.workEntry(w));
+    // The service answers the work's address as a text.
+    return answer(c.s.workEntry(w)["Url"]);
 }
 
 Answer shareWork(Call& c)
@@ -541,6 +545,7 @@ const RouteTable& mainRoutes()
         { nullptr, "/banner/work", bannerWork, signedCall },
         { nullptr, "/integra/getdatas", formData, open },
         { nullptr, "/upload/provider", uploadProvider, user },
+        workPageRoute(),
     };
     return routes;
 }

@@ -78,6 +78,8 @@ using RouteTable = std::vector<Route>;
 
 // One table per service file.
 const RouteTable& mainRoutes();
+// GET "<main base>/<ID>": the work's web page (WorkPages.cpp); last in the main table.
+Route workPageRoute();
 const RouteTable& socialRoutes();
 const RouteTable& signInRoutes();
 const RouteTable& messageRoutes();

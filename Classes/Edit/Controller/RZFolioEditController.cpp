@@ -1270,16 +1270,8 @@ std::shared_ptr<UIViewController> RZFolioEditController::presentPlaceholder(cons
     return screen;
 }
 
-// The answers, in the terms of the real screens' delegate calls:
-//   RZPreviewController         {"pageIndex": n}
-void RZFolioEditController::answerFromPlaceholder(const std::string& name, const std::shared_ptr<UIViewController>& screen, const Json& answer)
-{
-    if (name == "RZPreviewController") {
-        previewController(screen, JSON::integerOr(answer, "pageIndex", -1));
-        if (auto nav = screen->navigationController())
-            nav->popViewControllerAnimated(true);
-    }
-}
+// Every screen the editor opens is real now; a placeholder opened by name answers nothing here.
+void RZFolioEditController::answerFromPlaceholder(const std::string&, const std::shared_ptr<UIViewController>&, const Json&) {}
 
 void RZFolioEditController::PicaAssetsPickerController(const std::shared_ptr<UIViewController>& picker, int64_t type, const std::vector<std::string>& imagePaths)
 {
@@ -1393,26 +1385,23 @@ void RZFolioEditController::openPreviewWith(const RZPreviewArguments& a)
 {
     workVer = pageSync->workVer();
     RZHUDToast::hideHUDForView(view());
-    Json args = {
-        { "index", flowView ? flowView->currentItemIndex() : 0 },
-        { "list", a.list ? NSObjectDictAndModel::toDictionary(*a.list) : Json() },
-        { "music", a.music ? Json(*a.music) : Json() },
-        { "editVcisAppear", true },
-        { "workVer", a.workVer },
-        { "selectedBgmID", a.selectedBgmID },
-        { "selectedCustomBgm", a.selectedCustomBgm ? Json(*a.selectedCustomBgm) : Json() },
-    };
-    auto screen = RZPlaceholderController::create("RZPreviewController", "预览", args);
-    std::weak_ptr<RZFolioEditController> weak = self<RZFolioEditController>();
-    std::weak_ptr<RZPlaceholderController> weakScreen = screen;
-    screen->answerBlock = [weak, weakScreen](const Json& answer) {
-        auto editor = weak.lock();
-        auto s = weakScreen.lock();
-        if (editor && s)
-            editor->answerFromPlaceholder("RZPreviewController", s, answer);
-    };
+    auto preview = RZPreviewController::create();
+    preview->music = a.music;
+    preview->selectedBgmID = a.selectedBgmID;
+    preview->selectedCustomBgm = a.selectedCustomBgm;
+    preview->delegate = std::static_pointer_cast<RZPreviewControllerDelegate>(self<RZFolioEditController>());
+    preview->index = flowView ? flowView->currentItemIndex() : 0;
+    preview->setList(a.list);
+    preview->editVcisAppear = true;
+    preview->workVer = a.workVer;
+    preview->shareBackBlock = shareBackBlock;
     if (auto nav = navigationController())
-        nav->pushViewController(screen, true);
+        nav->pushViewController(preview, true);
+}
+
+void RZFolioEditController::previewControllerBackWithPageIndex(RZPreviewController& preview, int64_t index)
+{
+    previewController(preview.self<UIViewController>(), index);
 }
 
 void RZFolioEditController::previewController(const std::shared_ptr<UIViewController>&, int64_t backWithPageIndex)

@@ -9,18 +9,17 @@
 // Openers store the work's ID under "SettingWorkID" first, then set `publishModel` (and, where it
 // applies, `workVer`, `isNewCreat`, `shareBackBlock`, `delegate`) and push the editor.
 //
-// The page sorter (RZChangePageController), the layout chooser (RZEditChooseModelController) and the
-// music chooser (RZBGMSettingController) are presented for real and answer through their delegate
-// protocols. Screens of other parts of the app that are not in the tree yet (the photo picker, the
-// crop screen, the multi-picture editor, the preview) open as RZPlaceholderControllers named after
-// them; each answers through its `answerBlock`, which calls the editor's delegate method of that
-// screen (see answerFromPlaceholder in the source).
+// The page sorter (RZChangePageController), the layout chooser (RZEditChooseModelController), the
+// music chooser (RZBGMSettingController), the photo picker, the crop screen, the multi-picture editor
+// and the edit preview (RZPreviewController) are presented for real and answer through their
+// delegate protocols.
 #include <ChooseModel/Controller/RZEditChooseModelController.h>
 #include <Edit/Controller/RZChangePageController.h>
 #include <Edit/Model/RZLayoutSwitch.h>
 #include <Edit/Model/RZPageSync.h>
 #include <Edit/View/EditCellViews/EditMainViewDelegate.h>
 #include <Edit/View/EditCellViews/RZEditAddPageView.h>
+#include <Preview/RZPreviewController.h>
 #include <Edit/View/OtherViews/RZCarousel.h>
 #include <MainSetting/Controller/RZBGMSettingController.h>
 #include <Edit/View/Panels/RZEditAddView.h>
@@ -73,7 +72,8 @@ class RZFolioEditController : public UIViewController,
                               public RZBGMSettingControllerDelegate,
                               public RZChangePageDelegate,
                               public ChooseModelDelegate,
-                              public PicaAssetsPickerControllerDelegate {
+                              public PicaAssetsPickerControllerDelegate,
+                              public RZPreviewControllerDelegate {
 public:
     static std::shared_ptr<RZFolioEditController> create();
     ~RZFolioEditController() override;
@@ -230,6 +230,8 @@ public:
     bool changPageWithChangePageWith(std::function<void()> closingBlock) override;
     void preview();
     void previewController(const std::shared_ptr<UIViewController>& preview, int64_t backWithPageIndex);
+    // The edit preview's page return: the carousel goes to that page (0 … pages − 1 only).
+    void previewControllerBackWithPageIndex(RZPreviewController& preview, int64_t index) override;
 
     // --- The layout switch's editor steps ---
     void layoutSwitchReloadPageAtIndex(int64_t position) override;

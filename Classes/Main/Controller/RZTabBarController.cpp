@@ -15,6 +15,7 @@
 #include <Main/Tools/RZChangeVCsTool.h>
 #include <Main/Tools/RZSqliteTool.h>
 #include <Main/Tools/RZUserInfoModel.h>
+#include <Preview/RZPreviewController.h>
 #include <UIKit/UIButton.h>
 #include <UIKit/UIColor.h>
 #include <UIKit/UIFont.h>
@@ -441,12 +442,16 @@ void RZTabBarController::openCreatedWork(int64_t workID, const Json& work, const
     Json entry = Json { { "ID", workID } };
     if (auto draft = RZSqliteTool::searchTrashWithID(workID))
         entry = NSObjectDictAndModel::toDictionary(*draft);
-    auto preview = RZPlaceholderController::create("RZPreviewController", "预览",
-        Json { { "list", entry }, { "selectedBgmID", JSON::integerOr(options, "selectedBgmID", 0) }, { "selectedCustomBgm", JSON::stringOr(options, "selectedCustomBgm") } });
+    // The new work's address comes with the create answer when the draft has none.
+    if (!entry.contains("Url") && work.contains("Url") && work["Url"].is_string())
+        entry["Url"] = work["Url"];
+    auto preview = RZPreviewController::create();
+    preview->setList(NSObjectDictAndModel::modelWithKeyValues<RZWorkList>(entry, DictScope::Device));
+    preview->selectedBgmID = JSON::integerOr(options, "selectedBgmID", 0);
+    preview->selectedCustomBgm = JSON::string(options, "selectedCustomBgm");
     preview->hidesBottomBarWhenPushed = true;
     nav->pushViewController(preview, false);
-    auto share = RZPlaceholderController::create("RZShareMessageEditController", "分享", Json { { "list", entry }, { "music", JSON::stringOr(options, "url") } });
-    preview->presentViewController(RZNavigationController::initWithRootViewController(share), false);
+    preview->presentSharePage(JSON::string(options, "url"), false);
 }
 
 void RZTabBarController::editController(const std::shared_ptr<UIViewController>&, const std::shared_ptr<NSObject>&)

@@ -8,6 +8,8 @@
 #include <Foundation/Sandbox.h>
 #include <Main/Tools/RZSqliteTool.h>
 #include <Main/Tools/WBAccent.h>
+#include <UIKit/NSHTTPCookie.h>
+#include <UIKit/NSHTTPCookieStorage.h>
 
 namespace {
 
@@ -154,6 +156,11 @@ void RZUserInfoModel::removeSignIn()
         files->removeItemAtPath(archivePath());
     if (files->fileExistsAtPath(WBAccent::archivePath()))
         files->removeItemAtPath(WBAccent::archivePath());
+    // The preview's sign-in cookie goes with the sign-in.
+    auto jar = NSHTTPCookieStorage::sharedHTTPCookieStorage();
+    for (const auto& cookie : jar->cookies())
+        if (cookie->name() == "_token")
+            jar->deleteCookie(cookie);
     // Nothing of the old user may survive in memory either: token, counts, the message flag.
     shareUserinfoModel()->assignFrom(RZUserInfoModel {});
     RZSqliteTool::setSignedInUserID(0);

@@ -10,6 +10,7 @@
 #include <HUD/ProgressHUD.h>
 #include <Main/Other/RZClientLogUploader.h>
 #include <Main/Other/RZQuickCreate.h>
+#include <Preview/RZPreviewController.h>
 
 namespace {
 
@@ -165,10 +166,13 @@ TEST_F(TabBarTest, QuickCreateWithoutEditOpensThePreviewWithTheSharePage)
     EXPECT_EQ(frontName(), "RZShareMessageEditController");
     auto share = std::dynamic_pointer_cast<RZPlaceholderController>(front());
     EXPECT_EQ(share->arguments["music"], "http://music/b.mp3");
-    auto preview = std::dynamic_pointer_cast<RZPlaceholderController>(tab->navigationController()->topViewController());
-    ASSERT_TRUE(preview);
-    EXPECT_EQ(preview->screenName(), "RZPreviewController");
-    EXPECT_EQ(preview->arguments["selectedBgmID"], 4);
+    auto preview = std::dynamic_pointer_cast<RZPreviewController>(tab->navigationController()->topViewController());
+    ASSERT_TRUE(preview) << "the real preview under the share page";
+    EXPECT_EQ(preview->selectedBgmID, 4);
+    EXPECT_EQ(preview->selectedCustomBgm, std::optional<std::string>("网络"));
+    EXPECT_FALSE(preview->editVcisAppear);
+    ASSERT_TRUE(preview->list());
+    EXPECT_GT(preview->list()->ID, 0);
 }
 
 TEST_F(TabBarTest, FailedCreateShowsItsToastAndKeepsThePicker)

@@ -17,6 +17,8 @@ protected:
     bool tapControl(const std::string& text)
     {
         auto view = host->findByText(text);
+        if (!view)
+            view = host->findByAccessibilityLabel(text);
         if (!view || !view->window())
             return false;
         for (auto v = view; v; v = v->superview())
@@ -70,7 +72,7 @@ TEST_F(WayOutTest, EveryPlaceholderOpenedByTheTabBarIsLeftWithATapOnItsControl)
                 t.PicaAssetsPickerController(t.presentedPicker(), { photo() }, std::nullopt, 1, Json::object());
                 settle([&] { return !t.quickCreate()->isRunning(); }, 10);
             },
-            "RZShareMessageEditController", { { "取消", "RZPreviewController" }, { kBack, "RZHomePageController" } } },
+            "RZShareMessageEditController", { { "取消", "" }, { "关闭", "RZHomePageController" } } },
     };
     // The signed-out cases come first; one sign-in serves the others.
     bool signedIn = false;

@@ -2,6 +2,10 @@
 // the sorter's close (then the page order); and what each failure leaves for the next try.
 #include "SorterChooserDriving.h"
 
+#include <Preview/RZPreviewController.h>
+#include <UIKit/ScriptableWebEngine.h>
+#include <UIKit/UIWebView.h>
+
 using namespace editor_test;
 
 namespace {
@@ -13,6 +17,22 @@ protected:
         ASSERT_TRUE(editor->tabarView->middleBlock);
         editor->tabarView->middleBlock();
     }
+    std::shared_ptr<RZPreviewController> previewShown() const
+    {
+        return std::dynamic_pointer_cast<RZPreviewController>(tabBar()->navigationController()->topViewController());
+    }
+    // The draft entry as the profile's list keeps it, with the work's address.
+    void storeDraftWithAddress()
+    {
+        ASSERT_TRUE(RZSqliteTool::saveTrashList(Json { { "ID", workID }, { "Title", "测试作品" }, { "Url", server.baseURL() + "/main/" + std::to_string(workID) } }));
+    }
+    std::vector<int64_t> pageIDs() const
+    {
+        std::vector<int64_t> ids;
+        for (const auto& p : editor->publishModel->Pages)
+            ids.push_back(p->ID);
+        return ids;
+    }
 };
 
 } // namespace
@@ -21,6 +41,7 @@ TEST_F(EditorPreviewTest, ThePreviewSyncsEveryPagePublishesAndReturnsToTheAskedP
 {
     makeWork(2);
     openEditor(false, true);
+    storeDraftWithAddress();
     swipe(true);
     editor->addTextViewWith(1);
     advance(1);
@@ -29,21 +50,25 @@ TEST_F(EditorPreviewTest, ThePreviewSyncsEveryPagePublishesAndReturnsToTheAskedP
     ASSERT_EQ(current(), 1);
     pressPreview();
     EXPECT_TRUE(ProgressHUD::isVisible()) << "the text's picture goes up, then the pages";
-    ASSERT_TRUE(settle([&] { return pushedScreen() && pushedScreen()->screenName() == "RZPreviewController"; }));
+    ASSERT_TRUE(settle([&] { return previewShown() != nullptr; }));
     advance(1);
     EXPECT_FALSE(ProgressHUD::isVisible());
     EXPECT_EQ(server.requestsTo("/WorkV2/Publish").size(), 1u) << "the work changed: it is published first";
     EXPECT_FALSE(editor->publishModel->needPublish);
     EXPECT_EQ(serviceWork().value("Status", std::string()), "Published");
-    auto preview = pushedScreen();
-    EXPECT_EQ(preview->arguments["index"], 1);
-    EXPECT_EQ(preview->arguments["workVer"], editor->workVer);
-    EXPECT_EQ(preview->arguments["editVcisAppear"], true);
-    EXPECT_EQ(preview->arguments["list"].value("ID", int64_t(0)), workID) << "the draft entry";
+    auto preview = previewShown();
+    EXPECT_EQ(preview->index, 1);
+    EXPECT_EQ(preview->workVer, editor->workVer);
+    EXPECT_TRUE(preview->editVcisAppear);
+    ASSERT_TRUE(preview->list());
+    EXPECT_EQ(preview->list()->ID, workID) << "the draft entry";
     expectBothSidesAgree("previewed");
 
-    // Back to a page: only 0 … pages − 1 jump.
-    ASSERT_TRUE(preview->answer({ { "pageIndex", 0 } }));
+    // Back to a page: the page's own link, and only 0 … pages − 1 jump.
+    ASSERT_TRUE(settle([&] { return preview->webView.lock() && !preview->webView.lock()->isLoading(); }));
+    auto engine = std::dynamic_pointer_cast<ScriptableWebEngine>(preview->webView.lock()->engine());
+    ASSERT_TRUE(engine);
+    ASSERT_TRUE(engine->navigate("folioapp://page/0", UIWebViewNavigationTypeLinkClicked) == false) << "the link is not followed";
     advance(1);
     EXPECT_EQ(tabBar()->navigationController()->topViewController(), editor);
     EXPECT_EQ(current(), 0);
@@ -55,7 +80,7 @@ TEST_F(EditorPreviewTest, ThePreviewSyncsEveryPagePublishesAndReturnsToTheAskedP
     // Nothing changed since: a second preview sends nothing and publishes nothing.
     const size_t posts = server.requestsTo("/WorkV2/UptPage").size();
     pressPreview();
-    ASSERT_TRUE(settle([&] { return pushedScreen() && pushedScreen()->screenName() == "RZPreviewController"; }));
+    ASSERT_TRUE(settle([&] { return previewShown() != nullptr; }));
     EXPECT_EQ(server.requestsTo("/WorkV2/UptPage").size(), posts);
     EXPECT_EQ(server.requestsTo("/WorkV2/Publish").size(), 1u);
 }
@@ -89,7 +114,7 @@ TEST_F(EditorPreviewTest, FailuresKeepTheEditorAndWhatIsNeededForTheNextTry)
         // The next try goes through and leaves both sides the same.
         advance(2);
         pressPreview();
-        ASSERT_TRUE(settle([&] { return pushedScreen() && pushedScreen()->screenName() == "RZPreviewController"; }));
+        ASSERT_TRUE(settle([&] { return previewShown() != nullptr; }));
         EXPECT_FALSE(editor->publishModel->needPublish);
         expectBothSidesAgree("second try");
         tabBar()->navigationController()->popToRootViewControllerAnimated(false);
@@ -121,7 +146,7 @@ TEST_F(EditorPreviewTest, AFailedPageOrderClosesTheSorterAndTheNextPreviewSendsI
     advance(2);
     server.clearRequests();
     pressPreview();
-    ASSERT_TRUE(settle([&] { return pushedScreen() && pushedScreen()->screenName() == "RZPreviewController"; }, 10));
+    ASSERT_TRUE(settle([&] { return previewShown() != nullptr; }, 10));
     auto seen = server.requests();
     std::vector<std::string> routes;
     for (const auto& r : seen)
