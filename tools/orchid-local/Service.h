@@ -87,6 +87,7 @@ const RouteTable& qCloudRoutes();
 const RouteTable& blobRoutes();
 const RouteTable& pictureRoutes();
 const RouteTable& mapRoutes();
+const RouteTable& weiboRoutes();
 
 struct OrchidLocal::Impl {
     httplib::Server server;
@@ -133,6 +134,8 @@ struct OrchidLocal::Impl {
     Json logs = Json::array();
     Json feedback = Json::array();
     Json integra = Json::object();
+    // Weibo's web side (sign-in codes, tokens, posts); kept in memory only.
+    Json weibo = Json { { "codes", Json::object() }, { "tokens", Json::object() }, { "posts", Json::array() } };
     struct Upload {
         std::string bytes, type;
     };

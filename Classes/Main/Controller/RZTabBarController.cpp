@@ -1,5 +1,7 @@
 #include <Main/Controller/RZTabBarController.h>
 
+#include <Share/Controller/RZShareMessageEditController.h>
+
 #include <Edit/Controller/RZChooseThemeController.h>
 #include <Foundation/NSUserDefaults.h>
 #include <HUD/ProgressHUD.h>
@@ -444,7 +446,10 @@ void RZTabBarController::openCreatedWork(int64_t workID, const Json& work, const
         Json { { "list", entry }, { "selectedBgmID", JSON::integerOr(options, "selectedBgmID", 0) }, { "selectedCustomBgm", JSON::stringOr(options, "selectedCustomBgm") } });
     preview->hidesBottomBarWhenPushed = true;
     nav->pushViewController(preview, false);
-    auto share = RZPlaceholderController::create("RZShareMessageEditController", "分享", Json { { "list", entry }, { "music", JSON::stringOr(options, "url") } });
+    auto share = RZShareMessageEditController::init();
+    auto list = NSObjectDictAndModel::modelWithKeyValues<RZWorkList>(entry, DictScope::Device);
+    share->setList(list ? list : std::make_shared<RZWorkList>());
+    share->setMusic(JSON::stringOr(options, "url"));
     preview->presentViewController(RZNavigationController::initWithRootViewController(share), false);
 }
 
