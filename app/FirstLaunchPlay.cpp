@@ -18,7 +18,13 @@
 #include <Main/Controller/RZTabBarController.h>
 #include <Main/Other/RZQuickCreate.h>
 #include <Main/Tools/RZNetWorkTool.h>
+#include <Main/Tools/RZServiceConfig.h>
+#include <Main/Tools/RZSqliteTool.h>
 #include <Main/Tools/RZUserInfoModel.h>
+#include <Share/Controller/RZShareMessageEditController.h>
+#include <Share/View/RZHotWorksShareView.h>
+#include <Share/View/RZQRCodeShowView.h>
+#include <UIKit/UIScreen.h>
 #include <Network/HTTPClient.h>
 #include <QuartzCore/CAAnimation.h>
 #include <QuartzCore/CALayer.h>
@@ -238,6 +244,63 @@ void playEditor(Player& play, RZFolioEditController& editor)
     play.settle(0.5);
 }
 
+
+// The share page of the new work (as quick create opens it over the preview), with a title typed
+// and WeChat moments chosen, left through its back button; then the share sheet over the editor
+// and its QR code panel, each closed through its own button.
+void playSharing(Player& play, RZTabBarController& tabBar)
+{
+    auto& host = play.host();
+    auto nav = tabBar.navigationController();
+    auto top = nav ? nav->topViewController() : nullptr;
+    auto editor = std::dynamic_pointer_cast<RZFolioEditController>(top);
+    std::shared_ptr<RZWorkList> entry;
+    if (editor && editor->publishModel)
+        entry = RZSqliteTool::searchTrashWithID(editor->publishModel->ID);
+    if (!top || !entry) {
+        play.fail("there is no new work to share");
+        return;
+    }
+    auto page = RZShareMessageEditController::init();
+    page->setList(entry);
+    page->setPrecentVc(top);
+    top->presentViewController(RZNavigationController::initWithRootViewController(page), false);
+    play.settle(1);
+    page->titleTextField->setText("春天的Folio");
+    if (auto moments = page->weixinTimelineBtn.lock())
+        host.tap(moments);
+    play.shoot("share-page");
+    host.tap(page->backBtn);
+    play.settle(1);
+    if (page->presentingViewController())
+        play.fail("the share page did not close through its back button");
+
+    // The sheet over the lower part of the screen, as its host contract places it.
+    auto hostView = top->view();
+    const CGRect b = hostView->bounds();
+    const double f = UIScreen::mainScreen()->bounds().size.height == 480 ? 0.6 : 0.4;
+    auto sheet = RZHotWorksShareView::initWithFrame(CGRectMake(0, b.size.height - b.size.height * f, b.size.width, b.size.height * f));
+    sheet->Title = entry->Title;
+    sheet->Description = entry->Description;
+    sheet->url = entry->Uri.value_or(RZServiceConfig::mainBase() + "/" + std::to_string(entry->ID));
+    sheet->thumbnailURL = entry->Thumbnail;
+    sheet->Guid = entry->Guid;
+    hostView->addSubview(sheet);
+    sheet->setDynamic(true);
+    play.shoot("share-sheet");
+    if (auto qr = sheet->QRcodeBtn.lock())
+        host.tap(qr);
+    play.shoot("qr-code");
+    if (sheet->qrshowView)
+        host.tap(sheet->qrshowView->cancelBtn);
+    play.settle(0.5);
+    sheet->setDynamic(false);
+    if (auto close = sheet->cancelBtn.lock())
+        host.tap(close);
+    play.settle(0.5);
+    if (sheet->superview())
+        play.fail("the share sheet did not close through its button");
+}
 } // namespace
 
 namespace FirstLaunchPlay {
@@ -342,6 +405,7 @@ int run(const HostLaunch& launch, const std::function<void()>& launchApp, const 
             playEditor(play, *editor);
         else
             play.fail("the new work did not open in the editor");
+        playSharing(play, *tabBar);
     }
     play.settle(1);
     std::filesystem::path final = std::filesystem::path(launch.screenshotDir) / "screen-final.png";

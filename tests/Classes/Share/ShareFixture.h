@@ -18,10 +18,18 @@
 #include <SDK/QQ/QQApiInterface.h>
 #include <SDK/WeChat/WXApi.h>
 #include <SDK/Weibo/WeiboSDK.h>
+#include <Main/Tools/WBAccent.h>
+#include <Main/View/RZImageView.h>
 #include <Share/Controller/RZShareMessageEditController.h>
+#include <UIKit/UIFont.h>
 #include <UIKit/UIImage.h>
 
+#include <Foundation/Dispatch.h>
+#include <Foundation/RunLoop.h>
+
+#include <atomic>
 #include <mutex>
+#include <thread>
 
 class ShareFixture : public AppFixture {
 protected:
@@ -41,6 +49,15 @@ protected:
     }
     void TearDown() override
     {
+        // The blurred backdrops finish on the main queue: keep it running until the workers are done.
+        std::atomic<bool> idle { false };
+        std::thread waiter([&] {
+            dispatch_wait_idle_workers();
+            idle = true;
+            RunLoop::main().post([] {});
+        });
+        runUntil([&] { return idle.load(); }, 20);
+        waiter.join();
         Log::toStandardError();
         RZAppKeys::setConfiguration(nullptr);
         WXApi::reset();
@@ -103,16 +120,13 @@ protected:
         return page;
     }
 
+    // The texts of the HUDs showing anywhere on screen (on a window or on a screen's view).
     std::vector<std::string> toasts()
     {
         std::vector<std::string> out;
-        std::vector<std::shared_ptr<UIView>> places { delegate->window };
-        if (auto last = RZLastWindow::lastWindow(); last && last != delegate->window)
-            places.push_back(last);
-        for (const auto& place : places)
-            for (const auto& hud : HUDView::allHUDsForView(place))
-                if (hud->isShowing())
-                    out.push_back(hud->labelText().value_or(""));
+        for (const auto& hud : host->findAllByClass<HUDView>())
+            if (hud->isShowing())
+                out.push_back(hud->labelText().value_or(""));
         return out;
     }
     bool toastShows(const std::string& text)

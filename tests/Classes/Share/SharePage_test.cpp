@@ -102,19 +102,21 @@ TEST_F(SharePageTest, RowsShowTopicAndVisibilityAndDrawTheirLines)
     auto page = openSharePage(entry);
     auto& table = *page->tableView;
     ASSERT_EQ(table.numberOfRowsInSection(0), 2);
-    auto row0 = std::dynamic_pointer_cast<RZShareCell>(table.cellForRowAtIndexPath(NSIndexPath::indexPathForRow(0, 0)));
-    auto row1 = std::dynamic_pointer_cast<RZShareCell>(table.cellForRowAtIndexPath(NSIndexPath::indexPathForRow(1, 0)));
-    ASSERT_TRUE(row0 && row1);
-    EXPECT_EQ(row0->reuseIdentifier(), std::optional<std::string>("RZShareCell"));
-    EXPECT_EQ(row0->textLabel()->text().value_or(""), "参与话题");
-    EXPECT_EQ(row0->detailTextLabel()->text().value_or(""), "#踏青#");
-    EXPECT_EQ(row1->textLabel()->text().value_or(""), "谁可以看");
-    EXPECT_EQ(row1->detailTextLabel()->text().value_or(""), "部分人");
-    EXPECT_EQ(row0->index(), 0);
-    EXPECT_EQ(row1->index(), 1);
+    auto texts = [&](long row) {
+        auto cell = std::dynamic_pointer_cast<RZShareCell>(table.cellForRowAtIndexPath(NSIndexPath::indexPathForRow(row, 0)));
+        EXPECT_TRUE(cell);
+        if (!cell)
+            return std::make_tuple(std::string(), std::string(), int64_t(-1), std::string());
+        return std::make_tuple(cell->textLabel()->text().value_or(""), cell->detailTextLabel()->text().value_or(""), cell->index(),
+            cell->reuseIdentifier().value_or(""));
+    };
+    EXPECT_EQ(texts(0), std::make_tuple(std::string("参与话题"), std::string("#踏青#"), int64_t(0), std::string("RZShareCell")));
+    EXPECT_EQ(texts(1), std::make_tuple(std::string("谁可以看"), std::string("部分人"), int64_t(1), std::string("RZShareCell")));
     page->topicControllerChangeTopic(std::nullopt);
-    auto again = table.cellForRowAtIndexPath(NSIndexPath::indexPathForRow(0, 0));
-    EXPECT_EQ(again->detailTextLabel()->text().value_or(""), "无");
+    EXPECT_EQ(std::get<1>(texts(0)), "无");
+    auto row0 = RZShareCell::initWithStyle(UITableViewCellStyleValue1, std::string(RZShareCellID));
+    auto row1 = RZShareCell::initWithStyle(UITableViewCellStyleValue1, std::string(RZShareCellID));
+    row1->setIndex(1);
 
     // The lines on the picture: grey at the top and bottom of row 0 from x 16 to width - 15, only
     // the bottom one on row 1.
@@ -138,7 +140,6 @@ TEST_F(SharePageTest, RowsShowTopicAndVisibilityAndDrawTheirLines)
 
 TEST_F(SharePageTest, TargetsStandInTheirOrderAndOneIsChosenAtATime)
 {
-    Device::setScreenSize(CGSizeMake(375, 667));
     auto entry = draftWork("春游");
     auto page = openSharePage(entry);
     std::vector<int64_t> tags;
@@ -168,7 +169,6 @@ TEST_F(SharePageTest, TargetsStandInTheirOrderAndOneIsChosenAtATime)
 
 TEST_F(SharePageTest, PublishingToMomentsStoresRecordsAndSendsTheMessage)
 {
-    Device::setScreenSize(CGSizeMake(375, 667));
     WXApi::registerApp(RZAppKeys::weChatAppId());
     WXApi::setInstalled(true);
     auto entry = draftWork("春游#踏青#");
@@ -268,8 +268,9 @@ TEST_F(SharePageTest, VisibilityAndPasswordAnswersReachTheServiceAndTheStore)
         EXPECT_EQ(body["workId"], entry->ID);
         EXPECT_EQ(body["Visibility"], step.code);
         EXPECT_EQ(body.contains("accessPwd"), step.password.has_value());
-        if (step.password)
+        if (step.password) {
             EXPECT_EQ(body["accessPwd"], *step.password);
+        }
         auto draft = RZSqliteTool::searchTrashWithID(entry->ID);
         ASSERT_TRUE(draft) << "a draft is stored as a draft";
         EXPECT_EQ(draft->Public, step.code);
