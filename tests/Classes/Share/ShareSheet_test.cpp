@@ -112,10 +112,10 @@ TEST_F(ShareSheetTest, TheSheetAfterItsRiseShowsItsButtonsOverTheBlur)
         return CGPointMake(f.origin.x + dx * f.size.width, f.origin.y + dy * f.size.height);
     };
     // WeChat's green disc and Weibo's red one, where the buttons came to rest.
-    const uint32_t wechat = at(inWindow(sheet->btns()[0], 0.5, 0.2));
+    const uint32_t wechat = at(inWindow(sheet->btns()[0], 0.5, 0.3));
     EXPECT_GT((wechat >> 8) & 0xFF, 150u);
     EXPECT_LT((wechat >> 16) & 0xFF, 100u);
-    const uint32_t weibo = at(inWindow(sheet->btns()[2], 0.5, 0.85));
+    const uint32_t weibo = at(inWindow(sheet->btns()[2], 0.5, 0.3));
     EXPECT_GT((weibo >> 16) & 0xFF, 180u);
     EXPECT_LT((weibo >> 8) & 0xFF, 90u);
     // Between the buttons: the stripes blurred and darkened, never their pure colours.
@@ -163,6 +163,9 @@ TEST_F(ShareSheetTest, TargetsSendTheHostsShareData)
     advance(0.3);
     EXPECT_TRUE(sheet->qrshowView->qrImageView->image());
 
+    host->tap(sheet->qrshowView->cancelBtn);
+    advance(0.3);
+    EXPECT_TRUE(sheet->qrshowView->isHidden());
     host->tap(sheet->cancelBtn.lock());
     EXPECT_FALSE(sheet->superview());
     EXPECT_EQ(cancels, 1);

@@ -82,6 +82,7 @@ TEST_F(ShareViewsTest, ABoxWithoutDelegateTakesEditsSilentlyAndBothDrawTheDashed
 {
     auto box = RZShareTextView::initWithFrame(CGRectMake(20, 20, 200, 60));
     stage->addSubview(box);
+    advance(0.1);
     host->tap(box);
     advance(0.5);
     ASSERT_TRUE(TextInputDriver::type("描述"));

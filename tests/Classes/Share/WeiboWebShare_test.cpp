@@ -95,14 +95,14 @@ TEST_F(WeiboWebShareTest, OnlyTheRegisteredRedirectIsCaught)
     auto page = openSharePage(entry);
     auto engine = publishToWeibo(page);
     ASSERT_TRUE(engine);
+    const std::string link = redirectLink(*engine);
+    ASSERT_FALSE(link.empty());
     // An address holding "code=" that is not the redirect loads like any other page.
     const std::string foreign = server.baseURL() + "/weibo/oauth2/authorize?client_id=1&redirect_uri=x&next=code=abc";
     EXPECT_TRUE(engine->navigate(foreign));
     settle([] { return false; }, 0.3);
     EXPECT_TRUE(server.requestsTo("/oauth2/access_token").empty());
     // The redirect with more fields after the code hands over the code alone.
-    const std::string link = redirectLink(*engine);
-    ASSERT_FALSE(link.empty());
     EXPECT_FALSE(engine->navigate(link + "&state=x"));
     ASSERT_TRUE(server.waitForRequests("/oauth2/access_token", 1));
     const std::string code = link.substr(link.find("code=") + 5);
@@ -159,6 +159,7 @@ TEST_F(WeiboWebShareTest, FaultyAnswersShowTheErrorAndKeepNoToken)
         engine->clickLink(redirectLink(*engine));
         ASSERT_TRUE(server.waitForRequests("/oauth2/access_token", 1));
         if (c.posts) {
+            ASSERT_TRUE(settle([&] { return page->dict.is_object() && page->dict.contains("access_token"); }));
             advance(0.3);
             ASSERT_TRUE(server.waitForRequests("/2/statuses/upload.json", 1));
         }
