@@ -154,6 +154,18 @@ TEST_F(QRCodePanelTest, ShownGrowsThenSavesAndCloses)
     host->tap(panel->saveBtn);
     ASSERT_TRUE(settle([&] { return toastShows("保存成功"); }));
     EXPECT_EQ(count(), before + 1);
+    // The album keeps the code itself: a PNG of 444 pixels, transparent around the modules.
+    std::string saved;
+    std::error_code ec;
+    for (std::filesystem::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec))
+        if (it->path().extension() == ".PNG")
+            saved = it->path().string();
+    ASSERT_FALSE(saved.empty());
+    auto kept = CGImageCreateWithData(*NSData::dataWithContentsOfFile(saved));
+    ASSERT_TRUE(kept);
+    EXPECT_EQ(CGImageGetWidth(kept), 444u);
+    EXPECT_EQ(kept->pixelAt(2, 2) >> 24, 0u);
+    EXPECT_EQ(readQRCode(kept), address);
     advance(0.6);
     EXPECT_TRUE(panel->isHidden()) << "closed 0.25 s after the save, in 0.25 s";
     EXPECT_EQ(panel->superview(), hostView) << "it stays for the next use";
