@@ -294,35 +294,83 @@ void drawShape(cairo_t* cr, const CAShapeLayer& s)
 
 void drawTree(const Target& t, const CALayer& model, const H3& parentToDevice);
 
-// Draws a shadow of `content` (a device-space group) under it.
+// The smallest rectangle holding every pixel of a premultiplied ARGB image that is not fully
+// transparent (x0 == x1 when there is none).
+struct PixelBox {
+    int x0 = 0, y0 = 0, x1 = 0, y1 = 0;
+    bool empty() const { return x1 <= x0 || y1 <= y0; }
+};
+
+PixelBox inkBox(cairo_surface_t* image)
+{
+    cairo_surface_flush(image);
+    const int w = cairo_image_surface_get_width(image), h = cairo_image_surface_get_height(image);
+    const int stride = cairo_image_surface_get_stride(image);
+    const unsigned char* data = cairo_image_surface_get_data(image);
+    PixelBox box { w, h, 0, 0 };
+    if (!data || cairo_image_surface_get_format(image) != CAIRO_FORMAT_ARGB32)
+        return { 0, 0, w, h };
+    for (int y = 0; y < h; ++y) {
+        const uint32_t* row = reinterpret_cast<const uint32_t*>(data + ptrdiff_t(y) * stride);
+        // A premultiplied pixel without coverage is all zero bits, so a row test is an OR over it.
+        uint32_t any = 0;
+        for (int x = 0; x < w; ++x)
+            any |= row[x];
+        if (!any)
+            continue;
+        int first = 0;
+        while (!row[first])
+            ++first;
+        int last = w - 1;
+        while (!row[last])
+            --last;
+        box.x0 = std::min(box.x0, first), box.x1 = std::max(box.x1, last + 1);
+        box.y0 = std::min(box.y0, y), box.y1 = y + 1;
+    }
+    return box.x1 > box.x0 ? box : PixelBox {};
+}
+
+// Draws a shadow of `content` (a device-space group) under it. Only the part of the group that
+// holds pixels, grown by the blur's reach, is blurred: the rest of the group (usually the whole
+// target) would blur to nothing.
 void drawShadow(const Target& t, const CALayer& p, cairo_pattern_t* content, const H3& layerToDevice)
 {
     cairo_surface_t* src = nullptr;
     if (cairo_pattern_get_surface(content, &src) != CAIRO_STATUS_SUCCESS || !src)
         return;
     CairoTimer timer;
-    cairo_surface_t* image = cairo_surface_map_to_image(src, nullptr);
-    int w = cairo_image_surface_get_width(image), h = cairo_image_surface_get_height(image);
-    double ox = 0, oy = 0;
-    cairo_surface_get_device_offset(src, &ox, &oy);
-    cairo_surface_t* alpha = cairo_image_surface_create(CAIRO_FORMAT_A8, w, h);
-    {
-        cairo_t* a = cairo_create(alpha);
-        cairo_set_source_surface(a, image, 0, 0);
-        cairo_paint(a);
-        cairo_destroy(a);
-    }
-    cairo_surface_unmap_image(src, image);
     // Offsets and radius are in the layer's space; measure them in device pixels.
     cairo_matrix_t m = toCairo(layerToDevice);
     double dx = p.shadowOffset().width, dy = p.shadowOffset().height;
     cairo_matrix_transform_distance(&m, &dx, &dy);
     double unit = std::sqrt(std::fabs(m.xx * m.yy - m.xy * m.yx));
-    CGBlur::blurAlpha(alpha, p.shadowRadius() * unit / 2);
+    const double sigma = p.shadowRadius() * unit / 2;
+    const int reach = CGBlur::blurReach(sigma);
+
+    cairo_surface_t* image = cairo_surface_map_to_image(src, nullptr);
+    int w = cairo_image_surface_get_width(image), h = cairo_image_surface_get_height(image);
+    PixelBox box = inkBox(image);
+    if (box.empty()) {
+        cairo_surface_unmap_image(src, image);
+        return;
+    }
+    box.x0 = std::max(0, box.x0 - reach), box.y0 = std::max(0, box.y0 - reach);
+    box.x1 = std::min(w, box.x1 + reach), box.y1 = std::min(h, box.y1 + reach);
+    double ox = 0, oy = 0;
+    cairo_surface_get_device_offset(src, &ox, &oy);
+    cairo_surface_t* alpha = cairo_image_surface_create(CAIRO_FORMAT_A8, box.x1 - box.x0, box.y1 - box.y0);
+    {
+        cairo_t* a = cairo_create(alpha);
+        cairo_set_source_surface(a, image, -box.x0, -box.y0);
+        cairo_paint(a);
+        cairo_destroy(a);
+    }
+    cairo_surface_unmap_image(src, image);
+    CGBlur::blurAlpha(alpha, sigma);
     cairo_save(t.cr);
     cairo_identity_matrix(t.cr);
     setColor(t.cr, p.shadowColor(), p.shadowOpacity());
-    cairo_mask_surface(t.cr, alpha, dx - ox, dy - oy);
+    cairo_mask_surface(t.cr, alpha, dx - ox + box.x0, dy - oy + box.y0);
     cairo_restore(t.cr);
     cairo_surface_destroy(alpha);
 }
