@@ -21,7 +21,9 @@
 #include <Main/Tools/RZServiceConfig.h>
 #include <Main/Tools/RZSqliteTool.h>
 #include <Main/Tools/RZUserInfoModel.h>
+#include <Main/View/GlazeView.h>
 #include <Share/Controller/RZShareMessageEditController.h>
+#include <UIKit/UIImageView.h>
 #include <Share/View/RZHotWorksShareView.h>
 #include <Share/View/RZQRCodeShowView.h>
 #include <UIKit/UIScreen.h>
@@ -265,6 +267,9 @@ void playSharing(Player& play, RZTabBarController& tabBar)
     page->setList(entry);
     page->setPrecentVc(top);
     top->presentViewController(RZNavigationController::initWithRootViewController(page), false);
+    // The blurred backdrop is made on a worker: the picture waits for it (real time, clock still).
+    if (auto glaze = std::dynamic_pointer_cast<GlazeView>(page->view()))
+        play.waitForAnswer([&] { return glaze->backgroundImageView->image() != nullptr; });
     play.settle(1);
     page->titleTextField->setText("春天的Folio");
     if (auto moments = page->weixinTimelineBtn.lock())

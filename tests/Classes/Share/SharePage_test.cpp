@@ -4,6 +4,7 @@
 #include "ShareFixture.h"
 
 #include <Host/TextInputDriver.h>
+#include <Main/View/GlazeView.h>
 #include <Main/View/RZImageView.h>
 #include <Share/View/RZShareCell.h>
 #include <UIKit/UIButton.h>
@@ -367,4 +368,23 @@ TEST_F(SharePageTest, QQTargetsHideWithoutQQAndShowAgainOnAppearance)
     EXPECT_TRUE(targetButton(*page, 4)->isHidden());
     page->setList(entry);
     EXPECT_FALSE(targetButton(*page, 3)->isHidden()) << "the group rule shows them unless only the author sees the work";
+}
+
+TEST_F(SharePageTest, TheBackdropIsTheScreenBehindBlurredAndDarkened)
+{
+    auto entry = draftWork("春游");
+    auto page = openSharePage(entry);
+    runUntil([] { return false; }, 0.5);
+    advance(0.5);
+    auto glaze = std::dynamic_pointer_cast<GlazeView>(page->view());
+    ASSERT_TRUE(glaze);
+    ASSERT_TRUE(settle([&] { return glaze->backgroundImageView->image() != nullptr; })) << "the blurred picture arrives";
+    advance(0.5);
+    auto shot = host->renderScreen();
+    const double k = UIScreen::mainScreen()->scale();
+    // An empty place of the page (between the rows and the targets): the screen behind, darkened,
+    // never the light page colour under the backdrop; the white captions stay readable on it.
+    const uint32_t p = shot->pixelAt(size_t(300 * k), size_t(230 * k));
+    EXPECT_LT((p >> 16) & 0xFF, 150u);
+    EXPECT_LT(p & 0xFF, 160u);
 }

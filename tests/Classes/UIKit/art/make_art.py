@@ -365,7 +365,8 @@ def main():
         icon("wechat_btn_unable", GREY, wechat)
         icon("wechat friends_btn_unable", GREY, [lambda s: ring(47 * s, 47 * s, 14 * s, 24 * s)])
         icon("weibo_btn_unable", GREY, [lambda s: ellipse(44 * s, 54 * s, 24 * s, 16 * s), lambda s: ring(66 * s, 30 * s, 8 * s, 12 * s)])
-        cross = lambda c, r, t: any_of(thick_line(c - r, c - r, c + r, c + r, t), thick_line(c - r, c + r, c + r, c - r, t))
+        cross_at = lambda cx, cy, r, t: any_of(thick_line(cx - r, cy - r, cx + r, cy + r, t), thick_line(cx - r, cy + r, cx + r, cy - r, t))
+        cross = lambda c, r, t: cross_at(c, c, r, t)
         # The sheet's close button (40 points): a white ring with a cross; grey while pressed.
         save("closed_btn_normal", 80, 80, [(ring(40, 40, 34, 38), W), (cross(40, 14, 5), W)])
         save("closed_btn_highlighted", 80, 80, [(ring(40, 40, 34, 38), GREY), (cross(40, 14, 5), GREY)])
@@ -387,8 +388,8 @@ def main():
         save("save_normal", 400, 78, [(rounded(0, 0, 400, 78, 10), pink), (arrow, W)])
         save("save_hightlighted", 400, 78, [(rounded(0, 0, 400, 78, 10), (200, 20, 60, 255)), (arrow, W)])
         outline = lambda col: [(rounded(0, 0, 400, 78, 10), col), (rounded(3, 3, 397, 75, 8), (0, 0, 0, 255))]
-        save("cancel_normal", 400, 78, outline(W) + [(cross(200, 14, 5), W)])
-        save("cancel_highlight", 400, 78, outline(GREY) + [(cross(200, 14, 5), GREY)])
+        save("cancel_normal", 400, 78, outline(W) + [(cross_at(200, 39, 14, 5), W)])
+        save("cancel_highlight", 400, 78, outline(GREY) + [(cross_at(200, 39, 14, 5), GREY)])
         # The cover title bar's done button (25 points): pink with a tick, grey when disabled.
         tick = any_of(thick_line(13, 26, 21, 34, 4.5), thick_line(21, 34, 37, 16, 4.5))
         save("theme edit finish_btn", 50, 50, [(circle(25, 25, 24), pink), (tick, W)])
