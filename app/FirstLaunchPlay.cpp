@@ -290,8 +290,9 @@ void playSharing(Player& play, RZTabBarController& tabBar)
     sheet->url = entry->Uri.value_or(RZServiceConfig::mainBase() + "/" + std::to_string(entry->ID));
     sheet->thumbnailURL = entry->Thumbnail;
     sheet->Guid = entry->Guid;
+    // Nothing moves behind the sheet here, so the picture it took on arriving stays true; continuous
+    // updating would draw the whole window again on every frame of the play for the same picture.
     hostView->addSubview(sheet);
-    sheet->setDynamic(true);
     play.shoot("share-sheet");
     if (auto qr = sheet->QRcodeBtn.lock())
         host.tap(qr);
@@ -299,7 +300,6 @@ void playSharing(Player& play, RZTabBarController& tabBar)
     if (sheet->qrshowView)
         host.tap(sheet->qrshowView->cancelBtn);
     play.settle(0.5);
-    sheet->setDynamic(false);
     if (auto close = sheet->cancelBtn.lock())
         host.tap(close);
     play.settle(0.5);
