@@ -148,7 +148,9 @@ struct ElementPage {
 // One page per element family, each on a catalogue layout of its own (IDs 9101 to 9108).
 std::vector<ElementPage> elementPages(const Json& pic)
 {
-    const char* form = R"({"Name":true,"Phone":true,"Sex":false,"Age":false,"Email":false,"Address":false})";
+    // The form of the sign-up element: two groups of fields the author switches on and off.
+    const char* form = R"({"basic":{"Title":"基本信息","description":"报名者必须填写的内容","FieldsItem":[{"姓名":1},{"电话":1},{"微信性别":0}]},)"
+                       R"("more":{"Title":"更多信息","description":"可按需要打开","FieldsItem":[{"邮箱":0},{"公司":0},{"职位":0}]}})";
     return {
         { 9101, "文字", Json::array({
             slot(1, 20, 40, 280, 40, { { "Text", "元素一览" }, { "MaxLength", 20 }, { "Type", 1 } }),

@@ -13,6 +13,21 @@
 #include <Edit/Model/RZPublishPageModel.h>
 #include <Edit/View/EditCellViews/RZEditBasicView.h>
 #include <Edit/View/EditCellViews/RZEditMainView.h>
+#include <Edit/Controller/RZSignUpControllers/RZSignUpSettingController.h>
+#include <Edit/Controller/RZSignUpControllers/RZSignUpTitleController.h>
+#include <Edit/Controller/RZSignUpControllers/RZSignUpURLViewController.h>
+#include <Edit/Controller/RZSignupAdvancedEditControllers/RZSignupAdvancedEditController.h>
+#include <Edit/Controller/RZSignupAdvancedEditControllers/RZSignupIconController.h>
+#include <Edit/View/EditCellViews/RZEditSignUpView.h>
+#include <Edit/View/EditCellViews/RZEditSignupAdvancedView.h>
+#include <Edit/View/EditCellViews/RZEditVideoView.h>
+#include <Edit/View/Panels/RZEditNavBar.h>
+#include <Edit/View/OtherViews/RZVideoTipImageView.h>
+#include <ChooseModel/View/RZChooseModelNavBar.h>
+#include <Foundation/NSUserDefaults.h>
+#include <Main/Libs/BNXExtension/NSObjectDictAndModel.h>
+#include <Main/Tools/RZSqliteTool.h>
+#include <UIKit/UITableView.h>
 #include <Main/Controller/RZNavigationController.h>
 #include <Main/Controller/RZPlaceholderController.h>
 #include <Main/Controller/RZTabBarController.h>
@@ -306,6 +321,140 @@ void playSharing(Player& play, RZTabBarController& tabBar)
     if (sheet->superview())
         play.fail("the share sheet did not close through its button");
 }
+// The demo work "元素一览" in the editor: its link button's editor and position chooser, its video's
+// address entry and its sign-up form's editor and picture chooser, each opened from its element,
+// shot and left the way a person leaves it.
+void playSignUpScreens(Player& play, orchid::OrchidLocal* localService, const std::shared_ptr<UINavigationController>& nav)
+{
+    if (!localService || !nav)
+        return;
+    auto& host = play.host();
+    std::shared_ptr<RZPublishModel> work;
+    const Json works = localService->state()["works"];
+    for (auto it = works.begin(); it != works.end(); ++it)
+        if (it.value().value("Name", "") == "元素一览")
+            work = NSObjectDictAndModel::modelWithKeyValues<RZPublishModel>(it.value());
+    if (!work) {
+        play.fail("the demo work is not at the stand-in");
+        return;
+    }
+    (void)RZSqliteTool::savePublish(*work);
+    NSUserDefaults::standardUserDefaults()->setInteger(work->ID, "SettingWorkID");
+    auto editor = RZFolioEditController::create();
+    editor->hidesBottomBarWhenPushed = true;
+    editor->publishModel = work;
+    nav->pushViewController(editor, true);
+    play.settle(1);
+    // The page holding the sign-up form and the link button, then the video's page.
+    auto pageWith = [&](int64_t category) -> int64_t {
+        for (size_t i = 0; i < work->Pages.size(); ++i)
+            for (const auto& m : work->Pages[i]->Medias)
+                if (m && m->Category == category)
+                    return int64_t(i);
+        return -1;
+    };
+    auto elementOf = [&](int64_t page, int64_t category) -> std::shared_ptr<RZEditBasicView> {
+        auto canvas = editor->canvasAt(page);
+        if (canvas)
+            for (const auto& e : canvas->editViews)
+                if (e && e->media() && e->media()->Category == category)
+                    return e;
+        return nullptr;
+    };
+    // The stack shown over the editor (presented from the front of the editor's chain).
+    auto presented = [&]() -> std::shared_ptr<UINavigationController> {
+        auto app = UIApplication::sharedApplication();
+        auto front = app ? app->frontViewController() : nullptr;
+        auto stack = std::dynamic_pointer_cast<UINavigationController>(front);
+        return stack && stack != nav ? stack : nullptr;
+    };
+    const int64_t formPage = pageWith(11);
+    if (formPage < 0 || !editor->flowView) {
+        play.fail("the demo work has no sign-up page");
+        return;
+    }
+    editor->flowView->scrollToItemAtIndex(formPage, false);
+    play.settle(1);
+
+    // The link button: its editor, then the position chooser; back, and "完成" unchanged.
+    if (auto button = elementOf(formPage, 6)) {
+        if (!host.tap(button->btn()))
+            play.fail("the link button's change button cannot be tapped");
+        play.settle(0.8);
+        auto stack = presented();
+        auto linkEditor = stack ? std::dynamic_pointer_cast<RZSignUpSettingController>(stack->topViewController()) : nullptr;
+        if (linkEditor) {
+            play.shoot("link-button-editor");
+            if (auto cell = linkEditor->tableView()->cellForRowAtIndexPath(NSIndexPath::indexPathForRow(0, 0)))
+                host.tap(cell);
+            play.settle(0.8);
+            if (auto chooser = std::dynamic_pointer_cast<RZSignUpTitleController>(stack->topViewController())) {
+                play.shoot("position-chooser");
+                host.tap(chooser->backButton);
+                play.settle(0.8);
+            } else
+                play.fail("the position chooser did not open");
+            host.tap(linkEditor->doneButton);
+            play.settle(0.8);
+        } else
+            play.fail("the link-button editor did not open");
+    } else
+        play.fail("the sign-up page has no link button");
+
+    // The sign-up form: its editor, then the button picture chooser; back, and "完成".
+    if (auto form = elementOf(formPage, 11)) {
+        host.tap(form->btn());
+        play.settle(0.8);
+        auto stack = presented();
+        auto formEditor = stack ? std::dynamic_pointer_cast<RZSignupAdvancedEditController>(stack->topViewController()) : nullptr;
+        if (formEditor) {
+            play.shoot("signup-form-editor");
+            const long last = formEditor->tableView->numberOfSections() - 1;
+            formEditor->tableView->scrollToRowAtIndexPath(NSIndexPath::indexPathForRow(0, last), UITableViewScrollPositionMiddle, false);
+            play.settle(0.3);
+            if (auto row = formEditor->tableView->cellForRowAtIndexPath(NSIndexPath::indexPathForRow(0, last)))
+                host.tap(row);
+            play.settle(0.8);
+            if (auto chooser = std::dynamic_pointer_cast<RZSignupIconController>(stack->topViewController())) {
+                play.shoot("signup-button-chooser");
+                chooser->navBar->back();
+                play.settle(0.8);
+            } else
+                play.fail("the button picture chooser did not open");
+            host.tap(formEditor->customNar->nextBtn());
+            play.settle(0.8);
+        } else
+            play.fail("the sign-up form editor did not open");
+    } else
+        play.fail("the sign-up page has no form");
+
+    // The video's address entry with its tip zoomed; the tip back, then back to the editor.
+    const int64_t videoPage = pageWith(5);
+    if (videoPage >= 0) {
+        editor->flowView->scrollToItemAtIndex(videoPage, false);
+        play.settle(1);
+    }
+    if (auto video = videoPage >= 0 ? elementOf(videoPage, 5) : nullptr) {
+        host.tap(video->btn());
+        play.settle(0.8);
+        auto stack = presented();
+        auto entry = stack ? std::dynamic_pointer_cast<RZSignUpURLViewController>(stack->topViewController()) : nullptr;
+        if (entry) {
+            play.shoot("video-address-entry");
+            host.tap(entry->tipImageView());
+            play.shoot("video-tip");
+            host.tap(entry->tipImageView());
+            play.settle(0.5);
+            host.tap(entry->backButton);
+            play.settle(0.8);
+        } else
+            play.fail("the video address entry did not open");
+    } else
+        play.fail("the demo work has no video");
+    nav->popViewControllerAnimated(true);
+    play.settle(0.8);
+}
+
 } // namespace
 
 namespace FirstLaunchPlay {
@@ -410,6 +559,7 @@ int run(const HostLaunch& launch, const std::function<void()>& launchApp, const 
             playEditor(play, *editor);
         else
             play.fail("the new work did not open in the editor");
+        playSignUpScreens(play, localService, tabBar->navigationController());
         playSharing(play, *tabBar);
     }
     play.settle(1);

@@ -170,6 +170,7 @@ void CALayer::runAction(const std::shared_ptr<CAAnimation>& action, const std::s
             return;                            \
         auto action__ = actionFor(KEY);        \
         m_p.FIELD = (VALUE);                   \
+        noteChange(KEY);                       \
         runAction(action__, KEY);              \
     } while (0)
 
@@ -180,6 +181,7 @@ void CALayer::setBounds(CGRect b)
     bool resized = m_p.bounds.size != b.size;
     auto action = actionFor("bounds");
     m_p.bounds = b;
+    contentChanged();
     runAction(action, "bounds");
     if (resized) {
         setNeedsLayout();
@@ -192,22 +194,43 @@ void CALayer::setPosition(CGPoint p) { FOLIO_SET("position", position, p); }
 void CALayer::setZPosition(CGFloat z) { FOLIO_SET("zPosition", zPosition, z); }
 void CALayer::setAnchorPoint(CGPoint a) { FOLIO_SET("anchorPoint", anchorPoint, a); }
 void CALayer::setTransform(const CATransform3D& t) { FOLIO_SET("transform", transform, t); }
-void CALayer::setHidden(bool h) { m_p.hidden = h; }
+void CALayer::setHidden(bool h)
+{
+    if (m_p.hidden == h)
+        return;
+    m_p.hidden = h;
+    contentChanged();
+}
 void CALayer::setOpacity(float o) { FOLIO_SET("opacity", opacity, double(o)); }
-void CALayer::setMasksToBounds(bool m) { m_p.masksToBounds = m; }
+void CALayer::setMasksToBounds(bool m)
+{
+    if (m_p.masksToBounds == m)
+        return;
+    m_p.masksToBounds = m;
+    contentChanged();
+}
 void CALayer::setCornerRadius(CGFloat r) { FOLIO_SET("cornerRadius", cornerRadius, r); }
 void CALayer::setBorderWidth(CGFloat w) { FOLIO_SET("borderWidth", borderWidth, w); }
 void CALayer::setShadowOpacity(float o) { FOLIO_SET("shadowOpacity", shadowOpacity, double(o)); }
 void CALayer::setShadowOffset(CGSize s) { FOLIO_SET("shadowOffset", shadowOffset, s); }
 void CALayer::setShadowRadius(CGFloat r) { FOLIO_SET("shadowRadius", shadowRadius, r); }
-void CALayer::setShadowPath(CGPathRef p) { m_p.shadowPath = std::move(p); }
+void CALayer::setShadowPath(CGPathRef p)
+{
+    m_p.shadowPath = std::move(p);
+    contentChanged();
+}
 void CALayer::setContentsRect(CGRect r) { FOLIO_SET("contentsRect", contentsRect, r); }
-void CALayer::setContentsGravity(const std::string& g) { m_contentsGravity = g; }
+void CALayer::setContentsGravity(const std::string& g)
+{
+    m_contentsGravity = g;
+    contentChanged();
+}
 void CALayer::setContentsScale(CGFloat s)
 {
     if (s <= 0 || s == m_contentsScale)
         return;
     m_contentsScale = s;
+    contentChanged();
     if (m_drawsContent)
         setNeedsDisplay();
 }
@@ -218,6 +241,7 @@ void CALayer::setBorderColor(CGColorRef c)
         return;
     auto action = actionFor("borderColor");
     m_p.borderColor = std::move(c);
+    contentChanged();
     runAction(action, "borderColor");
 }
 
@@ -227,14 +251,55 @@ void CALayer::setBackgroundColor(CGColorRef c)
         return;
     auto action = actionFor("backgroundColor");
     m_p.backgroundColor = std::move(c);
+    contentChanged();
     runAction(action, "backgroundColor");
 }
 
-void CALayer::setShadowColor(CGColorRef c) { m_p.shadowColor = std::move(c); }
+void CALayer::setShadowColor(CGColorRef c)
+{
+    m_p.shadowColor = std::move(c);
+    contentChanged();
+}
 
 void CALayer::setContents(CGImageRef image)
 {
     m_p.contents = std::move(image);
+    contentChanged();
+}
+
+namespace {
+// One counter for every layer, so a generation never comes back after the layer changed twice.
+uint64_t g_generation = 0;
+}
+
+void CALayer::contentChanged()
+{
+    std::shared_ptr<CALayer> hold;
+    for (CALayer* l = this; l;) {
+        l->m_contentGeneration = ++g_generation;
+        auto up = l->m_superlayer.lock();
+        if (!up)
+            up = l->m_maskOwner.lock();
+        hold = std::move(up);
+        l = hold.get();
+    }
+}
+
+void CALayer::placementChanged()
+{
+    if (auto up = m_superlayer.lock())
+        up->contentChanged();
+    else if (auto owner = m_maskOwner.lock())
+        owner->contentChanged();
+}
+
+void CALayer::noteChange(const std::string& key)
+{
+    // Moving a layer changes the picture of what holds it, not its own.
+    if (key.rfind("position", 0) == 0 || key.rfind("anchorPoint", 0) == 0 || key.rfind("transform", 0) == 0 || key == "zPosition")
+        placementChanged();
+    else
+        contentChanged();
 }
 
 // ---------- geometry ----------
@@ -356,6 +421,7 @@ void CALayer::insertAt(const std::shared_ptr<CALayer>& layer, size_t index)
         if (a == layer)
             return;
     if (auto old = layer->superlayer()) {
+        old->contentChanged();
         auto& subs = old->m_sublayers;
         auto it = std::find(subs.begin(), subs.end(), layer);
         if (it != subs.end()) {
@@ -367,6 +433,7 @@ void CALayer::insertAt(const std::shared_ptr<CALayer>& layer, size_t index)
     index = std::min(index, m_sublayers.size());
     m_sublayers.insert(m_sublayers.begin() + ptrdiff_t(index), layer);
     layer->m_superlayer = weakSelf<CALayer>();
+    contentChanged();
     setNeedsLayout();
 }
 
@@ -401,6 +468,7 @@ void CALayer::removeFromSuperlayer()
     if (auto s = superlayer()) {
         auto& subs = s->m_sublayers;
         subs.erase(std::remove(subs.begin(), subs.end(), keep), subs.end());
+        s->contentChanged();
         s->setNeedsLayout();
     }
     m_superlayer.reset();
@@ -415,6 +483,7 @@ void CALayer::setMask(std::shared_ptr<CALayer> mask)
         m_mask->removeFromSuperlayer();
         m_mask->m_maskOwner = weakSelf<CALayer>();
     }
+    contentChanged();
 }
 
 // ---------- layout and display ----------
@@ -464,17 +533,17 @@ void CALayer::display()
             return;
     CGSize size = m_p.bounds.size;
     if (size.width <= 0 || size.height <= 0) {
-        m_p.contents = nullptr;
+        setContents(nullptr);
         return;
     }
     auto ctx = CGContext::createImageContext(size, m_opaque, m_contentsScale);
     if (!ctx) {
-        m_p.contents = nullptr;
+        setContents(nullptr);
         return;
     }
     CGContextTranslateCTM(ctx, -m_p.bounds.origin.x, -m_p.bounds.origin.y);
     drawInContext(ctx);
-    m_p.contents = ctx->makeImage();
+    setContents(ctx->makeImage());
 }
 
 void CALayer::drawInContext(const std::shared_ptr<CGContext>& context)
@@ -750,6 +819,8 @@ void CALayer::setValueForKeyPath(const std::string& k, const CAValue& v)
         else if (sub == "translation.z") t.t[2] = d;
         else return;
         p.transform = transformFrom(t, p.transform);
-    } else
+    } else {
         subclassSetValue(k, v);
+    }
+    noteChange(k);
 }

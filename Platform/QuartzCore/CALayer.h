@@ -98,7 +98,11 @@ public:
     void setShadowPath(CGPathRef p);
     // Back faces are drawn (mirrored) unless this is off.
     bool isDoubleSided() const { return m_p.doubleSided; }
-    void setDoubleSided(bool d) { m_p.doubleSided = d; }
+    void setDoubleSided(bool d)
+    {
+        m_p.doubleSided = d;
+        contentChanged();
+    }
     // Kept for callers; the renderer draws the same picture either way.
     bool shouldRasterize() const { return m_shouldRasterize; }
     void setShouldRasterize(bool r) { m_shouldRasterize = r; }
@@ -200,6 +204,16 @@ public:
     // origin is the layer's bounds origin), with the presentation values.
     void renderInContext(const std::shared_ptr<CGContext>& context);
 
+    // Changes whenever anything the layer's picture in its own plane depends on changes: its own
+    // look, its sublayers (theirs too) and where they sit in it, its mask; not where the layer itself
+    // sits. A renderer keys the pictures it keeps of a layer by it.
+    uint64_t contentGeneration() const { return m_contentGeneration; }
+    // The layer's own look changed (subclasses call it from their setters): its generation and its
+    // ancestors' move on.
+    void contentChanged();
+    // Where the renderer keeps its picture of this layer; owned and read by the renderer only.
+    std::shared_ptr<void>& rendererCache() const { return m_rendererCache; }
+
     // Key-value access to the animatable properties ("position", "position.x", "bounds.size.width",
     // "transform.rotation.z", "transform.scale", "opacity", "backgroundColor", ...).
     CAValue valueForKeyPath(const std::string& keyPath) const override;
@@ -251,8 +265,13 @@ private:
     void detach(Running& r, bool finished);
     void animationEnded(const std::shared_ptr<CAAnimation>& anim);
     void insertAt(const std::shared_ptr<CALayer>& layer, size_t index);
+    // The layer moved within its superlayer (or its mask owner): the one holding it changed.
+    void placementChanged();
+    void noteChange(const std::string& key);
 
     Properties m_p;
+    uint64_t m_contentGeneration = 0;
+    mutable std::shared_ptr<void> m_rendererCache;
     std::string m_contentsGravity;
     CGFloat m_contentsScale = 1;
     bool m_needsDisplay = false;

@@ -546,6 +546,57 @@ void drawComposited(const Target& t, const CALayer& model, const CALayer& p, con
     cairo_restore(cr);
 }
 
+// A projected layer's flat picture, kept on the layer between frames. The kept pictures share one
+// byte budget; past it a layer's picture is drawn each frame as if none were kept.
+struct FlatPicture {
+    uint64_t generation = 0;
+    double scale = 0;
+    CGRect region;
+    double magnification = 0;
+    int width = 0, height = 0;
+    cairo_surface_t* surface = nullptr;
+
+    static constexpr size_t kBudgetBytes = size_t(128) << 20;
+    static size_t& bytesKept()
+    {
+        static size_t bytes = 0;
+        return bytes;
+    }
+    size_t bytes() const { return size_t(width) * size_t(height) * 4; }
+    ~FlatPicture()
+    {
+        bytesKept() -= bytes();
+        cairo_surface_destroy(surface);
+    }
+    static void keep(const CALayer& layer, cairo_surface_t* surface, uint64_t generation, double scale, CGRect region, double magnification,
+        int width, int height)
+    {
+        auto& slot = layer.rendererCache();
+        slot.reset();
+        if (bytesKept() + size_t(width) * size_t(height) * 4 > kBudgetBytes)
+            return;
+        auto kept = std::make_shared<FlatPicture>();
+        kept->generation = generation, kept->scale = scale, kept->region = region;
+        kept->magnification = magnification, kept->width = width, kept->height = height;
+        kept->surface = cairo_surface_reference(surface);
+        bytesKept() += kept->bytes();
+        slot = std::move(kept);
+    }
+};
+
+// Whether anything in the layer's tree is animating (its picture then depends on the time).
+bool anyAnimation(const CALayer& layer)
+{
+    if (layer.hasAnimations())
+        return true;
+    if (auto m = layer.mask(); m && anyAnimation(*m))
+        return true;
+    for (auto& s : layer.sublayers())
+        if (anyAnimation(*s))
+            return true;
+    return false;
+}
+
 // The region of the layer's plane worth drawing for a projected layer: its bounds and the frames of
 // its sublayers.
 CGRect planeRegion(const CALayer& model, const CALayer& p)
@@ -609,20 +660,43 @@ void drawProjected(const Target& t, const CALayer& model, const CALayer& p, cons
     }
     if (magnification <= 0)
         magnification = t.scale;
-    magnification = std::clamp(magnification, 0.25, std::max(1.0, t.scale * 2));
-    int fw = int(std::ceil(region.size.width * magnification)) + 2, fh = int(std::ceil(region.size.height * magnification)) + 2;
-    if (fw > 4096 || fh > 4096) {
-        magnification *= 4096.0 / std::max(fw, fh);
-        fw = std::min(fw, 4096), fh = std::min(fh, 4096);
+    const double most = std::max(1.0, t.scale * 2);
+    magnification = std::clamp(magnification, 0.25, most);
+
+    // The flat picture kept from an earlier frame serves while nothing in the layer changed and its
+    // resolution lies between what this frame needs and half as much again. A layer that only moves
+    // (a turning page) is then mapped again, not drawn again.
+    const bool keepable = !t.offscreen && !anyAnimation(model);
+    auto* kept = keepable ? static_cast<FlatPicture*>(model.rendererCache().get()) : nullptr;
+    const bool unchanged = kept && kept->generation == model.contentGeneration() && kept->scale == t.scale
+        && CGRectEqualToRect(kept->region, region);
+    cairo_surface_t* flat = nullptr;
+    int fw = 0, fh = 0;
+    if (unchanged && kept->magnification >= magnification * (1 - 1e-9) && kept->magnification <= magnification * 1.5) {
+        flat = cairo_surface_reference(kept->surface);
+        magnification = kept->magnification, fw = kept->width, fh = kept->height;
+    } else {
+        // Moving, not changing: leave room for the next frames' growth.
+        if (unchanged)
+            magnification = std::min(most, magnification * 1.25);
+        fw = int(std::ceil(region.size.width * magnification)) + 2, fh = int(std::ceil(region.size.height * magnification)) + 2;
+        if (fw > 4096 || fh > 4096) {
+            magnification *= 4096.0 / std::max(fw, fh);
+            fw = std::min(fw, 4096), fh = std::min(fh, 4096);
+        }
+        flat = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, fw, fh);
+        cairo_t* fcr = cairo_create(flat);
+        // One transparent pixel all round lets the edges fade out under bilinear sampling.
+        H3 planeToFlat = multiply(translation(-region.origin.x, -region.origin.y), H3 { { { magnification, 0, 0 }, { 0, magnification, 0 }, { 1, 1, 1 } } });
+        Target inner { fcr, magnification, {}, nullptr, t.now, true };
+        drawComposited(inner, model, p, planeToFlat);
+        cairo_destroy(fcr);
+        cairo_surface_flush(flat);
+        if (keepable)
+            FlatPicture::keep(model, flat, model.contentGeneration(), t.scale, region, magnification, fw, fh);
+        else
+            model.rendererCache().reset();
     }
-    cairo_surface_t* flat = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, fw, fh);
-    cairo_t* fcr = cairo_create(flat);
-    // One transparent pixel all round lets the edges fade out under bilinear sampling.
-    H3 planeToFlat = multiply(translation(-region.origin.x, -region.origin.y), H3 { { { magnification, 0, 0 }, { 0, magnification, 0 }, { 1, 1, 1 } } });
-    Target inner { fcr, magnification, {}, nullptr, t.now, true };
-    drawComposited(inner, model, p, planeToFlat);
-    cairo_destroy(fcr);
-    cairo_surface_flush(flat);
 
     H3 deviceToPlane;
     if (!PlaneMap::invert(layerToDevice, deviceToPlane, 1e-18)) {
@@ -659,16 +733,32 @@ void drawProjected(const Target& t, const CALayer& model, const CALayer& p, cons
             }
             double fu = u - iu, fv = v - iv;
             double acc[4] = { 0, 0, 0, 0 };
-            for (int k = 0; k < 4; ++k) {
-                int sx = iu + (k & 1), sy = iv + (k >> 1);
-                if (sx < 0 || sy < 0 || sx >= fw || sy >= fh)
-                    continue;
-                double wgt = ((k & 1) ? fu : 1 - fu) * ((k >> 1) ? fv : 1 - fv);
-                uint32_t px = reinterpret_cast<const uint32_t*>(src + ptrdiff_t(sy) * sstride)[sx];
+            auto add = [&](double wgt, uint32_t px) {
                 acc[0] += wgt * double((px >> 24) & 0xff);
                 acc[1] += wgt * double((px >> 16) & 0xff);
                 acc[2] += wgt * double((px >> 8) & 0xff);
                 acc[3] += wgt * double(px & 0xff);
+            };
+            if (iu >= 0 && iv >= 0 && iu + 1 < fw && iv + 1 < fh) {
+                // Inside the picture: all four neighbours, in the same order as at the edges.
+                const uint32_t* top = reinterpret_cast<const uint32_t*>(src + ptrdiff_t(iv) * sstride) + iu;
+                const uint32_t* bottom = reinterpret_cast<const uint32_t*>(src + ptrdiff_t(iv + 1) * sstride) + iu;
+                if ((top[0] | top[1] | bottom[0] | bottom[1]) == 0) {
+                    row[x] = 0;
+                    continue;
+                }
+                add((1 - fu) * (1 - fv), top[0]);
+                add(fu * (1 - fv), top[1]);
+                add((1 - fu) * fv, bottom[0]);
+                add(fu * fv, bottom[1]);
+            } else {
+                for (int k = 0; k < 4; ++k) {
+                    int sx = iu + (k & 1), sy = iv + (k >> 1);
+                    if (sx < 0 || sy < 0 || sx >= fw || sy >= fh)
+                        continue;
+                    double wgt = ((k & 1) ? fu : 1 - fu) * ((k >> 1) ? fv : 1 - fv);
+                    add(wgt, reinterpret_cast<const uint32_t*>(src + ptrdiff_t(sy) * sstride)[sx]);
+                }
             }
             auto c = [](double d) { return uint32_t(std::clamp(d + 0.5, 0.0, 255.0)); };
             row[x] = (c(acc[0]) << 24) | (c(acc[1]) << 16) | (c(acc[2]) << 8) | c(acc[3]);

@@ -324,6 +324,7 @@ Answer workSetting(Call& c)
     if (c.p.contains("Title")) w["Name"] = c.p["Title"];
     if (c.p.contains("Description")) w["Description"] = c.p["Description"];
     if (c.p.contains("Thumbnail")) w["Thumbnail"] = c.p["Thumbnail"];
+    if (c.p.contains("PraiseEnable") && c.p["PraiseEnable"].is_boolean()) w["PraiseEnable"] = c.p["PraiseEnable"];
     if (intParam(c.p, "WorkVisibility") != 0)
         w["Visibility"] = toInt(c.p["WorkVisibility"]);
     return answer();

@@ -86,6 +86,8 @@ const RouteTable& upYunRoutes();
 const RouteTable& qCloudRoutes();
 const RouteTable& blobRoutes();
 const RouteTable& pictureRoutes();
+// The five sign-up button pictures at the image host's root (SignUpButtons.cpp).
+Answer signUpButtonPicture(Call& c);
 const RouteTable& mapRoutes();
 const RouteTable& weiboRoutes();
 

@@ -132,7 +132,14 @@ const RouteTable& blobRoutes()
 
 const RouteTable& pictureRoutes()
 {
-    static const RouteTable routes { { nullptr, "/", picture, Access::Open, nullptr, true } };
+    static const RouteTable routes {
+        { "GET", "/09af374940fbfe480b6cbfe872527a19.png", signUpButtonPicture, Access::Open },
+        { "GET", "/62a2aa38945459663f2167b1f7f12a49.png", signUpButtonPicture, Access::Open },
+        { "GET", "/0afd78c6c9d725f9837b62f141b1d74e.png", signUpButtonPicture, Access::Open },
+        { "GET", "/7381fa2e75171c8dc4fa82ceec1ab2e6.png", signUpButtonPicture, Access::Open },
+        { "GET", "/b5a498121520b01f0cbebcb2d8303fd7.png", signUpButtonPicture, Access::Open },
+        { nullptr, "/", picture, Access::Open, nullptr, true },
+    };
     return routes;
 }
 

@@ -96,6 +96,8 @@ public:
     // "/WorkV2/Setting" with "Id", "Title", "Description", "Thumbnail" and "WorkVisibility" (when not 0).
     static void settingWork(const RZWorkList& entry, const std::optional<std::string>& musicURL, int64_t workVisibility,
         const std::optional<std::string>& workSwitch, const std::optional<std::string>& workMode);
+    // "/WorkV2/Setting" with "Id" and "PraiseEnable" (a JSON boolean): whether visitors may like the work.
+    static void settingPraise(int64_t workId, bool praiseEnable, Success success, Error error);
     // "/Work/Share" with the share record; nothing reported.
     static void UploadShare(const Json& prame);
     // "/WorkV2/Recycle" / "/WorkV2/Delete" with "workid". The optional callbacks let a caller change

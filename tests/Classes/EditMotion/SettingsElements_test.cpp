@@ -11,7 +11,10 @@
 #include <Edit/Model/RZPublishModel.h>
 #include <Main/Controller/RZNavigationController.h>
 #include <Network/HTTPClient.h>
-#include <Main/Controller/RZPlaceholderController.h>
+#include <Edit/Controller/RZSignUpControllers/RZSignUpSettingController.h>
+#include <Edit/Controller/RZSignUpControllers/RZSignUpURLViewController.h>
+#include <Edit/Controller/RZSignupAdvancedEditControllers/RZSignupAdvancedEditController.h>
+#include <Profile/View/RZTipsTextView.h>
 #include <UIKit/UIButton.h>
 #include <UIKit/UIImageView.h>
 #include <UIKit/UILabel.h>
@@ -55,15 +58,20 @@ protected:
         waitFor([] { return ImageManager::pendingLoads() == 0; });
         host->advance(0.1);
     }
-    // Taps the element's change button and returns the settings screen it presented.
-    std::shared_ptr<RZPlaceholderController> openSettings(const std::shared_ptr<RZEditBasicView>& e)
+    // Taps the element's change button and returns the settings screen it presented (its view
+    // loaded, as showing it would).
+    template<class T>
+    std::shared_ptr<T> openSettings(const std::shared_ptr<RZEditBasicView>& e)
     {
         editor->presented.reset();
         EXPECT_TRUE(host->tap(e->btn()));
         auto nav = std::dynamic_pointer_cast<RZNavigationController>(editor->presented);
         if (!nav)
             return nullptr;
-        return std::dynamic_pointer_cast<RZPlaceholderController>(nav->selfRootController());
+        auto screen = std::dynamic_pointer_cast<T>(nav->selfRootController());
+        if (screen)
+            screen->view();
+        return screen;
     }
     // Waits until the stand-in answered `count` calls to `route` and the answers were handled.
     std::optional<orchid::SeenRequest> waitForRequest(const std::string& route, size_t count)
@@ -173,16 +181,22 @@ TEST_F(SettingsElementsTest, MapAnswerIsRegisteredThenCommitted)
 {
     build();
     auto map = element<RZEditMapView>(0);
-    auto screen = openSettings(map);
+    auto screen = openSettings<RZSignUpURLViewController>(map);
     ASSERT_TRUE(screen);
-    EXPECT_EQ(screen->screenName(), "RZSignUpURLViewController");
-    EXPECT_EQ(screen->arguments.value("type", 0), 1);
-    EXPECT_EQ(screen->arguments.value("isNotSignUp", false), true);
-    EXPECT_EQ(screen->arguments.value("URL", ""), "116.397$39.909$15$天安门广场$北京");
+    EXPECT_EQ(screen->type, 1);
+    EXPECT_TRUE(screen->isNotSignUp);
+    EXPECT_EQ(screen->title(), "编辑地址信息");
     const size_t saves = editor->count("save");
+    // The map's entry hands nothing back, either way out.
+    screen->saveUserInfo();
+    screen->back();
+    host->advance(0.1);
+    EXPECT_TRUE(server.requestsTo("/Media/Media").empty());
+    EXPECT_EQ(map->media()->Text, "116.397$39.909$15$天安门广场$北京");
 
-    screen->arguments["URL"] = "121.47$31.23$15$外滩$上海";
-    screen->finishBlock();
+    // A new address reaching the element is registered and committed.
+    ASSERT_TRUE(map->addressAnswer);
+    map->addressAnswer->backURL(std::string("121.47$31.23$15$外滩$上海"));
     auto seen = waitForRequest("/Media/Media", 1);
     ASSERT_TRUE(seen);
     EXPECT_EQ(seen->json.value("Guid", ""), "map-guid") << "a media of the device keeps its GUID";
@@ -206,13 +220,13 @@ TEST_F(SettingsElementsTest, VideoAnswerOnEitherWayOutIsRegistered)
     ASSERT_TRUE(video);
     ASSERT_TRUE(video->imageView->image());
     EXPECT_EQ(video->imageView->frame(), CGRectInset(video->bounds(), 2, 2));
-    auto screen = openSettings(video);
+    auto screen = openSettings<RZSignUpURLViewController>(video);
     ASSERT_TRUE(screen);
-    EXPECT_EQ(screen->arguments.value("type", 0), 2);
-    EXPECT_EQ(screen->arguments.value("URL", ""), "http://v.youku.com/v_show/id_old.html");
+    EXPECT_EQ(screen->type, 2);
+    EXPECT_EQ(screen->addressURLTextView->text(), "http://v.youku.com/v_show/id_old.html");
 
-    screen->arguments["URL"] = "http://v.youku.com/v_show/id_new.html";
-    screen->finishBlock();
+    screen->addressURLTextView->setText("http://v.youku.com/v_show/id_new.html");
+    screen->saveUserInfo();
     auto seen = waitForRequest("/Media/SignUp", 1);
     ASSERT_TRUE(seen);
     EXPECT_EQ(seen->json.value("Guid", ""), "video-guid");
@@ -223,10 +237,10 @@ TEST_F(SettingsElementsTest, VideoAnswerOnEitherWayOutIsRegistered)
     EXPECT_EQ(video->media()->Type, 2);
     EXPECT_EQ(canvas->oldPage->Medias[1]->ActionLink, "http://v.youku.com/v_show/id_new.html");
 
-    // Unchanged, it is registered again.
-    screen = openSettings(video);
+    // Unchanged, through the back button, it is registered again.
+    screen = openSettings<RZSignUpURLViewController>(video);
     ASSERT_TRUE(screen);
-    screen->finishBlock();
+    screen->back();
     EXPECT_TRUE(waitForRequest("/Media/SignUp", 2));
     EXPECT_EQ(server.requestsTo("/Media/SignUp").size(), 2u);
 }
@@ -251,25 +265,25 @@ TEST_F(SettingsElementsTest, SignUpAnswerMovesRegistersWithoutIdAndCommits)
     ASSERT_TRUE(signUp);
     const double parent = canvas->contentView->bounds().size.height;
     EXPECT_NEAR(signUp->center().y, 0.2 * parent, 1e-9);
-    auto screen = openSettings(signUp);
+    auto screen = openSettings<RZSignUpSettingController>(signUp);
     ASSERT_TRUE(screen);
-    EXPECT_EQ(screen->screenName(), "RZSignUpSettingController");
-    EXPECT_EQ(screen->arguments.value("signTitle", ""), "上");
-    EXPECT_EQ(screen->arguments.value("signURL", ""), "http://example.com/old");
+    EXPECT_EQ(screen->signTitle, "上");
+    EXPECT_EQ(screen->signURL, "http://example.com/old");
 
     // Confirmed without an edit: nothing is sent and nothing changes.
-    screen->finishBlock();
+    screen->saveUserInfo();
     host->advance(0.1);
     EXPECT_TRUE(server.requestsTo("/Media/SignUp").empty());
     EXPECT_EQ(signUp->media()->Text, "上");
 
     // The service takes its time: meanwhile the element shows its new place.
     server.failNext("/Media/SignUp", orchid::Fault::delay(500));
-    screen = openSettings(signUp);
-    screen->arguments["signTitle"] = "下";
-    screen->arguments["signURL"] = "http://example.com/new";
-    screen->arguments["changed"] = true;
-    screen->finishBlock();
+    screen = openSettings<RZSignUpSettingController>(signUp);
+    ASSERT_TRUE(screen);
+    screen->backTitle(std::string("下"));
+    screen->backURL(std::string("http://example.com/new"));
+    screen->couldUpload = true;
+    screen->saveUserInfo();
     host->drain();
     EXPECT_NEAR(signUp->center().y, 0.85 * parent, 1e-9) << "moved at once";
     EXPECT_EQ(signUp->media()->Text, "上") << "the media waits for the service";
@@ -331,16 +345,15 @@ TEST_F(SettingsElementsTest, AdvancedSignUpBecomesTheDevicesOnlyOnceRegistered)
     EXPECT_EQ(form->media()->Guid, "form-template-guid");
     EXPECT_EQ(form->media()->selectedItem, 2);
 
-    auto screen = openSettings(form);
+    auto screen = openSettings<RZSignupAdvancedEditController>(form);
     ASSERT_TRUE(screen);
-    EXPECT_EQ(screen->screenName(), "RZSignupAdvancedEditController");
-    EXPECT_EQ(screen->arguments.value("text", ""), "{\"Name\":true}");
-    EXPECT_EQ(screen->arguments.value("selectedURL", ""), formPicture);
-    EXPECT_EQ(screen->arguments.value("selectedIndex", 0), 2);
+    EXPECT_EQ(screen->text(), "{\"Name\":true}");
+    EXPECT_EQ(screen->selectedURL, formPicture);
+    EXPECT_EQ(screen->selectedIndex, 2);
 
     // Refused first: the media stays the template's.
     server.failNext("/Media/Media", orchid::Fault::code(500));
-    screen->finishBlock();
+    screen->done();
     waitForRequest("/Media/Media", 1);
     host->advance(0.1);
     EXPECT_EQ(form->media()->Type, 1);
@@ -348,11 +361,11 @@ TEST_F(SettingsElementsTest, AdvancedSignUpBecomesTheDevicesOnlyOnceRegistered)
     EXPECT_EQ(form->media()->Text, "{\"Name\":true}");
 
     const std::string newPicture = serve("form-button-2.png", solidImage(120, 40, argb(255, 0, 200, 250)));
-    screen = openSettings(form);
-    screen->arguments["text"] = "{\"Name\":true,\"Phone\":true}";
-    screen->arguments["selectedURL"] = newPicture;
-    screen->arguments["selectedIndex"] = 5;
-    screen->finishBlock();
+    screen = openSettings<RZSignupAdvancedEditController>(form);
+    ASSERT_TRUE(screen);
+    screen->setText(std::string("{\"Name\":true,\"Phone\":true}"));
+    screen->changeImage(nullptr, 5, newPicture);
+    screen->done();
     auto seen = waitForRequest("/Media/Media", 2);
     ASSERT_TRUE(seen);
     const std::string guid = seen->json.value("Guid", "");
@@ -373,8 +386,9 @@ TEST_F(SettingsElementsTest, AdvancedSignUpBecomesTheDevicesOnlyOnceRegistered)
 
     // Confirmed again without changes: registered and committed again.
     const size_t saves = editor->count("save");
-    screen = openSettings(form);
-    screen->finishBlock();
+    screen = openSettings<RZSignupAdvancedEditController>(form);
+    ASSERT_TRUE(screen);
+    screen->done();
     EXPECT_TRUE(waitForRequest("/Media/Media", 3));
     waitFor([&] { return editor->count("save") > saves; });
     EXPECT_GT(editor->count("save"), saves);

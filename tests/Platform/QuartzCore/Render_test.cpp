@@ -5,7 +5,9 @@
 #include <QuartzCore/QuartzCore.h>
 
 #include <cmath>
+#include <cstring>
 #include <fstream>
+#include <functional>
 
 namespace {
 
@@ -277,4 +279,76 @@ TEST_F(RenderTest, APictureLargerThanItsLayerIsCutByTheRoundedParent)
     Pixel corner = at(image, 1, 1);
     EXPECT_EQ(corner.r, 255) << "outside the card's rounded corner";
     EXPECT_EQ(corner.b, 255);
+}
+
+// A turned layer's flat picture is kept between frames: every change inside it must show, and a
+// frame where only the turn changes must still follow the turn.
+TEST_F(RenderTest, ATurnedLayersKeptPictureFollowsEveryChangeInsideIt)
+{
+    auto root = box(CGRectMake(0, 0, 200, 120), rgb(1, 1, 1));
+    auto card = box(CGRectMake(50, 10, 100, 100), rgb(1, 0, 0));
+    auto inner = box(CGRectMake(20, 20, 60, 60), rgb(0, 1, 0));
+    auto deep = box(CGRectMake(10, 10, 40, 40), rgb(0, 1, 0));
+    inner->addSublayer(deep);
+    card->addSublayer(inner);
+    root->addSublayer(card);
+    auto turn = [&](double angle) {
+        CATransform3D t = CATransform3DIdentity;
+        t.m34 = -0.002;
+        card->setTransform(CATransform3DRotate(t, angle, 0, 1, 0));
+    };
+    auto centre = [&] { return at(CARenderer::renderToImage(*root, 2), 200, 120); };
+    auto width = [&] {
+        auto image = CARenderer::renderToImage(*root, 2);
+        size_t first = 0, last = 0;
+        for (size_t x = 0; x < image->width(); ++x)
+            if (at(image, double(x), 120).g < 128 || at(image, double(x), 120).r < 128) {
+                if (!first)
+                    first = x;
+                last = x;
+            }
+        return int(last - first);
+    };
+    turn(0.5);
+    auto first = CARenderer::renderToImage(*root, 2);
+    auto again = CARenderer::renderToImage(*root, 2);
+    ASSERT_EQ(first->height() * first->bytesPerRow(), again->height() * again->bytesPerRow());
+    EXPECT_EQ(0, std::memcmp(first->data(), again->data(), first->height() * first->bytesPerRow())) << "an unchanged frame is drawn alike";
+    EXPECT_GT(centre().g, 200);
+
+    struct Step {
+        const char* what;
+        std::function<void()> change;
+        int r, g, b;
+    };
+    const Step steps[] = {
+        { "a colour two levels down", [&] { deep->setBackgroundColor(rgb(0, 0, 1)); }, 0, 0, 255 },
+        { "a layer moved inside the card", [&] { deep->setPosition(CGPointMake(5, 5)); }, 0, 255, 0 },
+        { "a layer hidden", [&] { inner->setHidden(true); }, 255, 0, 0 },
+        { "a layer shown and its contents set", [&] {
+             inner->setHidden(false);
+             auto picture = CGImage::create(4, 4, true);
+             std::memset(picture->mutableData(), 0xff, picture->height() * picture->bytesPerRow());
+             inner->setContents(picture);
+             inner->setBackgroundColor(nullptr);
+         }, 255, 255, 255 },
+        { "a layer taken out", [&] { inner->removeFromSuperlayer(); }, 255, 0, 0 },
+        { "a layer put in", [&] { card->addSublayer(box(CGRectMake(30, 30, 40, 40), rgb(0, 0, 1))); }, 0, 0, 255 },
+    };
+    for (const auto& step : steps) {
+        step.change();
+        Pixel p = centre();
+        EXPECT_NEAR(p.r, step.r, 8) << step.what;
+        EXPECT_NEAR(p.g, step.g, 8) << step.what;
+        EXPECT_NEAR(p.b, step.b, 8) << step.what;
+    }
+    // Only the turn changes from here: the card narrows as it turns further, its middle unchanged.
+    int before = width();
+    for (double angle : { 0.55, 0.6, 0.7, 0.9 }) {
+        turn(angle);
+        int now = width();
+        EXPECT_LT(now, before) << angle;
+        before = now;
+        EXPECT_GT(centre().b, 240) << angle;
+    }
 }

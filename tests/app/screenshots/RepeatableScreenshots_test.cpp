@@ -18,8 +18,8 @@
 namespace {
 
 const std::vector<std::string> kShots = { "01-onboarding", "02-home", "03-sign-in", "04-profile", "05-photo-picker", "06-creating", "07-editor",
-    "08-page-menu", "09-add-menu", "10-layout-strip", "11-text-panel", "12-style-panel", "13-share-page", "14-share-sheet", "screen-final" };
-// Not compared: "15-qr-code" draws the work's address, which names the stand-in's port (a free one,
+    "08-page-menu", "09-add-menu", "10-layout-strip", "11-text-panel", "12-style-panel", "19-share-page", "20-share-sheet", "screen-final" };
+// Not compared: "21-qr-code" draws the work's address, which names the stand-in's port (a free one,
 // another on every run).
 
 class RepeatableScreenshotsTest : public FolioTest {

@@ -1,6 +1,8 @@
 #include <Edit/View/EditCellViews/RZEditMapView.h>
 
+#include <Edit/Controller/RZSignUpControllers/RZSignUpURLViewController.h>
 #include <Edit/View/EditCellViews/RZEditSettingsElement.h>
+#include <Main/Libs/LXFoundation/LXMutableDictionary.h>
 #include <Main/Tools/RZNetWorkTool.h>
 #include <UIKit/UIColor.h>
 #include <UIKit/UIFont.h>
@@ -75,12 +77,20 @@ void RZEditMapView::drawRect(CGRect) { RZSettingsElement::drawDashedOutline(boun
 void RZEditMapView::change()
 {
     std::weak_ptr<RZEditMapView> weak = self<RZEditMapView>();
-    Json args = { { "type", 1 }, { "isNotSignUp", true }, { "URL", media()->Text ? Json(*media()->Text) : Json() } };
-    RZSettingsElement::presentSettings(*this, "RZSignUpURLViewController", "编辑地址信息", std::move(args), [weak](const Json& answer) {
-        auto me = weak.lock();
-        if (me && answer.contains("URL") && answer["URL"].is_string())
-            me->backURL(answer["URL"].get<std::string>());
-    });
+    if (!addressAnswer)
+        addressAnswer = std::make_shared<RZSettingsElement::AddressAnswer>();
+    addressAnswer->url = [weak](const std::optional<std::string>& address) {
+        if (auto me = weak.lock(); me && address)
+            me->backURL(*address);
+    };
+    auto screen = RZSignUpURLViewController::create();
+    screen->type = 1;
+    screen->isNotSignUp = true;
+    screen->delegate = addressAnswer;
+    auto values = LXMutableDictionary::dictionary();
+    values->setObject(media()->Text, "URL");
+    screen->setDict(values);
+    RZSettingsElement::presentSettings(*this, screen);
 }
 
 void RZEditMapView::backURL(const std::string& address)

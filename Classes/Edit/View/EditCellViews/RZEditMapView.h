@@ -5,6 +5,7 @@
 // with an address text, the text is registered ("/Media/Media") and, once the service accepted it,
 // becomes the media's Text and is committed.
 #include <Edit/View/EditCellViews/RZEditBasicView.h>
+#include <Edit/View/EditCellViews/RZEditSettingsElement.h>
 
 #include <memory>
 #include <optional>
@@ -28,6 +29,8 @@ public:
     void change() override;
     // The address screen's answer.
     void backURL(const std::string& address);
+    // What the address entry answers through (the screen holds its delegate weakly).
+    std::shared_ptr<RZSettingsElement::AddressAnswer> addressAnswer;
 
 protected:
     explicit RZEditMapView(CGRect frame);

@@ -3,7 +3,6 @@
 #include <Edit/View/EditCellViews/RZEditBasicView.h>
 #include <Main/Category/UIImage+Category.h>
 #include <Main/Controller/RZNavigationController.h>
-#include <Main/Controller/RZPlaceholderController.h>
 #include <CoreGraphics/CGContext.h>
 #include <UIKit/UIButton.h>
 #include <UIKit/UIGraphics.h>
@@ -47,29 +46,14 @@ void drawDashedOutline(CGRect bounds)
     CGContextStrokePath(c);
 }
 
-std::shared_ptr<RZPlaceholderController> presentSettings(RZEditBasicView& element, const std::string& screenName, const std::string& title,
-    Json arguments, Answer answer)
+std::shared_ptr<RZNavigationController> presentSettings(RZEditBasicView& element, const std::shared_ptr<UIViewController>& screen)
 {
     auto d = element.delegate.lock();
-    if (!d)
+    if (!d || !screen)
         return nullptr;
-    auto screen = RZPlaceholderController::create(screenName, title, std::move(arguments));
-    std::weak_ptr<RZPlaceholderController> weak = screen;
-    screen->finishBlock = [weak, answer] {
-        auto me = weak.lock();
-        if (!me)
-            return;
-        const Json given = me->arguments;
-        if (answer)
-            answer(given);
-        auto nav = me->navigationController();
-        auto shown = nav ? std::static_pointer_cast<UIViewController>(nav) : std::static_pointer_cast<UIViewController>(me);
-        if (shown->presentingViewController())
-            shown->dismissViewControllerAnimated(true);
-    };
     auto nav = RZNavigationController::initWithRootViewController(screen);
     d->precentVC(nav);
-    return screen;
+    return nav;
 }
 
 } // namespace RZSettingsElement

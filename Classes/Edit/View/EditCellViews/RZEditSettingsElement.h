@@ -1,20 +1,18 @@
 #pragma once
 // What the map, video, sign-up and advanced sign-up elements share: the change button on the
 // element's top-right corner ("edit_signup_back", 42 x 27 points, x 416 / 504 on a 480-point
-// screen), the red 2-point dashed outline, and their settings screen presented through the canvas.
-//
-// Until the settings screens are in the tree each is an RZPlaceholderController (at the root of an
-// RZNavigationController) whose `arguments` hold what the screen is set up with; when it finishes
-// (its `finishBlock`), its arguments at that moment are the answer, and the stack is dismissed.
+// screen), the red 2-point dashed outline, and their settings screen presented through the canvas
+// at the root of a navigation stack of its own.
 #include <CoreGraphics/CGGeometry.h>
-#include <Foundation/Json.h>
+#include <Edit/Controller/RZSignUpControllers/RZSignUpBaseViewController.h>
 
 #include <functional>
 #include <memory>
 #include <string>
 
 class RZEditBasicView;
-class RZPlaceholderController;
+class RZNavigationController;
+class UIViewController;
 
 namespace RZSettingsElement {
 
@@ -26,10 +24,20 @@ void placeChangeButton(RZEditBasicView& element);
 // The outline, in the element's own coordinates (inside drawRect).
 void drawDashedOutline(CGRect bounds);
 
-using Answer = std::function<void(const Json& answer)>;
-// Presents the screen through the element's delegate (precentVC). `answer` runs when it finishes;
-// it is given the element's weak hold by the caller. Returns the screen (nullptr without a delegate).
-std::shared_ptr<RZPlaceholderController> presentSettings(RZEditBasicView& element, const std::string& screenName, const std::string& title,
-    Json arguments, Answer answer);
+// Presents `screen` as the root of a new navigation stack through the element's delegate
+// (precentVC). Returns the stack (nullptr without a delegate).
+std::shared_ptr<RZNavigationController> presentSettings(RZEditBasicView& element, const std::shared_ptr<UIViewController>& screen);
+
+// What the address entry hands an element back (the video's link, the map's address), held by the
+// element since the screen keeps its delegate weakly.
+class AddressAnswer : public RZSignUpBaseSettingDelegate {
+public:
+    std::function<void(const std::optional<std::string>&)> url;
+    void backURL(const std::optional<std::string>& address) override
+    {
+        if (url)
+            url(address);
+    }
+};
 
 } // namespace RZSettingsElement

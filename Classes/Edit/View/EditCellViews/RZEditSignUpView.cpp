@@ -1,5 +1,6 @@
 #include <Edit/View/EditCellViews/RZEditSignUpView.h>
 
+#include <Edit/Controller/RZSignUpControllers/RZSignUpSettingController.h>
 #include <Edit/View/EditCellViews/RZEditSettingsElement.h>
 #include <Foundation/Dispatch.h>
 #include <Main/Tools/RZNetWorkTool.h>
@@ -78,16 +79,14 @@ void RZEditSignUpView::drawRect(CGRect) { RZSettingsElement::drawDashedOutline(b
 void RZEditSignUpView::change()
 {
     std::weak_ptr<RZEditSignUpView> weak = self<RZEditSignUpView>();
-    const auto& link = media()->ActionLink;
-    Json args = { { "signTitle", text ? Json(*text) : Json() }, { "signURL", link ? Json(*link) : Json() }, { "changed", false } };
-    RZSettingsElement::presentSettings(*this, "RZSignUpSettingController", "编辑按钮", std::move(args), [weak](const Json& answer) {
-        auto me = weak.lock();
-        if (!me)
-            return;
-        auto textOf = [&](const char* key) { return answer.contains(key) && answer[key].is_string() ? answer[key].get<std::string>() : std::string(); };
-        const bool changed = answer.contains("changed") && answer["changed"].is_boolean() && answer["changed"].get<bool>();
-        me->settingBack(textOf("signTitle"), textOf("signURL"), changed);
-    });
+    auto editor = RZSignUpSettingController::create();
+    editor->SettingBackBlock = [weak](const std::optional<std::string>& position, const std::optional<std::string>& link, bool changed) {
+        if (auto me = weak.lock())
+            me->settingBack(position.value_or(""), link.value_or(""), changed);
+    };
+    editor->signTitle = text;
+    editor->signURL = media()->ActionLink;
+    RZSettingsElement::presentSettings(*this, editor);
 }
 
 void RZEditSignUpView::settingBack(const std::string& position, const std::string& link, bool changed)

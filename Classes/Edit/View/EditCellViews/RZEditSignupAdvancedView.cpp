@@ -1,5 +1,6 @@
 #include <Edit/View/EditCellViews/RZEditSignupAdvancedView.h>
 
+#include <Edit/Controller/RZSignupAdvancedEditControllers/RZSignupAdvancedEditController.h>
 #include <Edit/View/EditCellViews/RZEditSettingsElement.h>
 #include <Main/Tools/RZNetWorkTool.h>
 #include <UIKit/UIColor.h>
@@ -46,18 +47,16 @@ void RZEditSignupAdvancedView::change()
 {
     std::weak_ptr<RZEditSignupAdvancedView> weak = self<RZEditSignupAdvancedView>();
     const auto& m = *media();
-    Json args = { { "text", m.Text ? Json(*m.Text) : Json() }, { "selectedURL", m.Uri ? Json(*m.Uri) : Json() }, { "selectedIndex", m.selectedItem } };
-    RZSettingsElement::presentSettings(*this, "RZSignupAdvancedEditController", "报名设置", std::move(args), [weak](const Json& answer) {
-        auto me = weak.lock();
-        if (!me)
-            return;
-        const std::string form = answer.contains("text") && answer["text"].is_string() ? answer["text"].get<std::string>() : std::string();
-        std::optional<std::string> url;
-        if (answer.contains("selectedURL") && answer["selectedURL"].is_string())
-            url = answer["selectedURL"].get<std::string>();
-        const int64_t number = answer.contains("selectedIndex") && answer["selectedIndex"].is_number_integer() ? answer["selectedIndex"].get<int64_t>() : 0;
-        me->backBlock(form, url, number);
+    auto screen = RZSignupAdvancedEditController::init();
+    screen->setText(m.Text);
+    screen->setSignImage(imageView->image());
+    screen->setSelectedURL(m.Uri);
+    screen->setSelectedIndex(long(m.selectedItem));
+    screen->setBackBlock([weak](const std::optional<std::string>& form, const std::shared_ptr<UIImage>&, const std::optional<std::string>& url, long number) {
+        if (auto me = weak.lock())
+            me->backBlock(form.value_or(""), url, number);
     });
+    RZSettingsElement::presentSettings(*this, screen);
 }
 
 void RZEditSignupAdvancedView::backBlock(const std::string& formText, const std::optional<std::string>& pictureURL, int64_t pictureNumber)

@@ -1,6 +1,8 @@
 #include <Edit/View/EditCellViews/RZEditVideoView.h>
 
+#include <Edit/Controller/RZSignUpControllers/RZSignUpURLViewController.h>
 #include <Edit/View/EditCellViews/RZEditSettingsElement.h>
+#include <Main/Libs/LXFoundation/LXMutableDictionary.h>
 #include <Main/Tools/RZNetWorkTool.h>
 #include <UIKit/UIColor.h>
 #include <UIKit/UIImageView.h>
@@ -43,15 +45,21 @@ void RZEditVideoView::drawRect(CGRect) { RZSettingsElement::drawDashedOutline(bo
 void RZEditVideoView::change()
 {
     std::weak_ptr<RZEditVideoView> weak = self<RZEditVideoView>();
-    const auto& link = media()->ActionLink;
-    Json args = { { "type", 2 }, { "isNotSignUp", true }, { "URL", link ? Json(*link) : Json() } };
-    RZSettingsElement::presentSettings(*this, "RZSignUpURLViewController", "编辑视频地址", std::move(args), [weak](const Json& answer) {
-        auto me = weak.lock();
-        if (!me)
-            return;
-        // The screen hands back what its field shows, also an empty or unchanged address.
-        me->backURL(answer.contains("URL") && answer["URL"].is_string() ? answer["URL"].get<std::string>() : std::string());
-    });
+    if (!addressAnswer)
+        addressAnswer = std::make_shared<RZSettingsElement::AddressAnswer>();
+    // The screen hands back what its field shows, also an empty or unchanged address.
+    addressAnswer->url = [weak](const std::optional<std::string>& address) {
+        if (auto me = weak.lock())
+            me->backURL(address.value_or(""));
+    };
+    auto screen = RZSignUpURLViewController::create();
+    screen->type = 2;
+    screen->isNotSignUp = true;
+    screen->delegate = addressAnswer;
+    auto values = LXMutableDictionary::dictionary();
+    values->setObject(media()->ActionLink, "URL");
+    screen->setDict(values);
+    RZSettingsElement::presentSettings(*this, screen);
 }
 
 void RZEditVideoView::backURL(const std::string& address)

@@ -4,6 +4,7 @@
 // that screen is registered ("/Media/SignUp", category 5) and, once accepted, becomes the media's
 // ActionLink and is committed.
 #include <Edit/View/EditCellViews/RZEditBasicView.h>
+#include <Edit/View/EditCellViews/RZEditSettingsElement.h>
 
 #include <memory>
 #include <optional>
@@ -22,6 +23,8 @@ public:
     void change() override;
     // The address screen's answer, on either way out of it.
     void backURL(const std::string& address);
+    // What the address entry answers through (the screen holds its delegate weakly).
+    std::shared_ptr<RZSettingsElement::AddressAnswer> addressAnswer;
 
 protected:
     explicit RZEditVideoView(CGRect frame);
