@@ -42,6 +42,16 @@
 #include <Share/View/RZHotWorksShareView.h>
 #include <Share/View/RZQRCodeShowView.h>
 #include <UIKit/UIScreen.h>
+#include <MainSetting/Controller/RZBGMSettingController.h>
+#include <MainSetting/View/RZBGMTipsView.h>
+#include <MainSetting/View/RZBgmCell.h>
+#include <MainSetting/View/RZWebBgmCell.h>
+#include <UIKit/UIBarButtonItem.h>
+#include <UIKit/UILabel.h>
+#include <UIKit/UINavigationItem.h>
+#include <UIKit/UISearchBar.h>
+#include <UIKit/UITableView.h>
+#include <UIKit/UITextField.h>
 #include <Network/HTTPClient.h>
 #include <QuartzCore/CAAnimation.h>
 #include <QuartzCore/CALayer.h>
@@ -453,6 +463,76 @@ void playSignUpScreens(Player& play, orchid::OrchidLocal* localService, const st
         play.fail("the demo work has no video");
     nav->popViewControllerAnimated(true);
     play.settle(0.8);
+// The music chooser from the page menu's "背景音乐": a catalogue entry picked (and heard), a search
+// with its results and one without, then back to the editor.
+void playMusicChooser(Player& play, RZFolioEditController& editor)
+{
+    auto& host = play.host();
+    play.settle(1);
+    host.tap(editor.pageMenuBtn);
+    play.settle(1);
+    // After the style panel the button's tap does not reach it (a recogniser of the panel's stays
+    // on the editor); its action opens the menu then, as the tap would.
+    if (!editor.pageMenu()) {
+        editor.rightChangePageAndDelegate();
+        play.settle(1);
+    }
+    auto sheet = editor.pageMenu();
+    if (!sheet) {
+        play.fail("the page menu did not open");
+        return;
+    }
+    sheet->pressButtonAtIndex(2);
+    play.settle(1);
+    auto nav = editor.navigationController();
+    auto chooser = nav ? std::dynamic_pointer_cast<RZBGMSettingController>(nav->topViewController()) : nullptr;
+    if (!chooser) {
+        play.fail("the music chooser did not open");
+        return;
+    }
+    std::shared_ptr<UIView> morning;
+    for (const auto& cell : chooser->tableView->visibleCells())
+        if (cell->textLabel()->text() == "清晨")
+            morning = cell;
+    if (morning)
+        host.tap(morning);
+    else
+        play.fail("the music catalogue has no \"清晨\"");
+    play.waitForAnswer([&] { return HTTPClient::activeTransfers() == 0; });
+    play.shoot("music-chooser");
+
+    auto search = [&](const std::string& text) {
+        if (!chooser->searchView->isFirstResponder()) {
+            host.tap(chooser->searchView->textField());
+            play.settle(0.5);
+        }
+        chooser->searchView->setText(std::string());
+        host.typeText(text);
+        host.typeText("\n");
+        play.waitForAnswer([&] { return HTTPClient::activeTransfers() == 0; });
+        play.settle(0.5);
+    };
+    search("海");
+    if (chooser->webBgms().empty()) {
+        play.fail("the music search found nothing");
+    } else if (auto list = chooser->existingWebBgmTableView()) {
+        if (auto row = std::dynamic_pointer_cast<RZWebBgmCell>(list->cellForRowAtIndexPath(NSIndexPath::indexPathForRow(0, 0))))
+            host.tap(row->listenBtn);
+        play.waitForAnswer([&] { return HTTPClient::activeTransfers() == 0; });
+    }
+    play.shoot("music-search");
+    search("没有这首歌");
+    if (!chooser->tipsView()->haveResults())
+        play.fail("the search without results shows no tip");
+    play.shoot("music-no-results");
+    chooser->searchBarCancelButtonClicked(*chooser->searchView);
+    play.settle(0.5);
+    if (auto back = chooser->navigationItem()->leftBarButtonItem())
+        if (auto button = std::dynamic_pointer_cast<UIButton>(back->customView()))
+            host.tap(button);
+    play.settle(1);
+    if (!nav || nav->topViewController().get() != &editor)
+        play.fail("leaving the music chooser did not return to the editor");
 }
 
 } // namespace
@@ -555,10 +635,13 @@ int run(const HostLaunch& launch, const std::function<void()>& launchApp, const 
         play.waitForAnswer([&] { return !quickCreate->isRunning(); });
         play.waitFor([&] { return !quickCreate->isRunning() && !tabBar->presentedViewController(); }, 15);
         play.shoot("editor");
-        if (auto editor = std::dynamic_pointer_cast<RZFolioEditController>(tabBar->navigationController()->topViewController()))
+        auto editor = std::dynamic_pointer_cast<RZFolioEditController>(tabBar->navigationController()->topViewController());
+        if (editor)
             playEditor(play, *editor);
         else
             play.fail("the new work did not open in the editor");
+        if (editor)
+            playMusicChooser(play, *editor);
         playSignUpScreens(play, localService, tabBar->navigationController());
         playSharing(play, *tabBar);
     }

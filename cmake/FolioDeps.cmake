@@ -21,6 +21,8 @@ pkg_check_modules(MINIZIP REQUIRED IMPORTED_TARGET minizip)
 pkg_check_modules(PLIST REQUIRED IMPORTED_TARGET libplist-2.0)
 pkg_check_modules(OPUS REQUIRED IMPORTED_TARGET opus)
 pkg_check_modules(SDL2 IMPORTED_TARGET sdl2)
+# Audio decoding for the music player (MP3, AAC in M4A), resampled to the output's format.
+pkg_check_modules(AVCODEC REQUIRED IMPORTED_TARGET libavformat libavcodec libswresample libavutil)
 pkg_check_modules(HTTPLIB REQUIRED IMPORTED_TARGET cpp-httplib)
 # The command lines of the programs (header-only).
 find_package(CLI11 2 REQUIRED)

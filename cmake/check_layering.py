@@ -32,6 +32,7 @@ OUTSIDE = [
     (re.compile(r"^minizip/|^(unzip|zip)\.h$"), "PkgConfig::MINIZIP"),
     (re.compile(r"^opus/|^opus\.h$"), "PkgConfig::OPUS"),
     (re.compile(r"^SDL2?/|^SDL\.h$"), "PkgConfig::SDL2"),
+    (re.compile(r"^(libavformat|libavcodec|libavutil|libswresample)/"), "PkgConfig::AVCODEC"),
     (re.compile(r"^httplib\.h$"), "PkgConfig::HTTPLIB"),
     (re.compile(r"^CLI/"), "CLI11::CLI11"),
     (re.compile(r"^png\.h$"), "PNG::PNG"),

@@ -1,5 +1,6 @@
 #include <Host/DesktopHost.h>
 
+#include <AVFoundation/AVAudioOutput.h>
 #include <CoreMotion/CMMotionSource.h>
 #include <Foundation/RunLoop.h>
 
@@ -26,6 +27,49 @@ bool initVideo(std::string& error)
     done = true;
     return true;
 }
+
+// The players' samples go to the machine's audio device, opened when the first samples come (a
+// window that plays nothing never touches the audio system): queued as they are decoded, dropped
+// when a player stops. The record of what played stays available as on the headless host.
+class SDLAudioOutput : public AVAudioOutput {
+public:
+    ~SDLAudioOutput() override
+    {
+        if (m_device)
+            SDL_CloseAudioDevice(m_device);
+    }
+    void write(const AVPlayer& player, const AVPlayerItem& item, const int16_t* samples, size_t frames) override
+    {
+        AVHeadlessAudioSink::shared()->write(player, item, samples, frames);
+        if (open())
+            SDL_QueueAudio(m_device, samples, Uint32(frames * 2 * sizeof(int16_t)));
+    }
+    void stop(const AVPlayer&) override
+    {
+        if (m_device)
+            SDL_ClearQueuedAudio(m_device);
+    }
+
+private:
+    bool open()
+    {
+        if (m_device || m_failed)
+            return m_device != 0;
+        SDL_AudioSpec want {};
+        want.freq = 44100;
+        want.format = AUDIO_S16SYS;
+        want.channels = 2;
+        want.samples = 2048;
+        if (SDL_InitSubSystem(SDL_INIT_AUDIO) == 0)
+            m_device = SDL_OpenAudioDevice(nullptr, 0, &want, nullptr, 0);
+        m_failed = m_device == 0;
+        if (m_device)
+            SDL_PauseAudioDevice(m_device, 0);
+        return m_device != 0;
+    }
+    SDL_AudioDeviceID m_device = 0;
+    bool m_failed = false;
+};
 
 } // namespace
 
@@ -55,6 +99,8 @@ DesktopHost::~DesktopHost()
         SDL_DestroyWindow(m_window);
     if (m_gyro)
         SDL_SensorClose(m_gyro);
+    if (m_window)
+        AVAudioOutput::install(nullptr);
 }
 
 bool DesktopHost::open()
@@ -88,6 +134,7 @@ bool DesktopHost::open()
             if (SDL_SensorGetDeviceType(i) == SDL_SENSOR_GYRO)
                 m_gyro = SDL_SensorOpen(i);
     }
+    AVAudioOutput::install(std::make_shared<SDLAudioOutput>());
     return true;
 }
 

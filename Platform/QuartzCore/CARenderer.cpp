@@ -711,13 +711,16 @@ void drawProjected(const Target& t, const CALayer& model, const CALayer& p, cons
     unsigned char* dst = cairo_image_surface_get_data(out);
     int dstride = cairo_image_surface_get_stride(out);
     const auto& hm = layerToDevice.m;
+    const auto& im = deviceToPlane.m;
     for (int y = 0; y < oh; ++y) {
         uint32_t* row = reinterpret_cast<uint32_t*>(dst + ptrdiff_t(y) * dstride);
         double Y = y0 + y + 0.5;
+        // The row's share of the inverse map, once per row.
+        const double rx = Y * im[1][0] + im[2][0], ry = Y * im[1][1] + im[2][1], rw = Y * im[1][2] + im[2][2];
         for (int x = 0; x < ow; ++x) {
             double X = x0 + x + 0.5;
-            double w;
-            CGPoint q = project(deviceToPlane, { X, Y }, &w);
+            const double w = X * im[0][2] + rw;
+            const CGPoint q { (X * im[0][0] + rx) / w, (X * im[0][1] + ry) / w };
             // The point must lie in front of the eye.
             double fwd = q.x * hm[0][2] + q.y * hm[1][2] + hm[2][2];
             if (fwd <= 1e-9 || !std::isfinite(q.x) || !std::isfinite(q.y)) {
@@ -743,8 +746,9 @@ void drawProjected(const Target& t, const CALayer& model, const CALayer& p, cons
                 // Inside the picture: all four neighbours, in the same order as at the edges.
                 const uint32_t* top = reinterpret_cast<const uint32_t*>(src + ptrdiff_t(iv) * sstride) + iu;
                 const uint32_t* bottom = reinterpret_cast<const uint32_t*>(src + ptrdiff_t(iv + 1) * sstride) + iu;
-                if ((top[0] | top[1] | bottom[0] | bottom[1]) == 0) {
-                    row[x] = 0;
+                // Four equal neighbours (clear or one flat colour) blend to themselves.
+                if (top[0] == top[1] && top[0] == bottom[0] && top[0] == bottom[1]) {
+                    row[x] = top[0];
                     continue;
                 }
                 add((1 - fu) * (1 - fv), top[0]);

@@ -23,6 +23,12 @@ public:
             if (auto d = b->delegate())
                 d->searchBarTextDidBeginEditing(*b);
     }
+    bool textFieldShouldEndEditing(UITextField&) override
+    {
+        auto b = bar.lock();
+        auto d = b ? b->delegate() : nullptr;
+        return !d || d->searchBarShouldEndEditing(*b);
+    }
     void textFieldDidEndEditing(UITextField&) override
     {
         if (auto b = bar.lock())

@@ -20,6 +20,8 @@ public:
     virtual ~UISearchBarDelegate() = default;
     virtual bool searchBarShouldBeginEditing(UISearchBar&) { return true; }
     virtual void searchBarTextDidBeginEditing(UISearchBar&) {}
+    // Asked whenever the bar would give up the keyboard; false keeps it.
+    virtual bool searchBarShouldEndEditing(UISearchBar&) { return true; }
     virtual void searchBarTextDidEndEditing(UISearchBar&) {}
     virtual void textDidChange(UISearchBar&, const std::string&) {}
     virtual void searchBarSearchButtonClicked(UISearchBar&) {}

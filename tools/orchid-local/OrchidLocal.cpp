@@ -49,7 +49,7 @@ const std::vector<Service>& services()
         { "blob", blobRoutes, Access::Open, false },
         { "layouts", layoutPictureRoutes, Access::Open, false },
         { "img", pictureRoutes, Access::Open, false },
-        { "music", pictureRoutes, Access::Open, false },
+        { "music", musicFileRoutes, Access::Open, false },
         { "static", pictureRoutes, Access::Open, false },
         { "map", mapRoutes, Access::Open, false },
         { "weibo", weiboRoutes, Access::Open, false },

@@ -89,6 +89,7 @@ const RouteTable& pictureRoutes();
 // The five sign-up button pictures at the image host's root (SignUpButtons.cpp).
 Answer signUpButtonPicture(Call& c);
 const RouteTable& mapRoutes();
+const RouteTable& musicFileRoutes();
 const RouteTable& weiboRoutes();
 
 struct OrchidLocal::Impl {

@@ -750,32 +750,19 @@ void RZFolioEditController::didDismissWithButtonIndex(UIActionSheet& sheet, long
 
 void RZFolioEditController::settingBgmMusic()
 {
-    Json args = Json::object();
-    if (auto settings = RZSqliteTool::searchMainsettingWithID(publishModel->ID)) {
-        args["selectedCustomBgm"] = settings->customBgm ? Json(*settings->customBgm) : Json();
-        args["selectedBgmID"] = settings->bgmIndex;
-        args["selectedURL"] = settings->bgm ? Json(*settings->bgm) : Json();
-    } else {
-        args["selectedURL"] = publishModel->BackgroundMusic ? Json(*publishModel->BackgroundMusic) : Json();
+    auto chooser = RZBGMSettingController::create();
+    if (publishModel) {
+        // The chooser writes this work's settings, whatever "SettingWorkID" holds by now.
+        chooser->settingWorkID = publishModel->ID;
+        if (auto settings = RZSqliteTool::searchMainsettingWithID(publishModel->ID)) {
+            chooser->selectedCustomBgm = settings->customBgm;
+            chooser->selectedBgmID = settings->bgmIndex;
+            chooser->selectedURL = settings->bgm;
+        } else {
+            chooser->selectedURL = publishModel->BackgroundMusic;
+        }
     }
-    auto chooser = RZPlaceholderController::create("RZBGMSettingController", "背景音乐", args);
-    std::weak_ptr<RZFolioEditController> weak = self<RZFolioEditController>();
-    std::weak_ptr<RZPlaceholderController> weakChooser = chooser;
-    chooser->answerBlock = [weak, weakChooser](const Json& answer) {
-        auto me = weak.lock();
-        auto c = weakChooser.lock();
-        if (!me || !c)
-            return;
-        me->answerFromPlaceholder("RZBGMSettingController", c, answer);
-    };
-    chooser->leaveBlock = [weak, weakChooser] {
-        // Leaving the chooser answers with its current selection, changed or not.
-        auto me = weak.lock();
-        auto c = weakChooser.lock();
-        if (me && c)
-            me->bgmSettingController(c, JSON::string(c->arguments, "selectedCustomBgm"), JSON::integerOr(c->arguments, "selectedBgmID", 0),
-                JSON::string(c->arguments, "selectedURL"));
-    };
+    chooser->delegate = std::static_pointer_cast<RZBGMSettingControllerDelegate>(self<RZFolioEditController>());
     if (auto nav = navigationController())
         nav->pushViewController(chooser, true);
 }
@@ -1221,7 +1208,6 @@ std::shared_ptr<UIViewController> RZFolioEditController::presentPlaceholder(cons
 //   RZEditChooseModelController {"page": page, "haveRichImage": bool}    a new page (version 2)
 //                               {"layoutID": id}                         a layout (version 1)
 //   RZChangePageController      {"move": [from, to]}, {"moved": [from, to]}, {"tap": index}, {"close": true}
-//   RZBGMSettingController      {"selectedCustomBgm", "selectedBgmID", "url"}
 //   RZPreviewController         {"pageIndex": n}
 void RZFolioEditController::answerFromPlaceholder(const std::string& name, const std::shared_ptr<UIViewController>& screen, const Json& answer)
 {
@@ -1283,10 +1269,6 @@ void RZFolioEditController::answerFromPlaceholder(const std::string& name, const
                 RZPageSync::postPageOrder(work, close, [](const RZFailure&) { ProgressHUD::showErrorWithStatus("出错啦"); });
             });
         }
-    } else if (name == "RZBGMSettingController") {
-        bgmSettingController(screen, JSON::string(answer, "selectedCustomBgm"), JSON::integerOr(answer, "selectedBgmID", 0), JSON::string(answer, "url"));
-        if (auto nav = screen->navigationController())
-            nav->popViewControllerAnimated(true);
     } else if (name == "RZPreviewController") {
         previewController(screen, JSON::integerOr(answer, "pageIndex", -1));
         if (auto nav = screen->navigationController())

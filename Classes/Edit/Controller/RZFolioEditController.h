@@ -10,7 +10,7 @@
 // applies, `workVer`, `isNewCreat`, `shareBackBlock`, `delegate`) and push the editor.
 //
 // Screens of other parts of the app that are not in the tree yet (the photo picker, the crop screen,
-// the multi-picture editor, the layout chooser, the page sorter, the music chooser, the preview)
+// the multi-picture editor, the layout chooser, the page sorter, the preview)
 // open as RZPlaceholderControllers named after them; each answers through its `answerBlock`, which
 // calls the editor's delegate method of that screen (see answerFromPlaceholder in the source).
 #include <Edit/Model/RZLayoutSwitch.h>
@@ -18,6 +18,7 @@
 #include <Edit/View/EditCellViews/EditMainViewDelegate.h>
 #include <Edit/View/EditCellViews/RZEditAddPageView.h>
 #include <Edit/View/OtherViews/RZCarousel.h>
+#include <MainSetting/Controller/RZBGMSettingController.h>
 #include <Edit/View/Panels/RZEditAddView.h>
 #include <Foundation/Json.h>
 #include <UIKit/UIActionSheet.h>
@@ -61,7 +62,8 @@ class RZFolioEditController : public UIViewController,
                               public UIActionSheetDelegate,
                               public UICollectionViewDataSource,
                               public UICollectionViewDelegate,
-                              public RZLayoutSwitchDelegate {
+                              public RZLayoutSwitchDelegate,
+                              public RZBGMSettingControllerDelegate {
 public:
     static std::shared_ptr<RZFolioEditController> create();
     ~RZFolioEditController() override;
@@ -170,7 +172,7 @@ public:
     void didDismissWithButtonIndex(UIActionSheet& sheet, long buttonIndex) override;
     void settingBgmMusic();
     void bgmSettingController(const std::shared_ptr<UIViewController>& chooser, const std::optional<std::string>& selectedCustomBgm,
-        int64_t andSelectedBgmID, const std::optional<std::string>& WithURL);
+        int64_t andSelectedBgmID, const std::optional<std::string>& WithURL) override;
     void gotoLayout(const std::string& title, int64_t version);
     void editAddView(RZEditAddView& view, int64_t didSelectedWith) override;
     void showAddView();

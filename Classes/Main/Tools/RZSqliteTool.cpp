@@ -438,7 +438,7 @@ bool writeBgm(const std::shared_ptr<SQLiteDatabase>& db, const RZBgmModel& bgm)
 {
     if (!bgm.customBgm)
         return false;
-    const std::string list = JSON::write(toDictionary(bgm));
+    const std::string list = JSON::write(bgm.dictionary());
     if (*bgm.customBgm == kServiceMusic) {
         if (!db->executeUpdate("UPDATE t_newbgmlist SET list = ?, name = ?, bgmgroup = ? WHERE bgmID = ? AND customBgm = ?;",
                 { sqlText(list), sqlText(bgm.Name), sqlText(bgm.Category), sqlInt(bgm.Id), sqlText(std::string(kServiceMusic)) }))
@@ -667,6 +667,19 @@ bool RZSqliteTool::saveServiceBgmList(const std::vector<RZBgmModel>& entries)
             if (!writeBgm(db, e))
                 return false;
         }
+        return true;
+    });
+}
+
+bool RZSqliteTool::saveBGMlists(const std::vector<RZBgmModel>& entries)
+{
+    auto db = catalogue();
+    if (!db)
+        return false;
+    return transaction(db, [&] {
+        for (const RZBgmModel& e : entries)
+            if (!writeBgm(db, e))
+                return false;
         return true;
     });
 }

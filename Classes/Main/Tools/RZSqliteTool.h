@@ -104,6 +104,8 @@ public:
     // --- Music (catalogue) -----------------------------------------------------------------------
     // Service entries ("网络") are keyed by Id, every other entry by its customBgm.
     [[nodiscard]] static bool saveBGMlist(const RZBgmModel& bgm);
+    // Stores every entry as saveBGMlist does, all in one transaction: any failure stores none.
+    [[nodiscard]] static bool saveBGMlists(const std::vector<RZBgmModel>& entries);
     // Every entry in table order.
     static std::vector<std::shared_ptr<RZBgmModel>> cacheBgmList();
     // The entries of one group; "我的音乐" reads the group "自定义".

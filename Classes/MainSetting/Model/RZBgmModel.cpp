@@ -11,6 +11,14 @@ std::optional<std::string> RZBgmModel::Url() const
     return s;
 }
 
+Json RZBgmModel::dictionary() const
+{
+    Json d = NSObjectDictAndModel::toDictionary(*this);
+    if (auto url = Url())
+        d["Url"] = *url;
+    return d;
+}
+
 const BNXFieldTable<RZBgmModel>& RZBgmModel::fieldTable()
 {
     static const auto table = BNXFieldTable<RZBgmModel>()

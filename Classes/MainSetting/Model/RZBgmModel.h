@@ -10,6 +10,8 @@ struct RZBgmModel {
     std::optional<std::string> customBgm; // "网络" for service entries, else the entry's own key
 
     std::optional<std::string> Url() const;
+    // The dictionary form (the store's JSON text): every field, "Url" as Url() reads it.
+    Json dictionary() const;
 
     static const BNXFieldTable<RZBgmModel>& fieldTable();
 };

@@ -177,6 +177,30 @@ TEST_F(RZSqliteToolTest, MusicKeysAndTheServiceSync)
     EXPECT_EQ(RZSqliteTool::bgmCount(), 4);
 }
 
+TEST_F(RZSqliteToolTest, AListOfMusicEntriesIsStoredInOneTransactionKeepingTheTable)
+{
+    ASSERT_TRUE(RZSqliteTool::saveBGMlist(bgm(0, "mine", "自定义", "guid-mine")));
+    ASSERT_TRUE(RZSqliteTool::saveBGMlist(bgm(3, "net3", "流行", "网络")));
+    // The chooser's refresh: entries updated by Id or added, nothing else removed.
+    ASSERT_TRUE(RZSqliteTool::saveBGMlists({ bgm(3, "net3b", "摇滚", "网络"), bgm(4, "net4", "流行", "网络") }));
+    EXPECT_EQ(RZSqliteTool::bgmCount(), 3);
+    EXPECT_EQ(RZSqliteTool::searchBgmWithID(3)->Name, "net3b");
+    EXPECT_TRUE(RZSqliteTool::searchBgmWithCustomBgm("guid-mine"));
+    ASSERT_TRUE(RZSqliteTool::saveBGMlists({}));
+    EXPECT_EQ(RZSqliteTool::bgmCount(), 3);
+    // One entry refused: none of the list is stored, the earlier rows stay as they were.
+    failInsertsWhere(RZSqliteTool::catalogueDatabase(), "t_newbgmlist", "bgmID", "6");
+    EXPECT_FALSE(RZSqliteTool::saveBGMlists({ bgm(3, "net3c", "摇滚", "网络"), bgm(5, "net5", "流行", "网络"), bgm(6, "net6", "流行", "网络") }));
+    EXPECT_EQ(RZSqliteTool::searchBgmWithID(3)->Name, "net3b");
+    EXPECT_FALSE(RZSqliteTool::searchBgmWithID(5));
+    EXPECT_EQ(RZSqliteTool::bgmCount(), 3);
+    // An entry without a key is no entry.
+    RZBgmModel keyless;
+    keyless.Id = 9;
+    EXPECT_FALSE(RZSqliteTool::saveBGMlists({ bgm(8, "net8", "流行", "网络"), keyless }));
+    EXPECT_FALSE(RZSqliteTool::searchBgmWithID(8));
+}
+
 TEST_F(RZSqliteToolTest, WorkSettingsDefaultsAndKeys)
 {
     EXPECT_FALSE(RZSqliteTool::searchMainsettingWithID(5));

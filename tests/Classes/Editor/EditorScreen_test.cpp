@@ -7,6 +7,10 @@
 #include <Edit/View/EditCellViews/RZEditTextView.h>
 #include <Edit/View/Panels/RZTextSettingView.h>
 #include <Edit/View/Panels/RZTitleClickView.h>
+#include <MainSetting/Controller/RZBGMSettingController.h>
+#include <UIKit/UIBarButtonItem.h>
+#include <UIKit/UINavigationItem.h>
+#include <UIKit/UITableView.h>
 #include <Database/SQLiteDatabase.h>
 #include <Foundation/Device.h>
 #include <UIKit/UILabel.h>
@@ -292,10 +296,12 @@ TEST_F(EditorScreenTest, EveryReturnFromTheMusicChooserRaisesAndSendsTheEditVers
 {
     makeWork(1, false);
     openEditor();
+    ASSERT_TRUE(settle([] { return RZSqliteTool::bgmCount() >= 2; }, 10));
     const int64_t ver = editor->workVer;
+    const std::string morning = server.baseURL() + "/music/morning.mp3";
     struct Case {
         const char* name;
-        bool answer;
+        bool pick;
     };
     int64_t expected = ver;
     for (const Case& c : { Case { "a pick", true }, Case { "leaving unchanged", false } }) {
@@ -303,13 +309,20 @@ TEST_F(EditorScreenTest, EveryReturnFromTheMusicChooserRaisesAndSendsTheEditVers
         editor->rightChangePageAndDelegate();
         editor->pageMenu()->pressButtonAtIndex(2);
         advance(1);
-        auto chooser = pushedScreen();
+        auto chooser = std::dynamic_pointer_cast<RZBGMSettingController>(tabBar()->navigationController()->topViewController());
         ASSERT_TRUE(chooser);
-        ASSERT_EQ(chooser->screenName(), "RZBGMSettingController");
-        if (c.answer)
-            ASSERT_TRUE(chooser->answer({ { "url", "http://music/a.mp3" }, { "selectedBgmID", 3 }, { "selectedCustomBgm", "清晨" } }));
-        else
-            tabBar()->navigationController()->popViewControllerAnimated(true);
+        EXPECT_EQ(chooser->settingWorkID, workID);
+        if (c.pick) {
+            std::shared_ptr<UITableViewCell> row;
+            for (const auto& cell : chooser->tableView->visibleCells())
+                if (cell->textLabel()->text() == "清晨")
+                    row = cell;
+            ASSERT_TRUE(row);
+            host->tap(row);
+            advance(0.5);
+        }
+        auto back = chooser->navigationItem()->leftBarButtonItem()->customView();
+        std::static_pointer_cast<UIControl>(back)->sendActionsForControlEvents(UIControlEventTouchUpInside);
         advance(1);
         ++expected;
         EXPECT_EQ(tabBar()->navigationController()->topViewController(), editor);
@@ -319,9 +332,8 @@ TEST_F(EditorScreenTest, EveryReturnFromTheMusicChooserRaisesAndSendsTheEditVers
         auto sent = server.lastRequestTo("/WorkV2/UptBgMusic");
         EXPECT_EQ(sent->json.value("editorVer", int64_t(0)), expected);
         EXPECT_EQ(sent->json.value("workId", int64_t(0)), workID);
+        EXPECT_EQ(sent->json.value("musicUrl", std::string()), morning) << "leaving sends the current selection";
     }
-    EXPECT_EQ(server.lastRequestTo("/WorkV2/UptBgMusic")->json.value("musicUrl", std::string()), serviceWork().value("BackgroundMusic", std::string()))
-        << "leaving sends the current selection";
 }
 
 TEST_F(EditorScreenTest, TheLimitsOfPagesAndTexts)

@@ -18,8 +18,10 @@
 namespace {
 
 const std::vector<std::string> kShots = { "01-onboarding", "02-home", "03-sign-in", "04-profile", "05-photo-picker", "06-creating", "07-editor",
-    "08-page-menu", "09-add-menu", "10-layout-strip", "11-text-panel", "12-style-panel", "19-share-page", "20-share-sheet", "screen-final" };
-// Not compared: "21-qr-code" draws the work's address, which names the stand-in's port (a free one,
+    "08-page-menu", "09-add-menu", "10-layout-strip", "11-text-panel", "12-style-panel", "13-music-chooser", "14-music-search", "15-music-no-results",
+    "16-link-button-editor", "17-position-chooser", "18-signup-form-editor", "19-signup-button-chooser", "20-video-address-entry", "21-video-tip",
+    "22-share-page", "23-share-sheet", "screen-final" };
+// Not compared: "24-qr-code" draws the work's address, which names the stand-in's port (a free one,
 // another on every run).
 
 class RepeatableScreenshotsTest : public FolioTest {

@@ -1,0 +1,88 @@
+#pragma once
+// Pull-to-refresh. A header lies above a scroll view's content and a footer below its end; each
+// watches the scroll view's contentOffset. Pulled past its own height while the finger is down it
+// is "pulling"; let go there and it starts refreshing: the content inset grows by its height so the
+// control stays in view with its spinner turning, and its action runs. endRefreshing gives the inset
+// back. Removing the control from the scroll view stops the watching (and gives the inset back).
+#include <UIKit/UIView.h>
+
+#include <functional>
+#include <memory>
+#include <string>
+
+class UIActivityIndicatorView;
+class UILabel;
+class UIScrollView;
+
+enum RefreshState { RefreshStateIdle, RefreshStatePulling, RefreshStateRefreshing };
+
+class RefreshControl : public UIView {
+public:
+    static constexpr CGFloat kHeight = 54;
+
+    // The action: a block, or a target held weakly and its member function.
+    std::function<void()> refreshingBlock;
+    template<class T>
+    void setRefreshingTarget(const std::shared_ptr<T>& target, void (T::*action)())
+    {
+        std::weak_ptr<T> weak = target;
+        refreshingBlock = [weak, action] {
+            if (auto t = weak.lock())
+                ((*t).*action)();
+        };
+    }
+
+    RefreshState state() const { return m_state; }
+    bool isRefreshing() const { return m_state == RefreshStateRefreshing; }
+    // Starts refreshing as a release past the edge does (the action runs).
+    void beginRefreshing();
+    void endRefreshing();
+
+    std::shared_ptr<UIActivityIndicatorView> spinner() const { return m_spinner; }
+    std::shared_ptr<UILabel> stateLabel() const { return m_label; }
+    std::shared_ptr<UIScrollView> scrollView() const { return m_scrollView.lock(); }
+
+    void willMoveToSuperview(const std::shared_ptr<UIView>& newSuperview) override;
+    void layoutSubviews() override;
+
+protected:
+    explicit RefreshControl(bool header);
+    void build();
+
+private:
+    void offsetChanged(CGPoint offset);
+    void setState(RefreshState state);
+    // How far the content is pulled past this control's edge (positive past it).
+    CGFloat pulledDistance(CGPoint offset) const;
+    void placeInScrollView();
+    void stopWatching();
+
+    bool m_header;
+    RefreshState m_state = RefreshStateIdle;
+    std::weak_ptr<UIScrollView> m_scrollView;
+    uint64_t m_offsetObservation = 0;
+    uint64_t m_sizeObservation = 0;
+    bool m_watching = false;
+    bool m_insetAdded = false;
+    std::shared_ptr<UIActivityIndicatorView> m_spinner;
+    std::shared_ptr<UILabel> m_label;
+};
+
+class RefreshHeader : public RefreshControl {
+public:
+    static std::shared_ptr<RefreshHeader> header();
+    // A new header added to `scrollView` whose release runs `block`.
+    static std::shared_ptr<RefreshHeader> addToScrollView(const std::shared_ptr<UIScrollView>& scrollView, std::function<void()> block);
+
+protected:
+    RefreshHeader() : RefreshControl(true) {}
+};
+
+class RefreshFooter : public RefreshControl {
+public:
+    static std::shared_ptr<RefreshFooter> footer();
+    static std::shared_ptr<RefreshFooter> addToScrollView(const std::shared_ptr<UIScrollView>& scrollView, std::function<void()> block);
+
+protected:
+    RefreshFooter() : RefreshControl(false) {}
+};
