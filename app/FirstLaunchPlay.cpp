@@ -463,6 +463,8 @@ void playSignUpScreens(Player& play, orchid::OrchidLocal* localService, const st
         play.fail("the demo work has no video");
     nav->popViewControllerAnimated(true);
     play.settle(0.8);
+}
+
 // The music chooser from the page menu's "背景音乐": a catalogue entry picked (and heard), a search
 // with its results and one without, then back to the editor.
 void playMusicChooser(Player& play, RZFolioEditController& editor)
