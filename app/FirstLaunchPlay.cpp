@@ -55,6 +55,12 @@
 #include <Main/Tools/RZSqliteTool.h>
 #include <Main/Tools/RZUploadProvider.h>
 #include <Main/Tools/RZUserInfoModel.h>
+#include <Main/View/GlazeView.h>
+#include <Share/Controller/RZShareMessageEditController.h>
+#include <UIKit/UIImageView.h>
+#include <Share/View/RZHotWorksShareView.h>
+#include <Share/View/RZQRCodeShowView.h>
+#include <UIKit/UIScreen.h>
 #include <MainSetting/Controller/RZBGMSettingController.h>
 #include <MainSetting/View/RZBGMTipsView.h>
 #include <MainSetting/View/RZBgmCell.h>
@@ -613,6 +619,66 @@ void playPreview(Player& play, RZFolioEditController& editor)
     play.settle(1);
 }
 
+
+// The share page of the new work (as quick create opens it over the preview), with a title typed
+// and WeChat moments chosen, left through its back button; then the share sheet over the editor
+// and its QR code panel, each closed through its own button.
+void playSharing(Player& play, RZTabBarController& tabBar)
+{
+    auto& host = play.host();
+    auto nav = tabBar.navigationController();
+    auto top = nav ? nav->topViewController() : nullptr;
+    auto editor = std::dynamic_pointer_cast<RZFolioEditController>(top);
+    std::shared_ptr<RZWorkList> entry;
+    if (editor && editor->publishModel)
+        entry = RZSqliteTool::searchTrashWithID(editor->publishModel->ID);
+    if (!top || !entry) {
+        play.fail("there is no new work to share");
+        return;
+    }
+    auto page = RZShareMessageEditController::init();
+    page->setList(entry);
+    page->setPrecentVc(top);
+    top->presentViewController(RZNavigationController::initWithRootViewController(page), false);
+    // The blurred backdrop is made on a worker: the picture waits for it (real time, clock still).
+    if (auto glaze = std::dynamic_pointer_cast<GlazeView>(page->view()))
+        play.waitForAnswer([&] { return glaze->backgroundImageView->image() != nullptr; });
+    play.settle(1);
+    page->titleTextField->setText("春天的Folio");
+    if (auto moments = page->weixinTimelineBtn.lock())
+        host.tap(moments);
+    play.shoot("share-page");
+    host.tap(page->backBtn);
+    play.settle(1);
+    if (page->presentingViewController())
+        play.fail("the share page did not close through its back button");
+
+    // The sheet over the lower part of the screen, as its host contract places it.
+    auto hostView = top->view();
+    const CGRect b = hostView->bounds();
+    const double f = UIScreen::mainScreen()->bounds().size.height == 480 ? 0.6 : 0.4;
+    auto sheet = RZHotWorksShareView::initWithFrame(CGRectMake(0, b.size.height - b.size.height * f, b.size.width, b.size.height * f));
+    sheet->Title = entry->Title;
+    sheet->Description = entry->Description;
+    sheet->url = entry->Uri.value_or(RZServiceConfig::mainBase() + "/" + std::to_string(entry->ID));
+    sheet->thumbnailURL = entry->Thumbnail;
+    sheet->Guid = entry->Guid;
+    // Nothing moves behind the sheet here, so the picture it took on arriving stays true; continuous
+    // updating would draw the whole window again on every frame of the play for the same picture.
+    hostView->addSubview(sheet);
+    play.shoot("share-sheet");
+    if (auto qr = sheet->QRcodeBtn.lock())
+        host.tap(qr);
+    play.shoot("qr-code");
+    if (sheet->qrshowView)
+        host.tap(sheet->qrshowView->cancelBtn);
+    play.settle(0.5);
+    if (auto close = sheet->cancelBtn.lock())
+        host.tap(close);
+    play.settle(0.5);
+    if (sheet->superview())
+        play.fail("the share sheet did not close through its button");
+}
 // The demo work "元素一览" in the editor: its link button's editor and position chooser, its video's
 // address entry and its sign-up form's editor and picture chooser, each opened from its element,
 // shot and left the way a person leaves it.
@@ -984,6 +1050,7 @@ int run(const HostLaunch& launch, const std::function<void()>& launchApp, const 
             playCropAndRichPictures(play, *editor, localService);
         if (editor)
             playPreview(play, *editor);
+        playSharing(play, *tabBar);
         playDemoWork(play, *tabBar);
     }
     play.settle(1);

@@ -30,6 +30,8 @@ find_package(CLI11 2 REQUIRED)
 if(FOLIO_TESTS)
   find_package(GTest REQUIRED)
   include(GoogleTest)
+  # Reading QR codes back from their pictures (tests only).
+  pkg_check_modules(ZBAR REQUIRED IMPORTED_TARGET zbar)
   # the build checks in tests/CMakeLists.txt are Python scripts
   find_package(Python3 REQUIRED COMPONENTS Interpreter)
 endif()

@@ -1,5 +1,6 @@
 #include <UIKit/UIImageWriteToSavedPhotosAlbum.h>
 
+#include <CoreGraphics/CGImage.h>
 #include <Foundation/RunLoop.h>
 #include <UIKit/UIImage.h>
 #include <UIKit/UIImagePickerController.h>
@@ -29,7 +30,17 @@ std::string UIImageSavedPhotosAlbumDirectory()
 void UIImageWriteToSavedPhotosAlbum(const std::shared_ptr<UIImage>& image, UIImageSavedCompletion completion)
 {
     std::optional<NSError> error;
-    auto data = image ? UIImageJPEGRepresentation(image, 0.9) : std::nullopt;
+    // A picture with transparent pixels (a QR code's quiet zone) is kept as PNG, as the album keeps
+    // it; JPEG would lay it over black.
+    bool transparent = false;
+    if (image && image->CGImage() && !image->CGImage()->isOpaque()) {
+        const auto& cg = image->CGImage();
+        for (size_t y = 0; y < CGImageGetHeight(cg) && !transparent; ++y)
+            for (size_t x = 0; x < CGImageGetWidth(cg) && !transparent; ++x)
+                transparent = (cg->pixelAt(x, y) >> 24) != 0xFF;
+    }
+    const char* extension = transparent ? ".PNG" : ".JPG";
+    auto data = !image ? std::nullopt : transparent ? UIImagePNGRepresentation(image) : UIImageJPEGRepresentation(image, 0.9);
     if (!data) {
         error = NSError::errorWithDomain("ALAssetsLibraryErrorDomain", -3304, "the picture could not be encoded");
     } else {
@@ -42,7 +53,8 @@ void UIImageWriteToSavedPhotosAlbum(const std::shared_ptr<UIImage>& image, UIIma
         int highest = 0;
         for (std::filesystem::directory_iterator it(dir, ec), end; !ec && it != end; it.increment(ec)) {
             const std::string name = it->path().filename().string();
-            if (name.size() >= 12 && name.compare(0, 4, "IMG_") == 0 && name.compare(name.size() - 4, 4, ".JPG") == 0) {
+            if (name.size() >= 12 && name.compare(0, 4, "IMG_") == 0
+                && (name.compare(name.size() - 4, 4, ".JPG") == 0 || name.compare(name.size() - 4, 4, ".PNG") == 0)) {
                 const std::string digits = name.substr(4, name.size() - 8);
                 if (!digits.empty() && digits.size() < 9 && std::all_of(digits.begin(), digits.end(), [](char c) { return c >= '0' && c <= '9'; }))
                     highest = std::max(highest, std::stoi(digits));
@@ -51,10 +63,10 @@ void UIImageWriteToSavedPhotosAlbum(const std::shared_ptr<UIImage>& image, UIIma
         ec.clear();
         std::filesystem::path target;
         for (int n = highest + 1; n < 100000000 && target.empty(); ++n) {
-            char name[32];
-            std::snprintf(name, sizeof name, "IMG_%04d.JPG", n);
-            if (!std::filesystem::exists(dir / name, ec))
-                target = dir / name;
+            char stem[32];
+            std::snprintf(stem, sizeof stem, "IMG_%04d", n);
+            if (!std::filesystem::exists(dir / (std::string(stem) + ".JPG"), ec) && !std::filesystem::exists(dir / (std::string(stem) + ".PNG"), ec))
+                target = dir / (std::string(stem) + extension);
         }
         std::filesystem::path temp = dir / ".saving.tmp";
         std::ofstream out(temp, std::ios::binary);

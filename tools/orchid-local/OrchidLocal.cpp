@@ -52,6 +52,7 @@ const std::vector<Service>& services()
         { "music", musicFileRoutes, Access::Open, false },
         { "static", pictureRoutes, Access::Open, false },
         { "map", mapRoutes, Access::Open, false },
+        { "weibo", weiboRoutes, Access::Open, false },
     };
     return all;
 }
@@ -1223,6 +1224,7 @@ Json OrchidLocal::state() const
     for (const auto& [token, user] : m->tokens)
         tokens[token] = user;
     s["tokens"] = tokens;
+    s["weibo"] = m->weibo;
     Json messages = Json::object();
     for (const auto& [user, list] : m->pendingMessages)
         messages[std::to_string(user)] = list;

@@ -92,6 +92,7 @@ const RouteTable& pictureRoutes();
 Answer signUpButtonPicture(Call& c);
 const RouteTable& mapRoutes();
 const RouteTable& musicFileRoutes();
+const RouteTable& weiboRoutes();
 
 struct OrchidLocal::Impl {
     httplib::Server server;
@@ -138,6 +139,8 @@ struct OrchidLocal::Impl {
     Json logs = Json::array();
     Json feedback = Json::array();
     Json integra = Json::object();
+    // Weibo's web side (sign-in codes, tokens, posts); kept in memory only.
+    Json weibo = Json { { "codes", Json::object() }, { "tokens", Json::object() }, { "posts", Json::array() } };
     struct Upload {
         std::string bytes, type;
     };

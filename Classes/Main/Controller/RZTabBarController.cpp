@@ -1,5 +1,7 @@
 #include <Main/Controller/RZTabBarController.h>
 
+#include <Share/Controller/RZShareMessageEditController.h>
+
 #include <Edit/Controller/RZChooseThemeController.h>
 #include <Foundation/NSUserDefaults.h>
 #include <HUD/ProgressHUD.h>
@@ -451,7 +453,11 @@ void RZTabBarController::openCreatedWork(int64_t workID, const Json& work, const
     preview->selectedCustomBgm = JSON::string(options, "selectedCustomBgm");
     preview->hidesBottomBarWhenPushed = true;
     nav->pushViewController(preview, false);
-    preview->presentSharePage(JSON::string(options, "url"), false);
+    auto share = RZShareMessageEditController::init();
+    auto list = NSObjectDictAndModel::modelWithKeyValues<RZWorkList>(entry, DictScope::Device);
+    share->setList(list ? list : std::make_shared<RZWorkList>());
+    share->setMusic(JSON::stringOr(options, "url"));
+    preview->presentViewController(RZNavigationController::initWithRootViewController(share), false);
 }
 
 void RZTabBarController::editController(const std::shared_ptr<UIViewController>&, const std::shared_ptr<NSObject>&)

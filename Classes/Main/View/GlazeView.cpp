@@ -100,7 +100,9 @@ void GlazeView::blurBackground()
         std::shared_ptr<UIImage> blurred;
         if (snapshot)
             blurred = UIImageCategory::applyBlurWithCrop(*snapshot, crop, target, radius, tint, saturation, mask);
-        dispatch_sync_main([self, blurred] { self->backgroundImageView->setImage(blurred); });
+        // Posted, not waited for: a worker that waited on the main thread would hold the pool (and a
+        // caller waiting for idle workers on the main thread) until the main loop ran again.
+        dispatch_async(dispatch_get_main_queue(), [self, blurred] { self->backgroundImageView->setImage(blurred); });
     });
 }
 

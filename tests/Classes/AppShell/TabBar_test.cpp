@@ -1,6 +1,7 @@
 #include "AppFixture.h"
 
 #include <Edit/MutableImagePicker/PicaAssetsPickerController.h>
+#include <Share/Controller/RZShareMessageEditController.h>
 
 #include <Edit/Model/RZPublishModel.h>
 
@@ -163,16 +164,16 @@ TEST_F(TabBarTest, QuickCreateWithoutEditOpensThePreviewWithTheSharePage)
         { { "url", "http://music/b.mp3" }, { "selectedBgmID", 4 }, { "selectedCustomBgm", "网络" } });
     ASSERT_TRUE(settle([&] { return !tab->quickCreate()->isRunning(); }, 10));
     advance(1);
-    EXPECT_EQ(frontName(), "RZShareMessageEditController");
-    auto share = std::dynamic_pointer_cast<RZPlaceholderController>(front());
-    EXPECT_EQ(share->arguments["music"], "http://music/b.mp3");
+    auto share = std::dynamic_pointer_cast<RZShareMessageEditController>(front());
+    ASSERT_TRUE(share) << "the share page over the new work's preview";
+    EXPECT_EQ(share->music, std::optional<std::string>("http://music/b.mp3"));
+    ASSERT_TRUE(share->list());
+    EXPECT_GT(share->list()->ID, 0);
+    EXPECT_TRUE(RZSqliteTool::searchTrashWithID(share->list()->ID)) << "the page shows the new draft's entry";
     auto preview = std::dynamic_pointer_cast<RZPreviewController>(tab->navigationController()->topViewController());
     ASSERT_TRUE(preview) << "the real preview under the share page";
     EXPECT_EQ(preview->selectedBgmID, 4);
     EXPECT_EQ(preview->selectedCustomBgm, std::optional<std::string>("网络"));
-    EXPECT_FALSE(preview->editVcisAppear);
-    ASSERT_TRUE(preview->list());
-    EXPECT_GT(preview->list()->ID, 0);
 }
 
 TEST_F(TabBarTest, FailedCreateShowsItsToastAndKeepsThePicker)

@@ -5,6 +5,7 @@
 #include <Edit/MutableImagePicker/PicaAssetsPickerController.h>
 #include <Foundation/NSData.h>
 #include <Main/Other/RZQuickCreate.h>
+#include <Share/Controller/RZShareMessageEditController.h>
 #include <UIKit/UIBarButtonItem.h>
 #include <UIKit/UIButton.h>
 #include <UIKit/UINavigationBar.h>
@@ -27,6 +28,13 @@ protected:
         host->tap(view);
         advance(1);
         return true;
+    }
+    // The front screen's name: a placeholder's, or the real screen's class.
+    std::string screenName() const
+    {
+        if (std::dynamic_pointer_cast<RZShareMessageEditController>(front()))
+            return "RZShareMessageEditController";
+        return frontName();
     }
     std::string photo()
     {
@@ -72,7 +80,7 @@ TEST_F(WayOutTest, EveryPlaceholderOpenedByTheTabBarIsLeftWithATapOnItsControl)
                 t.PicaAssetsPickerController(t.presentedPicker(), { photo() }, std::nullopt, 1, Json::object());
                 settle([&] { return !t.quickCreate()->isRunning(); }, 10);
             },
-            "RZShareMessageEditController", { { "取消", "" }, { "关闭", "RZHomePageController" } } },
+            "RZShareMessageEditController", { { "返回", "RZPreviewController" }, { kBack, "RZHomePageController" } } },
     };
     // The signed-out cases come first; one sign-in serves the others.
     bool signedIn = false;
@@ -88,10 +96,10 @@ TEST_F(WayOutTest, EveryPlaceholderOpenedByTheTabBarIsLeftWithATapOnItsControl)
         ASSERT_TRUE(tab);
         c.open(*tab);
         advance(1);
-        ASSERT_EQ(frontName(), c.opened);
+        ASSERT_EQ(screenName(), c.opened);
         for (const auto& step : c.out) {
-            ASSERT_TRUE(tapControl(step.tap)) << "no visible " << step.tap << " on " << frontName();
-            EXPECT_EQ(frontName(), step.thenFront) << "after " << step.tap;
+            ASSERT_TRUE(tapControl(step.tap)) << "no visible " << step.tap << " on " << screenName();
+            EXPECT_EQ(screenName(), step.thenFront) << "after " << step.tap;
         }
         EXPECT_FALSE(tab->presentedViewController());
         EXPECT_EQ(tab->navigationController()->viewControllers().size(), 1u);

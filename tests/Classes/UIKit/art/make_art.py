@@ -402,6 +402,47 @@ def main():
         plus = any_of(rect(82, 99, 90, 159), rect(56, 125, 116, 133))
         png(os.path.join(ROOT, "richimage_add@2x.png"), w, h, render(w, h, [(rect(0, 0, w, h), (244, 243, 247, 255)), (dashes, (200, 198, 206, 255)), (plus, (200, 198, 206, 255))]))
     jobs["crop and rich"] = crop_and_rich
+    # The share page, the QR code panel, the share sheet and the cover title bar.
+    def share():
+        pink = (254, 36, 84, 255)
+        def save(name, w, h, layers):
+            png(os.path.join(ROOT, name + "@2x.png"), w, h, render(w, h, layers))
+        def rounded(x0, y0, x1, y1, r):
+            return any_of(rect(x0 + r, y0, x1 - r, y1), rect(x0, y0 + r, x1, y1 - r), circle(x0 + r, y0 + r, r),
+                          circle(x1 - r, y0 + r, r), circle(x0 + r, y1 - r, r), circle(x1 - r, y1 - r, r))
+        # The targets not chosen: the chosen ones' glyphs on grey.
+        icon("wechat_btn_unable", GREY, wechat)
+        icon("wechat friends_btn_unable", GREY, [lambda s: ring(47 * s, 47 * s, 14 * s, 24 * s)])
+        icon("weibo_btn_unable", GREY, [lambda s: ellipse(44 * s, 54 * s, 24 * s, 16 * s), lambda s: ring(66 * s, 30 * s, 8 * s, 12 * s)])
+        cross_at = lambda cx, cy, r, t: any_of(thick_line(cx - r, cy - r, cx + r, cy + r, t), thick_line(cx - r, cy + r, cx + r, cy - r, t))
+        cross = lambda c, r, t: cross_at(c, c, r, t)
+        # The sheet's close button (40 points): a white ring with a cross; grey while pressed.
+        save("closed_btn_normal", 80, 80, [(ring(40, 40, 34, 38), W), (cross(40, 14, 5), W)])
+        save("closed_btn_highlighted", 80, 80, [(ring(40, 40, 34, 38), GREY), (cross(40, 14, 5), GREY)])
+        # The Weibo sign-in's close button (30 points): a dark disc with a white cross.
+        save("close", 60, 60, [(circle(30, 30, 28), (40, 40, 40, 230)), (cross(30, 11, 5), W)])
+        # The share page's back button (34 points): a white chevron pointing left on a faint disc.
+        # The cover's upload badge (28 points): a pink disc with a white upward arrow.
+        save("upload pic_btn", 56, 56, [(circle(28, 28, 27), pink), (any_of(thick_line(28, 15, 28, 41, 5), thick_line(28, 15, 18, 25, 5), thick_line(28, 15, 38, 25, 5)), W)])
+        # The publish button's tick (18 points).
+        save("finish_right", 36, 36, [(any_of(thick_line(5, 19, 14, 28, 4), thick_line(14, 28, 31, 9, 4)), W)])
+        # The rows' signs (18 points): a hash for the topic, an eye for who may see the work.
+        save("topic", 36, 36, [(any_of(thick_line(14, 4, 11, 32, 3), thick_line(25, 4, 22, 32, 3), rect(5, 11, 31, 14), rect(4, 22, 30, 25)), W)])
+        save("public", 36, 36, [(ellipse(18, 18, 16, 9), W), (ellipse(18, 18, 13, 6.5), (0, 0, 0, 0)), (circle(18, 18, 5), W)])
+        # The QR panel's buttons (200 x 39 points): save is pink with an arrow into a tray, close is
+        # outlined with a cross; darker while pressed.
+        arrow = any_of(thick_line(200, 14, 200, 50, 6), thick_line(200, 50, 186, 36, 6), thick_line(200, 50, 214, 36, 6),
+                       rect(178, 58, 222, 63))
+        save("save_normal", 400, 78, [(rounded(0, 0, 400, 78, 10), pink), (arrow, W)])
+        save("save_hightlighted", 400, 78, [(rounded(0, 0, 400, 78, 10), (200, 20, 60, 255)), (arrow, W)])
+        outline = lambda col: [(rounded(0, 0, 400, 78, 10), col), (rounded(3, 3, 397, 75, 8), (0, 0, 0, 255))]
+        save("cancel_normal", 400, 78, outline(W) + [(cross_at(200, 39, 14, 5), W)])
+        save("cancel_highlight", 400, 78, outline(GREY) + [(cross_at(200, 39, 14, 5), GREY)])
+        # The cover title bar's done button (25 points): pink with a tick, grey when disabled.
+        tick = any_of(thick_line(13, 26, 21, 34, 4.5), thick_line(21, 34, 37, 16, 4.5))
+        save("theme edit finish_btn", 50, 50, [(circle(25, 25, 24), pink), (tick, W)])
+        save("theme-edit-finish_disable", 50, 50, [(circle(25, 25, 24), GREY), (tick, W)])
+    jobs["share"] = share
 
     for k, f in jobs.items():
         if not only or k in only:
