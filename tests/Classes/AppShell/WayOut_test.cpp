@@ -5,6 +5,7 @@
 #include <Edit/MutableImagePicker/PicaAssetsPickerController.h>
 #include <Foundation/NSData.h>
 #include <Main/Other/RZQuickCreate.h>
+#include <Preview/RZPreviewController.h>
 #include <Share/Controller/RZShareMessageEditController.h>
 #include <UIKit/UIBarButtonItem.h>
 #include <UIKit/UIButton.h>
@@ -34,6 +35,8 @@ protected:
     {
         if (std::dynamic_pointer_cast<RZShareMessageEditController>(front()))
             return "RZShareMessageEditController";
+        if (std::dynamic_pointer_cast<RZPreviewController>(front()))
+            return "RZPreviewController";
         return frontName();
     }
     std::string photo()
@@ -80,7 +83,7 @@ TEST_F(WayOutTest, EveryPlaceholderOpenedByTheTabBarIsLeftWithATapOnItsControl)
                 t.PicaAssetsPickerController(t.presentedPicker(), { photo() }, std::nullopt, 1, Json::object());
                 settle([&] { return !t.quickCreate()->isRunning(); }, 10);
             },
-            "RZShareMessageEditController", { { "返回", "RZPreviewController" }, { kBack, "RZHomePageController" } } },
+            "RZShareMessageEditController", { { "返回", "RZPreviewController" }, { "关闭", "RZHomePageController" } } },
     };
     // The signed-out cases come first; one sign-in serves the others.
     bool signedIn = false;

@@ -62,8 +62,8 @@ TEST_F(EditorChooserTest, AChooserPageWithPhotosReachesTheStoreAndTheServiceFiel
     tapLayout(301);
     auto picker = chooserPicker();
     ASSERT_TRUE(picker) << "the photo picker opened over the chooser";
-    EXPECT_EQ(picker->arguments["type"], 1);
-    EXPECT_EQ(picker->arguments["maximumNumberOfSelectionPhoto"], 2);
+    EXPECT_EQ(picker->type, 1);
+    EXPECT_EQ(picker->maximumNumberOfSelectionPhoto, 2);
     const std::vector<std::string> photos = { cachedPhoto("chooser-a.jpg", 200, 60, 40), cachedPhoto("chooser-b.jpg", 40, 160, 90) };
     c->PicaAssetsPickerController(picker, Json::array(), { "chooser-a", "chooser-b" }, photos);
     advance(1.5);

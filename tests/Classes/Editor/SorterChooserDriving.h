@@ -167,12 +167,12 @@ protected:
         FAIL() << "layout " << id << " is not in the grid";
     }
     // The photo picker the chooser opened (presented over it).
-    std::shared_ptr<RZPlaceholderController> chooserPicker() const
+    std::shared_ptr<PicaAssetsPickerController> chooserPicker() const
     {
         // Presentations are made by the root of the chooser's chain, its navigation stack.
         auto chooserStack = editor->presentedScreenNow();
         auto nav = chooserStack ? std::dynamic_pointer_cast<UINavigationController>(chooserStack->presentedViewController()) : nullptr;
-        return nav ? std::dynamic_pointer_cast<RZPlaceholderController>(nav->topViewController()) : nullptr;
+        return nav ? std::dynamic_pointer_cast<PicaAssetsPickerController>(nav->topViewController()) : nullptr;
     }
     // A photo as the picker caches it: a JPEG under a GUID-like name in the caches folder.
     std::string cachedPhoto(const std::string& name, int r, int g, int b)

@@ -5,6 +5,7 @@
 // resets the strip and is uploaded. Every flow ends with a page sync compared on both sides.
 #include "DemoEditorFixture.h"
 
+#include <Edit/MutableImagePicker/PicaAssetsPickerController.h>
 #include <Edit/View/EditCellViews/RZFilterChoseCell.h>
 #include <Foundation/Sandbox.h>
 #include <UIKit/UICollectionView.h>
@@ -210,9 +211,10 @@ TEST_F(EditorPicturesTest, ChangePhotoOpensThePickerOverTheEditorAndTheNewPhotoI
     ASSERT_TRUE(editing().isEditing());
     ASSERT_TRUE(host->tap(editing().btn)) << "the change-photo button in the strip's header";
     advance(0.5);
-    auto picker = presentedScreen();
-    ASSERT_TRUE(picker);
-    EXPECT_EQ(picker->screenName(), "PicaAssetsPickerController");
+    auto shown = editor->presentedScreenNow();
+    auto stack = std::dynamic_pointer_cast<UINavigationController>(shown);
+    std::shared_ptr<UIViewController> picker = stack ? stack->topViewController() : shown;
+    ASSERT_TRUE(std::dynamic_pointer_cast<PicaAssetsPickerController>(picker)) << "the photo picker over the editor";
     EXPECT_TRUE(pic->media()->countImagePath) << "the element's file is written as the picker opens";
 
     // The picker hands the surface one photo (as the real picker does) and goes.
