@@ -114,10 +114,16 @@ function(folio_write_layering)
   file(REMOVE ${CMAKE_BINARY_DIR}/folio_layering.txt.new)
 endfunction()
 
-# folio_test(NAME DIR <dir> DEPS ...)
+# folio_test(NAME DIR <dir> DEPS ... [SERIAL])
 #   One GoogleTest executable from every *_test.cpp under <dir>; each test case is its own CTest test.
+#   SERIAL runs its cases alone: they time real processes, signals or a screen's reaction to a tap,
+#   which a machine busy with the rest of the suite can delay past their waits.
 function(folio_test name)
-  cmake_parse_arguments(ARG "" "DIR" "DEPS" ${ARGN})
+  cmake_parse_arguments(ARG "SERIAL" "DIR" "DEPS" ${ARGN})
+  set(serial "")
+  if(ARG_SERIAL)
+    set(serial RUN_SERIAL TRUE)
+  endif()
   file(GLOB_RECURSE srcs CONFIGURE_DEPENDS ${ARG_DIR}/*.cpp)
   if(NOT srcs)
     return()
@@ -131,7 +137,8 @@ function(folio_test name)
     DISCOVERY_TIMEOUT 60
     PROPERTIES
       ENVIRONMENT "FOLIO_RESOURCES=${CMAKE_SOURCE_DIR}/Resources"
-      TIMEOUT 120)
+      TIMEOUT 120
+      ${serial})
 endfunction()
 
 # folio_bench(NAME SOURCES ... DEPS ...)
