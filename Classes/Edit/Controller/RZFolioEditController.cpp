@@ -102,7 +102,7 @@ void RZFolioEditController::storeWork()
 }
 
 // ---------------------------------------------------------------------------------------------
-// 4.101 The shell
+// The shell
 // ---------------------------------------------------------------------------------------------
 
 void RZFolioEditController::loadView()
@@ -381,7 +381,7 @@ void RZFolioEditController::closeEditor()
 }
 
 // ---------------------------------------------------------------------------------------------
-// 4.102 The carousel host
+// The carousel host
 // ---------------------------------------------------------------------------------------------
 
 CGRect RZFolioEditController::pageItemFrame()
@@ -570,7 +570,7 @@ void RZFolioEditController::syncPageSilently(const std::shared_ptr<RZPublishPage
 }
 
 // ---------------------------------------------------------------------------------------------
-// 4.103 Page operations
+// Page operations
 // ---------------------------------------------------------------------------------------------
 
 int64_t RZFolioEditController::getPageIdWith(const RZPublishModel& work)
@@ -770,7 +770,7 @@ const std::shared_ptr<RZChangePageController::PageViews>& RZFolioEditController:
 }
 
 // ---------------------------------------------------------------------------------------------
-// 4.104 Tool bar, menus, music and strips
+// Tool bar, menus, music and strips
 // ---------------------------------------------------------------------------------------------
 
 void RZFolioEditController::rightChangePageAndDelegate()
@@ -1411,7 +1411,7 @@ void RZFolioEditController::previewController(const std::shared_ptr<UIViewContro
 }
 
 // ---------------------------------------------------------------------------------------------
-// 4.112 Element tool relay
+// Element tool relay
 // ---------------------------------------------------------------------------------------------
 
 void RZFolioEditController::precentImagePickerVcFromView(const std::shared_ptr<UIView>& view)
@@ -1528,7 +1528,7 @@ void RZFolioEditController::mainViewWithEditBasicViewDidStartGravity(const std::
 }
 
 // ---------------------------------------------------------------------------------------------
-// 4.122 In-place picture editing: the canvases' picture callbacks go to pictureEditing
+// In-place picture editing: the canvases' picture callbacks go to pictureEditing
 // ---------------------------------------------------------------------------------------------
 
 void RZFolioEditController::changeImageViewDelegateTap(const std::shared_ptr<UIView>& surface, const std::shared_ptr<RZEditBasicView>& withImageView,
@@ -1594,7 +1594,7 @@ void RZFolioEditController::textTap()
 }
 
 // ---------------------------------------------------------------------------------------------
-// 4.113 Styled text panels
+// Styled text panels
 // ---------------------------------------------------------------------------------------------
 
 void RZFolioEditController::precentTextToImageVcFromView(const std::shared_ptr<RZEditBasicView>& view, const std::shared_ptr<RZEditMainView>&,

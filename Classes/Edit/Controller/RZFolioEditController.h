@@ -144,13 +144,13 @@ public:
     void viewWillDisappear(bool animated) override;
     bool prefersStatusBarHidden() override { return true; }
 
-    // --- 4.101 shell ---
+    // --- shell ---
     void back(const std::shared_ptr<NSObject>& sender);
     void getData();
     void addTimerM() {}
     void removeTimerM() {}
 
-    // --- 4.102 carousel host ---
+    // --- carousel host ---
     uint64_t numberOfItemsInCarousel(RZCarousel& carousel) override;
     std::optional<uint64_t> numberOfVisibleItemsInCarousel(RZCarousel&) override { return uint64_t(numOfMaxItems()); }
     std::optional<uint64_t> numberOfPlaceholdersInCarousel(RZCarousel&) override { return 0; }
@@ -175,7 +175,7 @@ public:
     // The page canvas at a position, when loaded.
     std::shared_ptr<RZEditMainView> canvasAt(int64_t index) const;
 
-    // --- 4.103 page operations ---
+    // --- page operations ---
     void editAddPageView(const std::shared_ptr<RZEditAddPageView>& view) override;
     void inertMutablePageWithImagePaths(const std::vector<std::string>& paths);
     void inertItem(const std::shared_ptr<RZPublishPageModel>& page);
@@ -185,7 +185,7 @@ public:
     void changePage(const std::shared_ptr<NSObject>& sender);
     static int64_t getPageIdWith(const RZPublishModel& work);
 
-    // --- 4.104 tool bar, menus, music, strips ---
+    // --- tool bar, menus, music, strips ---
     void rightChangePageAndDelegate();
     void didDismissWithButtonIndex(UIActionSheet& sheet, long buttonIndex) override;
     void settingBgmMusic();
@@ -237,7 +237,7 @@ public:
     void layoutSwitchReloadPageAtIndex(int64_t position) override;
     void layoutSwitchDidFinish(int64_t position) override;
 
-    // --- 4.112 element tool relay ---
+    // --- element tool relay ---
     void precentImagePickerVcFromView(const std::shared_ptr<UIView>& view) override;
     void precentImageCroperVcFromView(const std::shared_ptr<UIView>& view, CGRect andRect, const std::shared_ptr<UIImage>& andImage) override;
     void precentRichImageEditerVcFromView(const std::shared_ptr<RZEditBasicView>& view, const MediaList& andMedias) override;
@@ -254,7 +254,7 @@ public:
     virtual void accelerateWithX(double x, double withY, double withZ, double withTimeInterval, const std::shared_ptr<RZEditMainView>& inMainView,
         const std::shared_ptr<RZEditBasicView>& forBasicView) {}
 
-    // --- 4.122 in-place picture editing (forwarded to pictureEditing) ---
+    // --- in-place picture editing (forwarded to pictureEditing) ---
     void changeImageViewDelegateTap(const std::shared_ptr<UIView>& surface, const std::shared_ptr<RZEditBasicView>& withImageView,
         const std::shared_ptr<RZEditMainView>& withMainView, const std::shared_ptr<UIGestureRecognizer>& andTapGesture) override;
     void changeImageViewDelegateLongPress(const std::shared_ptr<UIView>& surface, const std::shared_ptr<RZEditBasicView>& withBasicView,
@@ -267,7 +267,7 @@ public:
     void changImageEnd() override;
     void textTap() override;
 
-    // --- 4.113 styled text panels ---
+    // --- styled text panels ---
     void precentTextToImageVcFromView(const std::shared_ptr<RZEditBasicView>& view, const std::shared_ptr<RZEditMainView>& andEditMainView,
         CGRect andRect, const std::shared_ptr<UIImage>& Image, int64_t mediaID, const std::optional<std::string>& Text, int64_t Maxlength,
         const std::string& Guid, int64_t Alignment, const MediaList& richMedias, const Json& and_, const std::optional<std::string>& andColor,
