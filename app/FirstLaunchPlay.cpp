@@ -587,16 +587,25 @@ void playPreview(Player& play, RZFolioEditController& editor)
     host.tap(preview->doneBtn);
     play.settle(1);
     auto shareStack = preview->sharePageStack.lock();
-    if (shareStack) {
-        auto privacy = RZPrivacyController::create();
-        privacy->list = preview->list();
-        shareStack->pushViewController(privacy, true);
-        play.shoot("visibility");
-        host.tap(privacy->navigationItem()->leftBarButtonItem()->customView());
+    auto page = shareStack ? std::dynamic_pointer_cast<RZShareMessageEditController>(shareStack->topViewController()) : nullptr;
+    if (page) {
+        // The visibility row opens the visibility screen on the page's own stack.
+        if (auto row = page->tableView->cellForRowAtIndexPath(NSIndexPath::indexPathForRow(1, 0)))
+            host.tap(row);
         play.settle(1);
-        // The share page's "取消".
-        shareStack->dismissViewControllerAnimated(true);
+        auto privacy = std::dynamic_pointer_cast<RZPrivacyController>(shareStack->topViewController());
+        if (privacy) {
+            play.shoot("visibility");
+            host.tap(privacy->navigationItem()->leftBarButtonItem()->customView());
+            play.settle(1);
+        } else {
+            play.fail("the share page's visibility row opened no visibility screen");
+        }
+        // The share page's back button closes it without publishing.
+        host.tap(page->backBtn);
         play.settle(1);
+        if (page->presentingViewController())
+            play.fail("the share page did not close through its back button");
     } else {
         play.fail("the share page did not open");
     }
