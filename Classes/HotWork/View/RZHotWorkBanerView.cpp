@@ -94,7 +94,12 @@ std::shared_ptr<UIView> RZHotWorkBanerView::moreButton(CGFloat centreY, void (RZ
     button->layoutIfNeeded();
     button->setTitleEdgeInsets(UIEdgeInsetsMake(0, -12, 0, 0));
     button->layoutIfNeeded();
-    button->setImageEdgeInsets(UIEdgeInsetsMake(0, CGRectGetMaxX(button->titleLabel()->frame()) + 2, 0, 10));
+    // The arrow goes 2 points after the title (left inset: the title's right edge + 2). Image and
+    // title are laid out as one centred run in the inset area, so the right inset makes that area
+    // exactly as wide as the run: the arrow then starts where the left inset puts it.
+    const CGFloat arrowX = CGRectGetMaxX(button->titleLabel()->frame()) + 2;
+    const CGFloat run = button->imageView()->frame().size.width + button->titleLabel()->frame().size.width;
+    button->setImageEdgeInsets(UIEdgeInsetsMake(0, arrowX, 0, button->bounds().size.width - arrowX - run));
     button->setUserInteractionEnabled(true);
     UIViewGestureRecognizer::addTapGestureRecognizerAddTarg(*button, self<RZHotWorkBanerView>(), action, 1);
     addSubview(button);

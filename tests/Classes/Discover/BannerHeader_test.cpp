@@ -5,6 +5,7 @@
 #include <Foundation/Clock.h>
 #include <Foundation/NSTimer.h>
 #include <Main/Tools/RZServiceConfig.h>
+#include <UIKit/UIButton.h>
 #include <UIKit/UIImageView.h>
 #include <UIKit/UILabel.h>
 #include <UIKit/UIPageControl.h>
@@ -316,6 +317,26 @@ TEST_F(BannerHeader, FourTopicsFillTwoRowsWithTheirWrappedTitles)
             titles.push_back(label->text().value_or(""));
     for (const char* t : { "#春游#", "#美食#", "#萌宠#", "#旅行#", "话题", "达人推荐", "今日热门" })
         EXPECT_NE(std::find(titles.begin(), titles.end(), t), titles.end()) << t;
+}
+
+TEST_F(BannerHeader, TheAllButtonsSitOnTheScreensRightEdgeWithTheArrowAfterTheTitle)
+{
+    load(3);
+    const CGFloat s = W() / 320;
+    int buttons = 0;
+    for (const auto& v : header()->views)
+        if (auto button = std::dynamic_pointer_cast<UIButton>(v)) {
+            ++buttons;
+            button->layoutIfNeeded();
+            EXPECT_NEAR(CGRectGetMaxX(button->frame()), W(), 1e-6);
+            EXPECT_NEAR(button->frame().size.width, 55 * s, 1e-6);
+            EXPECT_NEAR(button->frame().size.height, 28 * s, 1e-6);
+            EXPECT_EQ(button->titleLabel()->text().value_or(""), "全部");
+            ASSERT_TRUE(button->imageView()->image()) << "more_topic_right";
+            EXPECT_NEAR(button->imageView()->frame().origin.x, CGRectGetMaxX(button->titleLabel()->frame()) + 2, 0.01);
+            EXPECT_LE(CGRectGetMaxX(button->imageView()->frame()), button->bounds().size.width);
+        }
+    EXPECT_EQ(buttons, 2);
 }
 
 TEST_F(BannerHeader, EveryTapOnThePeopleRowAsksForMorePeopleAndTheTopicAllForMoreTopics)
