@@ -287,6 +287,30 @@ TEST_P(NoBanners, LeaveTheHeaderTransparentWithoutPicturesOrTimer)
 INSTANTIATE_TEST_SUITE_P(Lists, NoBanners, ::testing::Values(NoBannersCase { "none", -1 }, NoBannersCase { "empty", 0 }),
     [](const auto& info) { return std::string(info.param.name); });
 
+TEST_F(BannerHeader, ABannerWhosePictureIsMissingShowsNothingAndStillReportsItsTap)
+{
+    publishWorks(1);
+    const std::string missing = server.baseURL() + "/img/no-such-banner.png";
+    server.setDiscoverBanners(Json::array({ Json { { "Thumbnail", missing }, { "Type", 0 }, { "Url", server.baseURL() + "/main/1" } },
+        Json { { "Thumbnail", picture("b.png", 0xFF808080) }, { "Type", 0 }, { "Url", server.baseURL() + "/main/2" } } }));
+    showContent();
+    firstLoad();
+    settleAnswers(0.5);
+    host->advance(0.2);
+    auto pictures = header()->scrollView->subviews();
+    ASSERT_EQ(pictures.size(), 4u);
+    auto first = std::dynamic_pointer_cast<UIImageView>(pictures[1]);
+    ASSERT_TRUE(first);
+    EXPECT_FALSE(first->image()) << "a failed load leaves the picture empty";
+    EXPECT_TRUE(std::dynamic_pointer_cast<UIImageView>(pictures[2])->image());
+    host->tap(CGPointMake(W() / 2, 64 + 50));
+    host->advance(0.5);
+    ASSERT_EQ(recorder->whats(), std::vector<std::string> { "banner" });
+    EXPECT_EQ(recorder->reports[0].banner->Url.value_or(""), server.baseURL() + "/main/1");
+    // One load per picture view showing it (the banner and its copy), nothing more.
+    EXPECT_LE(server.requestsTo("/img/no-such-banner.png").size(), 2u);
+}
+
 TEST_F(BannerHeader, ATopicTapSendsItsPageParametersWithThePagerAsSender)
 {
     load(3);
