@@ -69,13 +69,13 @@ std::string RZComment::SelfCreatat(const NSDate& now)
     if (!CreateAt)
         return {};
     std::string written = *CreateAt;
-    // The service writes a "T" between date and time; the row shows the blank form. A text too short
-    // to hold a separator is kept as it is.
-    if (NSString::length(written) >= 11) {
-        const NSRange separator = NSString::rangeOfComposedCharacterSequenceAtIndex(written, 10);
-        written = NSString::stringByReplacingCharactersInRange(written, separator, " ");
-        CreateAt = written;
-    }
+    // A text too short to hold a date, a separator and a time is no moment: shown as it stands.
+    if (NSString::length(written) < 11)
+        return written;
+    // The service writes a "T" between date and time; the blank form is kept from here on.
+    const NSRange separator = NSString::rangeOfComposedCharacterSequenceAtIndex(written, 10);
+    written = NSString::stringByReplacingCharactersInRange(written, separator, " ");
+    CreateAt = written;
     if (auto moment = NSDateQX::dateFromServiceText(written))
         return NSDateQX::relativeTimeText(*moment, now);
     return written;

@@ -25,7 +25,7 @@ struct RZComment {
 
     // --- Derived (memory only) ---
     // The relative time text of `now`. The first read turns the separator (the 11th character) into
-    // a blank and keeps that in CreateAt; a text shorter than that is left as it is. The moment is
+    // a blank and keeps that in CreateAt; a text shorter than that is shown as it stands. The moment is
     // CreateAt read as UTC, and the today / yesterday / year tests and the "MM/dd" / "yy/MM/dd" texts
     // come from that moment in the device's calendar. A text that cannot be read is shown as it
     // stands; a missing CreateAt gives "".
