@@ -32,10 +32,12 @@ std::shared_ptr<NSParagraphStyle> leftStyle(double lineSpacing)
     return style;
 }
 
-// The attributes the comment row's text is shown and measured with.
-NSAttributes rowAttributes()
+// The attributes the comment row's text is shown and measured with; made once (records are made
+// and measured on the main thread only), and never changed.
+const NSAttributes& rowAttributes()
 {
-    return { { NSFontAttributeName, commentFont(13) }, { NSParagraphStyleAttributeName, leftStyle(2) } };
+    static const NSAttributes attributes { { NSFontAttributeName, commentFont(13) }, { NSParagraphStyleAttributeName, leftStyle(2) } };
+    return attributes;
 }
 
 std::string nicknameOf(const std::shared_ptr<RZUser>& user)
@@ -135,8 +137,9 @@ double RZComment::textHeight()
 
 double RZComment::replyTextHeight()
 {
+    // The characters replyText holds, measured without building the styled text.
     if (_replyTextHeight == 0)
-        _replyTextHeight = measure(replyText()->string());
+        _replyTextHeight = _replyText ? measure(_replyText->string()) : measure("回复 " + nicknameOf(ReplyUser) + ": " + Content.value_or(""));
     return _replyTextHeight;
 }
 
