@@ -3,6 +3,7 @@
 // screen closing on success or staying with its choice on failure.
 #include "CommentsFixture.h"
 
+#include <Foundation/NSString.h>
 #include <MainSetting/View/RZBasicSettingCell.h>
 #include <Main/View/RZContentCell.h>
 #include <UIKit/UIBarButtonItem.h>
@@ -155,6 +156,24 @@ TEST_F(ReportScreen, AFailedReportSaysSoAndKeepsTheScreenWithItsChoice)
     // Trying again goes through.
     ASSERT_TRUE(host->tap(submit()));
     ASSERT_TRUE(answered("/Feedback/Feedback", 4));
+    advance(1);
+    EXPECT_FALSE(shown());
+}
+
+TEST_F(ReportScreen, TheDescriptionIsCutAtFiftyCharacters)
+{
+    openReport(906);
+    chooseReason(4);
+    describe(std::string(30, 'a') + "一二三四五六七八九十一二三四五六七八九十一二三四五");
+    auto cell = report->reportCell.lock();
+    EXPECT_EQ(NSString::length(cell->text()), 50u);
+    EXPECT_EQ(cell->maxLengthLabel->text(), "50/50");
+    EXPECT_TRUE(toastShows("超过最大字数了哦"));
+    ASSERT_TRUE(host->tap(submit()));
+    ASSERT_TRUE(answered("/Feedback/Feedback", 1));
+    auto r = server.lastRequestTo("/Feedback/Feedback");
+    EXPECT_EQ(r->json.value("Content", ""), std::string(30, 'a') + "一二三四五六七八九十一二三四五六七八九十");
+    EXPECT_EQ(r->json.value("Type", int64_t(-1)), 0);
     advance(1);
     EXPECT_FALSE(shown());
 }
