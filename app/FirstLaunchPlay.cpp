@@ -764,6 +764,41 @@ void playPreview(Player& play, RZFolioEditController& editor)
 }
 
 
+// Publishing the new work from the editor's preview: "完成", a title, "发布"; the share page closes
+// and the preview's stack (the editor's) goes back to its root.
+void playPublishing(Player& play, RZFolioEditController& editor)
+{
+    auto nav = editor.navigationController();
+    if (!nav || !editor.tabarView || !editor.tabarView->middleBlock)
+        return;
+    editor.tabarView->middleBlock();
+    std::shared_ptr<RZPreviewController> preview;
+    play.waitFor([&] { return bool(preview = std::dynamic_pointer_cast<RZPreviewController>(nav->topViewController())); }, 15);
+    if (!preview) {
+        play.fail("the preview did not open for publishing");
+        return;
+    }
+    play.waitFor([&] { return preview->webView.lock() && !preview->webView.lock()->isLoading(); }, 10);
+    play.settle(1);
+    play.host().tap(preview->doneBtn);
+    play.settle(1);
+    auto stack = preview->sharePageStack.lock();
+    auto page = stack ? std::dynamic_pointer_cast<RZShareMessageEditController>(stack->topViewController()) : nullptr;
+    if (!page) {
+        play.fail("the share page did not open for publishing");
+        return;
+    }
+    page->titleTextField->setText("春天的Folio");
+    const int64_t workID = page->list() ? page->list()->ID : 0;
+    play.host().tap(page->shareBtn);
+    play.waitFor([&] { return !page->presentingViewController() && nav->viewControllers().size() == 1; }, 5);
+    play.waitForAnswer([&] { return RZSqliteTool::searchListWithID(workID) != nullptr; });
+    if (!RZSqliteTool::searchListWithID(workID) || RZSqliteTool::searchTrashWithID(workID))
+        play.fail("the published work is not stored as published");
+    if (nav->viewControllers().size() != 1)
+        play.fail("publishing did not return to the tab's root");
+}
+
 // The share page of the new work (as quick create opens it over the preview), with a title typed
 // and WeChat moments chosen, left through its back button; then the share sheet over the editor
 // and its QR code panel, each closed through its own button.
@@ -1195,6 +1230,8 @@ int run(const HostLaunch& launch, const std::function<void()>& launchApp, const 
         if (editor)
             playPreview(play, *editor);
         playSharing(play, *tabBar);
+        if (editor)
+            playPublishing(play, *editor);
         playDemoWork(play, *tabBar);
         playComments(play, *tabBar);
     }
