@@ -510,18 +510,30 @@ void playComments(Player& play, RZTabBarController& tabBar)
         play.fail("the Home tab has no navigation stack for the comments");
         return;
     }
-    bool answered = false;
+    // The feed, page after page as the home feed pulls it up, until the work shows.
     std::shared_ptr<RZFollowWork> item;
-    RZNetWorkTool::rzGetWithURL(RZServiceConfig::socialBase() + "/api/dynamic/latest", Json { { "lastId", 0 } },
-        [&](const Json& a) {
-            if (const Json* list = JSON::array(a, "data"))
-                for (const auto& entry : NSObjectDictAndModel::modelArrayWithDictArray<RZFollowWork>(*list).value_or(std::vector<std::shared_ptr<RZFollowWork>>()))
-                    if (entry->Title == std::optional<std::string>("春天的西湖"))
-                        item = entry;
-            answered = true;
-        },
-        [&](const RZFailure&) { answered = true; });
-    play.waitForAnswer([&] { return answered; });
+    std::optional<std::string> lastId;
+    for (int page = 0; page < 10 && !item; ++page) {
+        bool answered = false, more = false;
+        Json params = Json::object();
+        if (lastId)
+            params["lastId"] = *lastId;
+        RZNetWorkTool::rzGetWithURL(RZServiceConfig::socialBase() + "/api/dynamic/latest", params,
+            [&](const Json& a) {
+                if (const Json* list = JSON::array(a, "data"))
+                    for (const auto& entry : NSObjectDictAndModel::modelArrayWithDictArray<RZFollowWork>(*list).value_or(std::vector<std::shared_ptr<RZFollowWork>>())) {
+                        if (entry->Title == std::optional<std::string>("春天的西湖"))
+                            item = entry;
+                        lastId = entry->Id;
+                        more = true;
+                    }
+                answered = true;
+            },
+            [&](const RZFailure&) { answered = true; });
+        play.waitForAnswer([&] { return answered; });
+        if (!more)
+            break;
+    }
     if (!item) {
         play.fail("the demo feed has no \"春天的西湖\"");
         return;
