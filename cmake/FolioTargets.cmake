@@ -114,15 +114,20 @@ function(folio_write_layering)
   file(REMOVE ${CMAKE_BINARY_DIR}/folio_layering.txt.new)
 endfunction()
 
-# folio_test(NAME DIR <dir> DEPS ... [SERIAL])
+# folio_test(NAME DIR <dir> DEPS ... [SERIAL] [TIMEOUT seconds])
 #   One GoogleTest executable from every *_test.cpp under <dir>; each test case is its own CTest test.
 #   SERIAL runs its cases alone: they time real processes, signals or a screen's reaction to a tap,
-#   which a machine busy with the rest of the suite can delay past their waits.
+#   which a machine busy with the rest of the suite can delay past their waits. TIMEOUT (120 s unless
+#   given) is for cases that play the whole main job.
 function(folio_test name)
-  cmake_parse_arguments(ARG "SERIAL" "DIR" "DEPS" ${ARGN})
+  cmake_parse_arguments(ARG "SERIAL" "DIR;TIMEOUT" "DEPS" ${ARGN})
   set(serial "")
   if(ARG_SERIAL)
     set(serial RUN_SERIAL TRUE)
+  endif()
+  set(timeout 120)
+  if(ARG_TIMEOUT)
+    set(timeout ${ARG_TIMEOUT})
   endif()
   file(GLOB_RECURSE srcs CONFIGURE_DEPENDS ${ARG_DIR}/*.cpp)
   if(NOT srcs)
@@ -137,7 +142,7 @@ function(folio_test name)
     DISCOVERY_TIMEOUT 60
     PROPERTIES
       ENVIRONMENT "FOLIO_RESOURCES=${CMAKE_SOURCE_DIR}/Resources"
-      TIMEOUT 120
+      TIMEOUT ${timeout}
       ${serial})
 endfunction()
 
