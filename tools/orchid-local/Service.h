@@ -93,6 +93,10 @@ Answer signUpButtonPicture(Call& c);
 const RouteTable& mapRoutes();
 const RouteTable& musicFileRoutes();
 const RouteTable& weiboRoutes();
+// WeChat's web API and the profile save (AccountService.cpp).
+const RouteTable& weChatRoutes();
+Answer personalizeProfile(Call& c);
+Answer weiboUsersShow(Call& c);
 
 struct OrchidLocal::Impl {
     httplib::Server server;
@@ -141,6 +145,8 @@ struct OrchidLocal::Impl {
     Json integra = Json::object();
     // Weibo's web side (sign-in codes, tokens, posts); kept in memory only.
     Json weibo = Json { { "codes", Json::object() }, { "tokens", Json::object() }, { "posts", Json::array() } };
+    // WeChat's web side (one-time codes issued for the WeChat app's answers, tokens); memory only.
+    Json wechat = Json { { "codes", Json::object() }, { "tokens", Json::object() } };
     struct Upload {
         std::string bytes, type;
     };
