@@ -158,11 +158,9 @@ void RZOrchidLoginController::login()
         auto me = weak.lock();
         if (!me)
             return;
-        if (code == -1) {
-            // No answer: the data layer has hidden the HUD and said so.
-            RZHUDToast::hideHUD();
-            return;
-        }
+        if (code == -1)
+            return; // no answer: the data layer has hidden the HUD and said so
+
         if (code == 401 || code == 1002) {
             RZHUDToast::hideHUD();
             RZHUDToast::showError(std::string("密码或账号错误"));

@@ -29,6 +29,7 @@
 #include <UIKit/UIScreen.h>
 #include <UIKit/UITapGestureRecognizer.h>
 #include <UIKit/UITextInputMode.h>
+#include <UIKit/UITouch.h>
 #include <WebImage/UIImageViewWebCache.h>
 
 namespace {
@@ -110,7 +111,18 @@ void RZSettingUserInfoController::viewDidLoad()
         if (auto me = weak.lock())
             me->tap();
     });
+    tapRecognizer->setDelegate(std::static_pointer_cast<UIGestureRecognizerDelegate>(self<RZSettingUserInfoController>()));
     view()->addGestureRecognizer(tapRecognizer);
+}
+
+bool RZSettingUserInfoController::gestureRecognizerShouldReceiveTouch(UIGestureRecognizer&, UITouch& touch)
+{
+    // A tap beside the fields ends editing; a tap on one starts it.
+    auto touched = touch.view();
+    for (const std::shared_ptr<UIView>& field : { std::static_pointer_cast<UIView>(nameTextField), std::static_pointer_cast<UIView>(noteTextView) })
+        if (touched && field && touched->isDescendantOfView(field))
+            return false;
+    return true;
 }
 
 void RZSettingUserInfoController::stupSubViews()

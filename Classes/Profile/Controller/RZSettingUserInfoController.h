@@ -10,6 +10,7 @@
 // sign-in record changes a fresh copy of it.
 #include <Edit/View/EditCellViews/RZEditBasicViewDelegate.h>
 #include <Foundation/NSNotificationCenter.h>
+#include <UIKit/UIGestureRecognizer.h>
 #include <UIKit/UITextField.h>
 #include <UIKit/UITextView.h>
 #include <UIKit/UIViewController.h>
@@ -28,7 +29,8 @@ class UILabel;
 class UINavigationController;
 class UIPlaceholderTextView;
 
-class RZSettingUserInfoController : public UIViewController, public RZEditBasicViewDelegate, public UITextFieldDelegate, public UITextViewDelegate {
+class RZSettingUserInfoController : public UIViewController, public RZEditBasicViewDelegate, public UITextFieldDelegate, public UITextViewDelegate,
+                                    public UIGestureRecognizerDelegate {
 public:
     static std::shared_ptr<RZSettingUserInfoController> create() { return makeObject<RZSettingUserInfoController>(); }
     ~RZSettingUserInfoController() override;
@@ -78,6 +80,8 @@ public:
     void precentImageCroperVcFromView(const std::shared_ptr<UIView>& view, CGRect andRect, const std::shared_ptr<UIImage>& andImage) override;
     // --- UITextFieldDelegate ---
     bool shouldChangeCharactersInRange(UITextField&, NSRange range, const std::string& replacementString) override;
+    // --- The tap that ends editing: not for touches on the fields themselves ---
+    bool gestureRecognizerShouldReceiveTouch(UIGestureRecognizer& recognizer, UITouch& touch) override;
 
     void viewDidLoad() override;
     void viewWillAppear(bool animated) override;
