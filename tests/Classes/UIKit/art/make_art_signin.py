@@ -188,25 +188,37 @@ def profile_editor():
 
 # --- The onboarding --------------------------------------------------------------------------------
 
+def background_shade(u, v):
+    c = mix((252, 120, 90), (250, 70, 96), v)
+    glow = math.exp(-(((u - 0.5) / 0.5) ** 2 + ((v - 0.2) / 0.25) ** 2))
+    return mix(c, (255, 190, 140), 0.5 * glow)
+
+
 def onboarding_background():
-    def shade(u, v):
-        c = mix((252, 120, 90), (250, 70, 96), v)
-        glow = math.exp(-(((u - 0.5) / 0.5) ** 2 + ((v - 0.2) / 0.25) ** 2))
-        return mix(c, (255, 190, 140), 0.5 * glow)
-    scene(os.path.join(ROOT, "newfeature-plus-bg@2x.jpg"), 640, 1136, shade)
+    scene(os.path.join(ROOT, "newfeature-plus-bg@2x.jpg"), 640, 1136, background_shade)
+
+
+# Where a page picture lies on the 375 x 667 screen (points): k x 205 wide from k x 204 down to the
+# bottom, centred; around the phone it shows the background that lies under it there.
+K = 375 / 320.0
+PICTURE = ((375 - K * 205) / 2, K * 204, K * 205, 667 - K * 204)
 
 
 def phone(page):
     """The page picture: a phone seen from the front, its screen showing what the page tells."""
     def shade(u, v):
         x, y = u * 410, v * 730
-        c = mix((252, 110, 92), (250, 72, 96), v)  # the background shows around the phone
-        body = rounded(20, 20, 390, 760, 48)
-        screen = rect(44, 110, 366, 760)
+        c = background_shade((PICTURE[0] + u * PICTURE[2]) / 375, (PICTURE[1] + v * PICTURE[3]) / 667)
+        # A whole phone in the upper part, so the last page's start button below it shows on the
+        # background.
+        body = rounded(50, 16, 360, 540, 40)
+        screen = rect(66, 84, 344, 480)
         if not body(x, y):
             return c
         if not screen(x, y):
-            return (250, 250, 250) if not circle(205, 66, 9)(x, y) else (210, 210, 214)
+            return (250, 250, 250) if not (circle(205, 50, 8)(x, y) or circle(205, 510, 16)(x, y)) else (210, 210, 214)
+        # The screen's content is laid out on a 322 x 650 screen from (44, 110).
+        x, y = 44 + (x - 66) * 322 / 278, 110 + (y - 84) * 650 / 396
         c = (246, 244, 240)
         if page == 1:
             # text lines, one being added (pink) and one struck out
@@ -235,10 +247,10 @@ def phone(page):
                     c = mix((255, 255, 255), (255, 200, 190), i / 3)
         else:
             # the new version's badge
-            if circle(205, 380, 110)(x, y):
-                c = PINK[:3]
-                if ring(205, 380, 80, 92)(x, y):
-                    c = (255, 255, 255)
+            # round on the phone's screen, whose content is stretched 1.417 times upright
+            d = math.hypot(x - 205, (y - 380) / 1.417)
+            if d <= 110:
+                c = PINK[:3] if not 80 <= d <= 92 else (255, 255, 255)
         return c
     for suffix in ("L", "S"):
         scene(os.path.join(ROOT, "0%d-%s@2x.jpg" % (page, suffix)), 410, 730, shade)
