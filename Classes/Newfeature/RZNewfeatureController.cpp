@@ -45,7 +45,8 @@ void RZNewfeatureController::setupScrollView()
     view()->addSubview(scrollView);
     addImageViewOn(scrollView);
 
-    pagecontrol = UIPageControl::create(CGRectMake(0, 15, bounds.size.width, 0));
+    // The dots sit centred on y = 15 (a control of no height would draw nothing here).
+    pagecontrol = UIPageControl::create(CGRectMake(0, 15 - 18.5, bounds.size.width, 37));
     pagecontrol->setNumberOfPages(pageCount);
     pagecontrol->setCurrentPageIndicatorTintColor(UIColor::whiteColor());
     pagecontrol->setPageIndicatorTintColor(UIColor::colorWithRed(0xfa / 255.0, 0x61 / 255.0, 0x43 / 255.0, 1));

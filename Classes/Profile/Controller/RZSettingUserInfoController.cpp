@@ -32,6 +32,8 @@
 #include <UIKit/UITouch.h>
 #include <WebImage/UIImageViewWebCache.h>
 
+#include <cmath>
+
 namespace {
 
 double scale() { return UIScreen::mainScreen()->bounds().size.width / 320.0; }
@@ -238,6 +240,10 @@ void RZSettingUserInfoController::stupSubViews()
         notice->setAttributedText(NSAttributedString::create("提醒：因新版增加社交功能，需要昵称唯一（像微博一样），昵称一周只能修改一次。",
             NSAttributes { { NSForegroundColorAttributeName, notice->textColor() }, { NSFontAttributeName, notice->font() },
                 { NSParagraphStyleAttributeName, std::static_pointer_cast<NSParagraphStyle>(style) } }));
+        // Both lines of the notice show: the label grows to its text where 35 points are too few.
+        const double needed = notice->sizeThatFits(CGSizeMake(notice->frame().size.width, 1000)).height;
+        if (needed > notice->frame().size.height)
+            UIViewCategory::setHeight(*notice, std::ceil(needed));
         view()->addSubview(notice);
 
         nextBtn = UIButton::buttonWithType(UIButtonTypeCustom);

@@ -65,6 +65,7 @@ TEST_F(OnboardingTest, FivePagesWithTheirTitlesAndPictures)
         EXPECT_DOUBLE_EQ(page->frame().origin.x, i * width);
     }
     EXPECT_EQ(screen->pagecontrol->numberOfPages(), 5);
+    EXPECT_NEAR(screen->pagecontrol->center().y, 15, 1e-9) << "the dots sit on y = 15";
     EXPECT_EQ(screen->startButton->superview(), screen->pages.back());
     EXPECT_EQ(screen->startButton->titleLabel()->text().value_or(""), "立即开始");
     EXPECT_TRUE(app->frontViewController()->prefersStatusBarHidden());
