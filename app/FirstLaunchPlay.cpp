@@ -995,7 +995,8 @@ void playOnboarding(Player& play)
 
 // The Profile tab's sign-in, through the real screens: the sign-in screen (its slideshow let come
 // to rest for the picture), "Folio账号登录", the demo account typed into the account screen's
-// fields, "登录"; the stack closes on the Profile tab. Shots: "sign-in", 102, 103.
+// fields, "登录"; the stack closes on the Profile tab. Shots: "sign-in", 102, 103. A user signed in
+// already (a kept home) gets the Profile tab at once.
 void playSignIn(Player& play, RZTabBarController& tabBar, const std::string& username, const std::string& password, orchid::OrchidLocal* localService)
 {
     auto& host = play.host();
@@ -1007,7 +1008,11 @@ void playSignIn(Player& play, RZTabBarController& tabBar, const std::string& use
     std::shared_ptr<RZLoginController> login;
     play.waitFor([&] { return bool(login = std::dynamic_pointer_cast<RZLoginController>(play.frontScreen())); }, 3);
     if (!login) {
-        play.fail("the Profile tab did not present the sign-in screen");
+        // A kept home's user is signed in still: the tab opens at once.
+        auto record = RZUserInfoModel::takeUserToken();
+        if (!record || !record->isSignedIn())
+            play.fail("the Profile tab did not present the sign-in screen");
+        RZLoginController::photographDraw() = [] { return int(arc4random_uniform(4)) + 1; };
         return;
     }
     // The slideshow ends its cycle and stands (as when the screen is covered): a still picture.

@@ -169,3 +169,22 @@ TEST_F(AccountSignInTest, NewUsersAndUsersWhoMustRenameGoOnToTheCompletion)
         RZUserInfoModel::removeSignIn();
     }
 }
+
+TEST_F(AccountSignInTest, AFailedSummaryAfterTheSignInStillFinishesIt)
+{
+    server.addUser("folio", "folio123", "小Folio");
+    auto login = openSignIn();
+    ASSERT_TRUE(login);
+    auto account = openAccount(login);
+    ASSERT_TRUE(account);
+    server.failNext("/api/User/Summary", orchid::Fault::code(500));
+    signInWith(account, "folio", "folio123");
+    ASSERT_TRUE(settle([&] { return !presented(); }, 5)) << "signed in since the code 200: the stack closes";
+    advance(1);
+    EXPECT_EQ(successes, 1);
+    EXPECT_EQ(tabBar()->selectedIndex(), 1);
+    auto record = RZUserInfoModel::takeUserToken();
+    ASSERT_TRUE(record && record->isSignedIn());
+    EXPECT_EQ(RZUserInfoModel::shareUserinfoModel()->usr_token, record->usr_token);
+    EXPECT_FALSE(toastShows("出错啦"));
+}
