@@ -42,11 +42,13 @@
 #include <Main/Libs/BNXExtension/NSObjectDictAndModel.h>
 #include <Main/Tools/RZSqliteTool.h>
 #include <UIKit/UITableView.h>
+#include <HotWork/View/RZHotWorkContentView.h>
 #include <HotWork/View/RZNewfeatureView.h>
 #include <Login/RZLoginController.h>
 #include <Login/RZOrchidLoginController.h>
 #include <Main/Controller/RZNavigationController.h>
 #include <Newfeature/RZNewfeatureController.h>
+#include <Refresh/RefreshControl.h>
 #include <Main/Controller/RZPlaceholderController.h>
 #include <Main/Controller/RZQuickCreatePicker.h>
 #include <Relationship/View/RZGoodBtn.h>
@@ -78,6 +80,8 @@
 #include <UIKit/UITextField.h>
 #include <Main/Model/RZWorkList.h>
 #include <Preview/RZHotWorkPreViewController.h>
+#include <Edit/MutableImagePicker/PicaAssetsPickerController.h>
+#include <Preview/RZLocalPreViewController.h>
 #include <Preview/RZPreviewController.h>
 #include <Share/Controller/RZPrivacyController.h>
 #include <Network/HTTPClient.h>
@@ -186,6 +190,19 @@ public:
         m_ok = m_ok && ok;
         return ok;
     }
+    // A shot numbered apart from the play's sequence ("80-discover.png"): screens played in the
+    // middle of the sequence keep the numbers of the others as they are.
+    bool shoot(int number, const std::string& name, double seconds = 1.0)
+    {
+        settle(seconds);
+        char file[160];
+        std::snprintf(file, sizeof file, "%02d-%s.png", number, name.c_str());
+        const std::string path = (std::filesystem::path(m_folder) / file).string();
+        const bool ok = m_host.screenshot(path);
+        std::printf("folio: %s %s\n", ok ? "screenshot" : "cannot write", path.c_str());
+        m_ok = m_ok && ok;
+        return ok;
+    }
     // A condition of the screens: the clock moves in fixed steps until it holds.
     bool waitFor(const std::function<bool()>& done, double seconds = 10)
     {
@@ -238,16 +255,6 @@ public:
                 return c;
         }
     }
-    // Settles, then writes the screen under a number of its own ("<number>-<name>.png"), outside
-    // the running count.
-    bool shootNumbered(int number, const std::string& name, double seconds = 1.0)
-    {
-        const int count = m_count;
-        m_count = number - 1;
-        bool ok = shoot(name, seconds);
-        m_count = count;
-        return ok;
-    }
     bool ok() const { return m_ok; }
     HeadlessHost& host() { return m_host; }
 
@@ -262,6 +269,32 @@ private:
 // photos of the grid's second row are ticked (right, left, middle), the album list is opened
 // and closed, the camera is opened and cancelled, then "开始制作" pushes the style step, where a
 // theme is chosen. Each screen is shot. The style step, ready for "下一步", or nullptr.
+// The theme preview on the same photos, over the style step: a theme chosen, its page shown, left
+// through its back arrow.
+void playThemePreview(Player& play, RZChooseThemeController& step)
+{
+    auto nav = step.navigationController();
+    if (!nav)
+        return;
+    auto screen = RZLocalPreViewController::create();
+    screen->picker = step.picker();
+    screen->setAssets(step.assets());
+    nav->pushViewController(screen, true);
+    play.waitFor([&] { return screen->conversion().allDone() && !screen->topics().empty(); }, 10);
+    play.settle(0.5);
+    if (screen->topics().size() > 2) {
+        if (auto tile = screen->themesView->cellForItemAtIndexPath(NSIndexPath::indexPathForItem(2, 0)))
+            play.host().tap(tile);
+    }
+    play.waitFor([&] { return screen->pageLoads() > 0 && !screen->webView->isLoading(); }, 10);
+    play.shoot("theme-preview");
+    if (auto back = screen->backBtn.lock())
+        play.host().tap(back);
+    play.settle(1);
+    if (nav->topViewController() == screen)
+        play.fail("the theme preview did not close through its back arrow");
+}
+
 std::shared_ptr<RZChooseThemeController> playPhotoPicker(Player& play, RZTabBarController& tabBar)
 {
     auto& host = play.host();
@@ -313,6 +346,7 @@ std::shared_ptr<RZChooseThemeController> playPhotoPicker(Player& play, RZTabBarC
     play.waitFor([&] { return step->allPhotosDone() && !step->topics().empty(); }, 10);
     step->chooseRow(1);
     play.shoot("style-step");
+    playThemePreview(play, *step);
     return step;
 }
 
@@ -482,31 +516,6 @@ std::shared_ptr<UIImage> largestLibraryPhoto()
     return best ? UIImageCategory::fixOrientation(best) : nullptr;
 }
 
-// Cached photo files as the photo picker writes them (the picture covering 640 x 1136, never
-// enlarged, JPEG 0.5 under a GUID name in the caches folder), from the library's photos.
-std::vector<std::string> cachedLibraryPhotos(size_t count)
-{
-    std::vector<std::string> out;
-    std::error_code ec;
-    for (const auto& entry : std::filesystem::recursive_directory_iterator(UIImagePickerController::photoLibraryPath(), ec)) {
-        if (out.size() >= count)
-            break;
-        auto picture = entry.is_regular_file(ec) ? UIImage::imageWithContentsOfFile(entry.path().string()) : nullptr;
-        if (!picture)
-            continue;
-        picture = UIImageCategory::fixOrientation(picture);
-        const CGSize s = picture->size();
-        const double k = std::min(1.0, std::max(640 / s.width, 1136 / s.height));
-        if (k < 1)
-            picture = UIImageCategory::scaledToSize(*picture, CGSizeMake(s.width * k, s.height * k));
-        auto jpeg = UIImageJPEGRepresentation(picture, 0.5);
-        const std::string path = Sandbox::cachesDirectory() + "/" + NSObjectGuid::guid();
-        if (jpeg && NSData::writeToFile(*jpeg, path, true))
-            out.push_back(path);
-    }
-    return out;
-}
-
 // The crop screen over a picture of the page (a large photo, redrawn under "处理中..."), and the
 // multi-picture editor with pictures added through its picker while their uploads are held back.
 void playCropAndRichPictures(Player& play, RZFolioEditController& editor, orchid::OrchidLocal* service)
@@ -559,12 +568,24 @@ void playCropAndRichPictures(Player& play, RZFolioEditController& editor, orchid
     auto add = rich->collectionView()->cellForItemAtIndexPath(NSIndexPath::indexPathForItem(long(rich->ImageMedias()->size()) - 1, 0));
     host.tap(add);
     play.settle(0.5);
-    auto photos = play.front();
-    auto files = cachedLibraryPhotos(3);
-    if (!photos || photos->screenName() != "PicaAssetsPickerController" || files.empty()) {
+    auto pickerStack = std::dynamic_pointer_cast<UINavigationController>(rich->presentedViewController());
+    auto photos = pickerStack ? std::dynamic_pointer_cast<PicaAssetsPickerController>(pickerStack->topViewController()) : nullptr;
+    if (!photos) {
         play.fail("the multi-picture editor's picker did not open");
         return;
     }
+    bool loaded = false;
+    photos->whenPhotosLoaded([&] { loaded = true; });
+    play.waitFor([&] { return loaded; }, 10);
+    play.settle(0.5);
+    // Three photos of the grid's second row, ticked as a finger does.
+    for (long item : { 3L, 4L, 5L })
+        if (auto cell = photos->collectionView()->cellForItemAtIndexPath(NSIndexPath::indexPathForItem(item, 0))) {
+            host.tap(cell);
+            play.settle(0.3);
+        }
+    if (photos->selectedItems().size() != 3)
+        play.fail("the multi-picture editor's picker did not tick three photos");
     if (service) {
         // The uploads wait for their grant while the screen is shot, then go slowly.
         service->setUploadProvider("upyun");
@@ -572,10 +593,11 @@ void playCropAndRichPictures(Player& play, RZFolioEditController& editor, orchid
         service->failNext("/Upload/Provider", orchid::Fault::delay(kCreationHold));
         service->failNext("/upyun/folio", orchid::Fault::throttle(20), 3);
     }
-    Json paths = Json::array();
-    for (const auto& f : files)
-        paths.push_back(f);
-    photos->answer(Json { { "imagePaths", paths } });
+    host.tap(photos->btnDone());
+    // The picker writes its files and closes; the held answers must not land yet.
+    play.settle(0.8, false);
+    if (rich->presentedViewController())
+        play.fail("the multi-picture editor's picker did not close after \"完成\"");
     play.shoot("multi-picture-editor", 1.0, false);
     std::vector<std::shared_ptr<RZPublishMedias>> added;
     for (const auto& r : *rich->ImageMedias())
@@ -616,16 +638,25 @@ void playPreview(Player& play, RZFolioEditController& editor)
     host.tap(preview->doneBtn);
     play.settle(1);
     auto shareStack = preview->sharePageStack.lock();
-    if (shareStack) {
-        auto privacy = RZPrivacyController::create();
-        privacy->list = preview->list();
-        shareStack->pushViewController(privacy, true);
-        play.shoot("visibility");
-        host.tap(privacy->navigationItem()->leftBarButtonItem()->customView());
+    auto page = shareStack ? std::dynamic_pointer_cast<RZShareMessageEditController>(shareStack->topViewController()) : nullptr;
+    if (page) {
+        // The visibility row opens the visibility screen on the page's own stack.
+        if (auto row = page->tableView->cellForRowAtIndexPath(NSIndexPath::indexPathForRow(1, 0)))
+            host.tap(row);
         play.settle(1);
-        // The share page's "取消".
-        shareStack->dismissViewControllerAnimated(true);
+        auto privacy = std::dynamic_pointer_cast<RZPrivacyController>(shareStack->topViewController());
+        if (privacy) {
+            play.shoot("visibility");
+            host.tap(privacy->navigationItem()->leftBarButtonItem()->customView());
+            play.settle(1);
+        } else {
+            play.fail("the share page's visibility row opened no visibility screen");
+        }
+        // The share page's back button closes it without publishing.
+        host.tap(page->backBtn);
         play.settle(1);
+        if (page->presentingViewController())
+            play.fail("the share page did not close through its back button");
     } else {
         play.fail("the share page did not open");
     }
@@ -648,6 +679,41 @@ void playPreview(Player& play, RZFolioEditController& editor)
     play.settle(1);
 }
 
+
+// Publishing the new work from the editor's preview: "完成", a title, "发布"; the share page closes
+// and the preview's stack (the editor's) goes back to its root.
+void playPublishing(Player& play, RZFolioEditController& editor)
+{
+    auto nav = editor.navigationController();
+    if (!nav || !editor.tabarView || !editor.tabarView->middleBlock)
+        return;
+    editor.tabarView->middleBlock();
+    std::shared_ptr<RZPreviewController> preview;
+    play.waitFor([&] { return bool(preview = std::dynamic_pointer_cast<RZPreviewController>(nav->topViewController())); }, 15);
+    if (!preview) {
+        play.fail("the preview did not open for publishing");
+        return;
+    }
+    play.waitFor([&] { return preview->webView.lock() && !preview->webView.lock()->isLoading(); }, 10);
+    play.settle(1);
+    play.host().tap(preview->doneBtn);
+    play.settle(1);
+    auto stack = preview->sharePageStack.lock();
+    auto page = stack ? std::dynamic_pointer_cast<RZShareMessageEditController>(stack->topViewController()) : nullptr;
+    if (!page) {
+        play.fail("the share page did not open for publishing");
+        return;
+    }
+    page->titleTextField->setText("春天的Folio");
+    const int64_t workID = page->list() ? page->list()->ID : 0;
+    play.host().tap(page->shareBtn);
+    play.waitFor([&] { return !page->presentingViewController() && nav->viewControllers().size() == 1; }, 5);
+    play.waitForAnswer([&] { return RZSqliteTool::searchListWithID(workID) != nullptr; });
+    if (!RZSqliteTool::searchListWithID(workID) || RZSqliteTool::searchTrashWithID(workID))
+        play.fail("the published work is not stored as published");
+    if (nav->viewControllers().size() != 1)
+        play.fail("publishing did not return to the tab's root");
+}
 
 // The share page of the new work (as quick create opens it over the preview), with a title typed
 // and WeChat moments chosen, left through its back button; then the share sheet over the editor
@@ -984,11 +1050,11 @@ void playOnboarding(Player& play)
         host.pan(right, left, 0.3, 10);
         play.settle(1);
         if (page == 2)
-            play.shootNumbered(100, "onboarding-page-3");
+            play.shoot(100, "onboarding-page-3");
     }
     if (onboarding->currentPage() != RZNewfeatureController::pageCount - 1)
         play.fail("the onboarding did not reach its last page");
-    play.shootNumbered(101, "onboarding-last-page");
+    play.shoot(101, "onboarding-last-page");
     if (!host.tap(onboarding->startButton))
         play.fail("the onboarding has no start button to tap");
 }
@@ -1028,12 +1094,12 @@ void playSignIn(Player& play, RZTabBarController& tabBar, const std::string& use
         play.fail("the account screen did not open");
         return;
     }
-    play.shootNumbered(102, "account-sign-in");
+    play.shoot(102, "account-sign-in");
     host.tap(account->userNameTextField);
     host.typeText(username);
     host.tap(account->passwordTextField);
     host.typeText(password);
-    play.shootNumbered(103, "account-typed");
+    play.shoot(103, "account-typed");
     if (!host.tap(account->loginBtn))
         play.fail("\"登录\" could not be tapped");
     play.waitFor([&] { return !tabBar.presentedViewController() && tabBar.selectedIndex() == 1; }, 10);
@@ -1051,6 +1117,52 @@ void playSignIn(Player& play, RZTabBarController& tabBar, const std::string& use
 } // namespace
 
 namespace FirstLaunchPlay {
+
+// The discover page before sign-in: the carousel on its first banner over the topic and people
+// strips, the next banner after the first advance, and the works grid under the header. Shown where
+// the Home tab embeds it; a Home tab without it gets it on a plain screen of its own, popped after.
+void playDiscover(Player& play, RZTabBarController& tabBar)
+{
+    auto& host = play.host();
+    auto content = host.findByClass<RZHotWorkContentView>();
+    std::shared_ptr<RZNavigationController> nav = tabBar.controllers().empty() ? nullptr : tabBar.controllers().front();
+    std::shared_ptr<UIViewController> plain;
+    if (!content) {
+        if (!nav) {
+            play.fail("no Home tab to show the discover page on");
+            return;
+        }
+        plain = UIViewController::create();
+        plain->setTitle(std::string("发现"));
+        nav->pushViewController(plain, false);
+        play.settle(0.5);
+        content = RZHotWorkContentView::create(plain->view()->bounds());
+        content->setIsNotHotWork(true);
+        content->setMenus(Json::array({ Json { { "ApiUrl", RZServiceConfig::mainBase() + "/dataflow/hot" } } }));
+        content->setPages({ std::make_shared<std::vector<std::shared_ptr<RZWorkList>>>() });
+        plain->view()->addSubview(content);
+    }
+    if (content->pages.empty() || content->itemViews.empty()) {
+        play.fail("the discover page has no grid");
+        return;
+    }
+    if (content->pages[0]->empty())
+        content->pullDownOf(0)->beginRefreshing();
+    if (!play.waitFor([&] { return !content->pullDownOf(0)->isRefreshing() && !content->pages[0]->empty(); }, 10))
+        play.fail("the discover list did not load");
+    play.shoot(80, "discover");
+    // The first advance comes 6.0 s after the header was built.
+    play.shoot(81, "discover-next-banner", 5.5);
+    auto grid = content->itemViews[0];
+    const CGFloat top = -grid->contentInset().top;
+    grid->setContentOffset(CGPointMake(0, top + RZHotWorkContentView::headerHeightForScreenWidth(UIScreen::mainScreen()->bounds().size.width) - 40));
+    play.shoot(82, "discover-works");
+    grid->setContentOffset(CGPointMake(0, top));
+    if (plain) {
+        nav->popViewControllerAnimated(false);
+        play.settle(0.5);
+    }
+}
 
 int run(const HostLaunch& launch, const std::function<void()>& launchApp, const std::string& username, const std::string& password,
     orchid::OrchidLocal* localService, bool pinNow)
@@ -1076,6 +1188,7 @@ int run(const HostLaunch& launch, const std::function<void()>& launchApp, const 
         return play.ok() ? 0 : 1;
     }
     play.shoot("home");
+    playDiscover(play, *tabBar);
 
     // The Profile tab asks for a sign-in first.
     playSignIn(play, *tabBar, username, password, localService);
@@ -1118,6 +1231,8 @@ int run(const HostLaunch& launch, const std::function<void()>& launchApp, const 
         if (editor)
             playPreview(play, *editor);
         playSharing(play, *tabBar);
+        if (editor)
+            playPublishing(play, *editor);
         playDemoWork(play, *tabBar);
     }
     play.settle(1);
