@@ -2,6 +2,7 @@
 
 #include <OrchidLocal.h>
 
+#include <Foundation/Digest.h>
 #include <Foundation/NSBundle.h>
 #include <Foundation/NSData.h>
 #include <Foundation/NSDate.h>
@@ -42,7 +43,11 @@
 #include <Main/Tools/RZSqliteTool.h>
 #include <UIKit/UITableView.h>
 #include <HotWork/View/RZHotWorkContentView.h>
+#include <HotWork/View/RZNewfeatureView.h>
+#include <Login/RZLoginController.h>
+#include <Login/RZOrchidLoginController.h>
 #include <Main/Controller/RZNavigationController.h>
+#include <Newfeature/RZNewfeatureController.h>
 #include <Refresh/RefreshControl.h>
 #include <Main/Controller/RZPlaceholderController.h>
 #include <Main/Controller/RZQuickCreatePicker.h>
@@ -243,6 +248,20 @@ public:
                 c = tabs->selectedViewController();
             else
                 return std::dynamic_pointer_cast<RZPlaceholderController>(c);
+        }
+    }
+    // The frontmost screen of any kind.
+    std::shared_ptr<UIViewController> frontScreen() const
+    {
+        auto app = UIApplication::sharedApplication();
+        auto c = app ? app->frontViewController() : nullptr;
+        for (;;) {
+            if (auto nav = std::dynamic_pointer_cast<UINavigationController>(c))
+                c = nav->topViewController();
+            else if (auto tabs = std::dynamic_pointer_cast<UITabBarController>(c))
+                c = tabs->selectedViewController();
+            else
+                return c;
         }
     }
     bool ok() const { return m_ok; }
@@ -1118,6 +1137,86 @@ void playSorterAndChooser(Player& play, RZFolioEditController& editor)
     play.settle(0.5);
 }
 
+// The first launch's onboarding as a person goes through it: the first page, a swipe on to the
+// third (its title slides in when the page rests), on to the last, and "立即开始". Shots: the
+// first page as "onboarding", then 100 and 101.
+void playOnboarding(Player& play)
+{
+    auto onboarding = std::dynamic_pointer_cast<RZNewfeatureController>(play.frontScreen());
+    if (!onboarding)
+        return;
+    play.shoot("onboarding");
+    auto& host = play.host();
+    const CGRect screen = UIScreen::mainScreen()->bounds();
+    const CGPoint right = CGPointMake(screen.size.width * 0.8, screen.size.height / 2), left = CGPointMake(screen.size.width * 0.2, screen.size.height / 2);
+    for (int page = 1; page < RZNewfeatureController::pageCount; ++page) {
+        host.pan(right, left, 0.3, 10);
+        play.settle(1);
+        if (page == 2)
+            play.shoot(100, "onboarding-page-3");
+    }
+    if (onboarding->currentPage() != RZNewfeatureController::pageCount - 1)
+        play.fail("the onboarding did not reach its last page");
+    play.shoot(101, "onboarding-last-page");
+    if (!host.tap(onboarding->startButton))
+        play.fail("the onboarding has no start button to tap");
+}
+
+// The Profile tab's sign-in, through the real screens: the sign-in screen (its slideshow let come
+// to rest for the picture), "Folio账号登录", the demo account typed into the account screen's
+// fields, "登录"; the stack closes on the Profile tab. Shots: "sign-in", 102, 103. A user signed in
+// already (a kept home) gets the Profile tab at once.
+void playSignIn(Player& play, RZTabBarController& tabBar, const std::string& username, const std::string& password, orchid::OrchidLocal* localService)
+{
+    auto& host = play.host();
+    // The same photographs on every run: the slideshow draws 1, 2, 3, 4, 1, ...
+    auto counter = std::make_shared<int>(0);
+    RZLoginController::photographDraw() = [counter] { return (*counter)++ % 4 + 1; };
+
+    tabBar.tabButtonTapped(1);
+    std::shared_ptr<RZLoginController> login;
+    play.waitFor([&] { return bool(login = std::dynamic_pointer_cast<RZLoginController>(play.frontScreen())); }, 3);
+    if (!login) {
+        // A kept home's user is signed in still: the tab opens at once.
+        auto record = RZUserInfoModel::takeUserToken();
+        if (!record || !record->isSignedIn())
+            play.fail("the Profile tab did not present the sign-in screen");
+        RZLoginController::photographDraw() = [] { return int(arc4random_uniform(4)) + 1; };
+        return;
+    }
+    // The slideshow ends its cycle and stands (as when the screen is covered): a still picture.
+    play.settle(2.5);
+    login->haveBackImageAnimation = false;
+    play.shoot("sign-in", 12.5);
+
+    if (!host.tap(login->orchidLoginBtn))
+        play.fail("\"Folio账号登录\" could not be tapped");
+    std::shared_ptr<RZOrchidLoginController> account;
+    play.waitFor([&] { return bool(account = std::dynamic_pointer_cast<RZOrchidLoginController>(play.frontScreen())); }, 3);
+    if (!account) {
+        play.fail("the account screen did not open");
+        return;
+    }
+    play.shoot(102, "account-sign-in");
+    host.tap(account->userNameTextField);
+    host.typeText(username);
+    host.tap(account->passwordTextField);
+    host.typeText(password);
+    play.shoot(103, "account-typed");
+    if (!host.tap(account->loginBtn))
+        play.fail("\"登录\" could not be tapped");
+    play.waitFor([&] { return !tabBar.presentedViewController() && tabBar.selectedIndex() == 1; }, 10);
+    auto record = RZUserInfoModel::takeUserToken();
+    int64_t code = record && record->isSignedIn() ? 200 : 0;
+    if (localService && code != 200)
+        if (auto seen = localService->lastRequestTo("/api/User/Login"))
+            code = seen->answerCode;
+    std::printf("folio: signed in as %s: code %lld\n", username.c_str(), (long long)code);
+    if (code != 200 || tabBar.selectedIndex() != 1)
+        play.fail("the account sign-in did not close on the Profile tab");
+    RZLoginController::photographDraw() = [] { return int(arc4random_uniform(4)) + 1; };
+}
+
 } // namespace
 
 namespace FirstLaunchPlay {
@@ -1185,11 +1284,7 @@ int run(const HostLaunch& launch, const std::function<void()>& launchApp, const 
     Player play(host, launch.screenshotDir);
 
     // First launch: the onboarding pages, then their start button.
-    if (auto onboarding = play.front(); onboarding && onboarding->screenName() == "RZNewfeatureController") {
-        play.shoot("onboarding");
-        if (!host.tap(onboarding->startButton()))
-            play.fail("the onboarding has no start button to tap");
-    }
+    playOnboarding(play);
     auto tabBar = RZTabBarController::current();
     if (!tabBar) {
         play.shoot("final");
@@ -1199,45 +1294,7 @@ int run(const HostLaunch& launch, const std::function<void()>& launchApp, const 
     playDiscover(play, *tabBar);
 
     // The Profile tab asks for a sign-in first.
-    tabBar->tabButtonTapped(1);
-    play.waitFor([&] { return play.front() && play.front()->screenName() == "RZLoginController"; }, 3);
-    play.shoot("sign-in");
-    if (auto login = play.front(); login && login->screenName() == "RZLoginController") {
-        // The account road, as the account sign-in screen runs it, with the stand-in's demo account.
-        bool answered = false;
-        int64_t code = 0;
-        RZNetWorkTool::OrchidLoginWithUserName(username, password, [&](int64_t c, const Json&) {
-            code = c;
-            answered = true;
-        });
-        play.waitForAnswer([&] { return answered; });
-        std::printf("folio: signed in as %s: code %lld\n", username.c_str(), (long long)code);
-        if (code == 200) {
-            bool summary = false;
-            RZNetWorkTool::loadUserInfoWithFollowID(0,
-                [&](const Json& answer) {
-                    const Json* data = JSON::dictionary(answer, "data");
-                    const Json* user = data ? JSON::dictionary(*data, "User") : nullptr;
-                    if (auto record = RZUserInfoModel::takeUserToken(); record && user) {
-                        record->ID = JSON::integerOr(*user, "Id", record->ID);
-                        record->nickname = JSON::string(*user, "Nickname");
-                        RZUserInfoModel::archiveUserModel(record);
-                    }
-                    summary = true;
-                },
-                [&](const RZFailure&) { summary = true; });
-            play.waitForAnswer([&] { return summary; });
-            // The new session's messages, as every sign-in fetches them.
-            bool fetched = false;
-            RZNetWorkTool::getMessages([&](int64_t) { fetched = true; });
-            play.waitForAnswer([&] { return fetched; });
-        }
-        // Finishing a sign-in dismisses the presented stack; its success selects the Profile tab.
-        auto success = login->finishBlock;
-        if (auto stack = login->navigationController())
-            stack->dismissViewControllerAnimated(true, success);
-        play.waitFor([&] { return tabBar->selectedIndex() == 1; }, 3);
-    }
+    playSignIn(play, *tabBar, username, password, localService);
     if (tabBar->selectedIndex() == 1)
         play.shoot("profile");
 

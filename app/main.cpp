@@ -226,6 +226,9 @@ public:
 void launchApp()
 {
     auto app = UIApplication::sharedApplication();
+    // An installed WeChat answers "weixin://", as the sign-in screen asks.
+    if (RZAppKeys::installed("WeChat"))
+        app->registerURLScheme("weixin");
     app->hostLaunch(RZAppDelegate::create());
 }
 
@@ -314,6 +317,11 @@ int run(const Options& options, Steady::time_point began)
             return 1;
         }
         RZServiceConfig::overrideConfiguration(demo->serviceConfiguration());
+        // WeChat's and Weibo's web sides are the stand-in's too.
+        Json keys = RZAppKeys::configuration();
+        keys["WeChat"]["APIBase"] = demo->baseURL() + "/wechat";
+        keys["Weibo"]["APIBase"] = demo->baseURL() + "/weibo";
+        RZAppKeys::setConfiguration(keys);
     } else {
         RZServiceConfig::overrideConfiguration(serviceConfig);
     }

@@ -53,6 +53,7 @@ const std::vector<Service>& services()
         { "static", pictureRoutes, Access::Open, false },
         { "map", mapRoutes, Access::Open, false },
         { "weibo", weiboRoutes, Access::Open, false },
+        { "wechat", weChatRoutes, Access::Open, false },
     };
     return all;
 }
@@ -1125,6 +1126,37 @@ int64_t OrchidLocal::addUser(const std::string& username, const std::string& pas
     return m->commit() ? id : 0;
 }
 
+bool OrchidLocal::setUserFlags(int64_t userId, bool isNewUser, bool usernameModificationRequired)
+{
+    std::lock_guard lock(m->mutex);
+    auto it = m->users.find(std::to_string(userId));
+    if (it == m->users.end())
+        return false;
+    (*it)["IsNewUser"] = isNewUser;
+    (*it)["UsernameModificationRequired"] = usernameModificationRequired;
+    m->touch(Store::Table::Users, std::to_string(userId));
+    return m->commit();
+}
+
+std::string OrchidLocal::weChatCode(const std::string& openid, const std::string& nickname, const std::string& headimgurl)
+{
+    std::lock_guard lock(m->mutex);
+    const std::string code = "wxc" + Digest::md5Hex(openid + "/" + NSUUID::lowercaseUUIDString()).substr(0, 29);
+    m->wechat["codes"][code] = Json { { "openid", openid }, { "nickname", nickname.empty() ? "微信用户" : nickname }, { "headimgurl", headimgurl } };
+    return code;
+}
+
+std::string OrchidLocal::weiboToken(const std::string& uid, const std::string& name)
+{
+    std::lock_guard lock(m->mutex);
+    const std::string token = "2.00" + Digest::md5Hex(uid + "/" + NSUUID::lowercaseUUIDString()).substr(0, 28);
+    Json entry = Json { { "uid", uid }, { "client_id", "" } };
+    if (!name.empty())
+        entry["name"] = name;
+    m->weibo["tokens"][token] = entry;
+    return token;
+}
+
 std::string OrchidLocal::issueToken(int64_t userId)
 {
     std::lock_guard lock(m->mutex);
@@ -1230,6 +1262,7 @@ Json OrchidLocal::state() const
         tokens[token] = user;
     s["tokens"] = tokens;
     s["weibo"] = m->weibo;
+    s["wechat"] = m->wechat;
     Json messages = Json::object();
     for (const auto& [user, list] : m->pendingMessages)
         messages[std::to_string(user)] = list;

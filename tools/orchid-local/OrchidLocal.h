@@ -130,6 +130,13 @@ public:
     // Each change below is committed to the store before the call returns.
     // An account for "/api/User/Login?v=2"; returns the user's ID (0 when it cannot be stored).
     int64_t addUser(const std::string& username, const std::string& password, const std::string& nickname = {});
+    // A user that signs in as new (the profile completion follows) until its first profile save.
+    bool setUserFlags(int64_t userId, bool isNewUser, bool usernameModificationRequired);
+    // What the WeChat app hands back after a granted sign-in: a one-time code that
+    // "/sns/oauth2/access_token" trades for a token of that WeChat user.
+    std::string weChatCode(const std::string& openid, const std::string& nickname = {}, const std::string& headimgurl = {});
+    // What the Weibo app hands back: a token of that Weibo user ("/2/users/show.json" knows it).
+    std::string weiboToken(const std::string& uid, const std::string& name = {});
     // Signs a user in directly: a fresh token for that ID.
     std::string issueToken(int64_t userId);
     void revokeTokens(int64_t userId);

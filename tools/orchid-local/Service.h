@@ -97,6 +97,10 @@ const RouteTable& musicFileRoutes();
 const RouteTable& weiboRoutes();
 // "/dataflow/hot": the discover list with its banners, topics and recommended avatars (DiscoverService.cpp).
 Answer discoverHot(Call& c);
+// WeChat's web API and the profile save (AccountService.cpp).
+const RouteTable& weChatRoutes();
+Answer personalizeProfile(Call& c);
+Answer weiboUsersShow(Call& c);
 
 struct OrchidLocal::Impl {
     httplib::Server server;
@@ -145,6 +149,8 @@ struct OrchidLocal::Impl {
     Json integra = Json::object();
     // Weibo's web side (sign-in codes, tokens, posts); kept in memory only.
     Json weibo = Json { { "codes", Json::object() }, { "tokens", Json::object() }, { "posts", Json::array() } };
+    // WeChat's web side (one-time codes issued for the WeChat app's answers, tokens); memory only.
+    Json wechat = Json { { "codes", Json::object() }, { "tokens", Json::object() } };
     struct Upload {
         std::string bytes, type;
     };

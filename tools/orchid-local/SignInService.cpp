@@ -36,7 +36,9 @@ Answer signIn(Call& c)
                 id = toInt(Json(it.key()));
         if (id == 0) {
             id = s.ids.nextUserId++;
-            s.users[std::to_string(id)] = Json { { "Social", social }, { "Nickname", profile.value("nickname", profile.value("screen_name", "")) } };
+            // A new social user completes the profile (and chooses a nickname of its own) first.
+            s.users[std::to_string(id)] = Json { { "Social", social }, { "Nickname", profile.value("nickname", profile.value("screen_name", "")) },
+                { "IsNewUser", true }, { "UsernameModificationRequired", true } };
             s.touch(T::Users, std::to_string(id));
             isNew = true;
         }
@@ -48,20 +50,12 @@ Answer signIn(Call& c)
     s.touch(T::Tokens, token);
     Json d = Json::object();
     d["Token"] = token;
-    d["IsNewUser"] = isNew;
-    d["UsernameModificationRequired"] = isNew;
+    // New until the first profile save (a seeded account may be new too).
+    const Json& user = s.users[std::to_string(id)];
+    d["IsNewUser"] = isNew || user.value("IsNewUser", false);
+    d["UsernameModificationRequired"] = isNew || user.value("UsernameModificationRequired", false);
     d["User"] = s.userSummary(id);
     return answer(d);
-}
-
-Answer personalize(Call& c)
-{
-    Json& user = c.s.users[std::to_string(c.me)];
-    for (const char* k : { "Nickname", "Introduction", "HeadPhoto", "Sex" })
-        if (c.p.contains(k))
-            user[k] = c.p[k];
-    c.s.touch(T::Users, std::to_string(c.me));
-    return answer(c.s.userSummary(c.me));
 }
 
 Answer changePassword(Call& c)
@@ -88,7 +82,7 @@ const RouteTable& signInRoutes()
     constexpr Access user = Access::SignedIn;
     static const RouteTable routes {
         { nullptr, "/api/user/login", signIn, Access::Open },
-        { nullptr, "/api/user/personalize", personalize, user },
+        { nullptr, "/api/user/personalize", personalizeProfile, user },
         { nullptr, "/api/user/changepassword", changePassword, user },
         { nullptr, "/api/user/logout", signOut, user },
     };

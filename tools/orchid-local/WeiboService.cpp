@@ -8,6 +8,7 @@
 //                                         a bad form or code -> HTTP 400 with "error_code"
 //   POST <weibo>/2/statuses/upload.json   multipart: access_token, status, pic
 //                                      -> the new status; an unknown token -> HTTP 400, "error_code"
+//   GET  <weibo>/2/users/show.json      the user of a token (AccountService.cpp)
 //
 // A code is good once, for the redirect address it was issued with. Tokens and posts are kept in
 // memory (state()["weibo"]).
@@ -143,6 +144,7 @@ const RouteTable& weiboRoutes()
         { "GET", "/oauth2/authorize", authorize, Access::Open },
         { "POST", "/oauth2/access_token", accessToken, Access::Open },
         { "POST", "/2/statuses/upload.json", upload, Access::Open },
+        { "GET", "/2/users/show.json", weiboUsersShow, Access::Open },
     };
     return routes;
 }

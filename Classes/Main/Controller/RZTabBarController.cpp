@@ -7,6 +7,7 @@
 #include <HUD/ProgressHUD.h>
 #include <Main/Category/NSObject+Transtion.h>
 #include <Edit/Model/RZPublishModel.h>
+#include <Login/RZLoginController.h>
 #include <Main/Controller/RZNavigationController.h>
 #include <Main/Libs/BNXExtension/NSObjectDictAndModel.h>
 #include <Main/Controller/RZPlaceholderController.h>
@@ -298,8 +299,8 @@ void RZTabBarController::showMessages()
 
 void RZTabBarController::presentSignIn(std::function<void()> success)
 {
-    auto login = RZPlaceholderController::create("RZLoginController", "登录");
-    login->finishBlock = std::move(success);
+    auto login = RZLoginController::create();
+    login->setSucessBlock(std::move(success));
     auto nav = RZNavigationController::initWithRootViewController(login);
     presentViewController(nav, true);
 }

@@ -1,5 +1,6 @@
 #include <Main/Other/RZAppDelegate.h>
 
+#include <Foundation/Digest.h>
 #include <Foundation/NSBundle.h>
 #include <Foundation/NSURL.h>
 #include <HUD/ProgressHUD.h>
@@ -15,6 +16,7 @@
 #include <Main/Tools/RZServiceConfig.h>
 #include <Main/Tools/RZSqliteTool.h>
 #include <Main/Tools/RZUserInfoModel.h>
+#include <Newfeature/RZNewfeatureController.h>
 #include <SDK/Umeng/UMAnalytics.h>
 #include <SDK/Umeng/UMFeedback.h>
 #include <SDK/Umeng/UMPush.h>
@@ -61,8 +63,8 @@ void installScreens()
     auto& screens = RZChangeVCsTool::screens();
     screens.mainRoot = [] { return RZTabBarController::mainRoot(); };
     screens.onboarding = [](std::function<void()> start) -> std::shared_ptr<UIViewController> {
-        auto onboarding = RZPlaceholderController::create("RZNewfeatureController", "欢迎使用Folio");
-        onboarding->finishBlock = std::move(start);
+        auto onboarding = RZNewfeatureController::create();
+        onboarding->startBlock = std::move(start);
         return onboarding;
     };
     screens.currentTabs = []() -> std::shared_ptr<RZMainTabs> { return RZTabBarController::current(); };
@@ -293,9 +295,12 @@ void RZAppDelegate::sendAuthRequest()
         showWeChatMissing();
         return;
     }
+    // A new random state for each request, accepted once: an answer link made up elsewhere (or
+    // one replayed) cannot sign this app into another account.
+    m_weChatState = "folio_" + NSUUID::lowercaseUUIDString();
     auto req = SendAuthReq::create();
     req->scope = "snsapi_userinfo";
-    req->state = weChatAuthState;
+    req->state = *m_weChatState;
     WXApi::sendReq(req);
 }
 
@@ -308,7 +313,10 @@ void RZAppDelegate::onResp(const std::shared_ptr<BaseResp>& resp)
     auto auth = std::dynamic_pointer_cast<SendAuthResp>(resp);
     if (!auth)
         return; // share answers are not acted on
-    if (auth->errCode != WXSuccess || !auth->code || auth->code->empty() || auth->state != weChatAuthState) {
+    if (!m_weChatState || auth->state != *m_weChatState)
+        return; // not the answer to the request this app has open: nothing happens
+    m_weChatState.reset();
+    if (auth->errCode != WXSuccess || !auth->code || auth->code->empty()) {
         RZHUDToast::hideHUD();
         return;
     }
@@ -453,12 +461,12 @@ void RZAppDelegate::serviceSignIn(const std::string& key, const Json& socialUser
                 fail();
                 return;
             }
-            me->completeSignIn(answer, profile, accessToken, fail);
+            me->completeSignIn(answer, profile, accessToken);
         },
         [fail](const RZFailure&) { fail(); });
 }
 
-void RZAppDelegate::completeSignIn(const Json& answer, const Json& profile, const std::optional<std::string>& accessToken, std::function<void()> fail)
+void RZAppDelegate::completeSignIn(const Json& answer, const Json& profile, const std::optional<std::string>& accessToken)
 {
     const Json& data = *signedInData(answer);
     const std::string token = JSON::stringOr(data, "Token");
@@ -471,31 +479,17 @@ void RZAppDelegate::completeSignIn(const Json& answer, const Json& profile, cons
     RZNetWorkTool::getMessages();
 
     std::weak_ptr<RZAppDelegate> weak = self<RZAppDelegate>();
+    auto finish = [weak, usernameModificationRequired, isNewUser] {
+        auto me = weak.lock();
+        if (me && me->onrespBlock)
+            me->onrespBlock(usernameModificationRequired, isNewUser);
+    };
+    // Signed in from the code 200 on: a summary that cannot be had still finishes the sign-in (the
+    // profile page fetches it while the record lacks the ID or the sex).
     RZNetWorkTool::loadUserInfoWithFollowID(0,
-        [weak, usernameModificationRequired, isNewUser, fail](const Json& summary) {
-            const Json* data = JSON::dictionary(summary, "data");
-            const Json* user = data ? JSON::dictionary(*data, "User") : nullptr;
-            auto record = RZUserInfoModel::takeUserToken();
-            if (!user || !record) {
-                fail();
-                return;
-            }
-            record->ID = JSON::integerOr(*user, "Id", record->ID);
-            record->Introduction = JSON::string(*user, "Introduction");
-            record->sex = JSON::integerOr(*user, "Sex", 0);
-            const Json* head = JSON::find(*user, "HeadPhoto");
-            if (head && head->is_null())
-                record->headimgurl = RZUserInfoModel::defaultHeadImageURL();
-            else if (auto h = JSON::string(*user, "HeadPhoto"))
-                record->headimgurl = *h;
-            if (auto n = JSON::string(*user, "Nickname"))
-                record->nickname = *n;
-            else if (const Json* nick = JSON::find(*user, "Nickname"); nick && nick->is_null())
-                record->nickname.reset();
-            RZUserInfoModel::archiveUserModel(record);
-            auto me = weak.lock();
-            if (me && me->onrespBlock)
-                me->onrespBlock(usernameModificationRequired, isNewUser);
+        [finish](const Json& summary) {
+            RZUserInfoModel::archiveSummary(summary);
+            finish();
         },
-        [fail](const RZFailure&) { fail(); });
+        [finish](const RZFailure&) { finish(); });
 }

@@ -54,6 +54,10 @@ public:
     void sendWeiBoRequest(const std::shared_ptr<WBAuthorizeRequest>& request);
     // The WeChat chain after a granted authorization: code exchange, WeChat profile, service sign-in.
     void takeAcceccTokenWithCode(const std::string& code);
+    // The Weibo chain from a Weibo token on (the Weibo app's answer, or the sign-in screen's own
+    // authorization page): the Weibo user, the service sign-in, then onrespBlock; failures show
+    // "登录失败".
+    void weiboUser(const std::string& accessToken, const std::string& uid);
 
     // --- Answers of the social apps ---
     void onResp(const std::shared_ptr<BaseResp>& resp) override;
@@ -68,8 +72,9 @@ public:
     std::optional<int64_t> pendingProfileUserID;
     // The launch steps in the order they ran.
     const std::vector<std::string>& launchSteps() const { return m_launchSteps; }
-    // The fixed state text of WeChat authorization requests.
-    static constexpr const char* weChatAuthState = "folio_wechat_login";
+    // The state of the WeChat authorization request now open (a new random text per request,
+    // cleared by its answer), or nullopt.
+    const std::optional<std::string>& pendingWeChatState() const { return m_weChatState; }
 
 protected:
     RZAppDelegate() = default;
@@ -78,15 +83,16 @@ private:
     void step(const std::string& name) { m_launchSteps.push_back(name); }
     void showWeChatMissing();
     void weChatProfile(const std::string& accessToken, const std::string& openid);
-    void weiboUser(const std::string& accessToken, const std::string& uid);
     // The service sign-in with the social app's user record under `key` ("Wechat", "Weibo"); a
     // signed-in answer goes on to completeSignIn, anything else to `fail`.
     void serviceSignIn(const std::string& key, const Json& socialUser, const Json& profile, const std::string& accessToken, std::function<void()> fail);
-    // After a service sign-in answered: the common steps, then onrespBlock. `fail` runs for each
-    // failure of this part (the chains differ in how they report).
-    void completeSignIn(const Json& answer, const Json& profile, const std::optional<std::string>& accessToken, std::function<void()> fail);
+    // After a service sign-in answered with code 200 (the user is signed in from here on): the
+    // record archived, the push alias, the upload signature, the messages, the summary, then
+    // onrespBlock, also when the summary cannot be had.
+    void completeSignIn(const Json& answer, const Json& profile, const std::optional<std::string>& accessToken);
     void followPendingProfileLink();
 
     std::vector<std::string> m_launchSteps;
     std::shared_ptr<QQSignIn> m_qqSignIn;
+    std::optional<std::string> m_weChatState;
 };

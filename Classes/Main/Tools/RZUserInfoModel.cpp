@@ -141,6 +141,29 @@ void RZUserInfoModel::archiveUserIfo(const std::string& token, const Json& addUs
     NSUserDefaults::standardUserDefaults()->setDate(NSDate::date(), "oldLoginDate");
 }
 
+bool RZUserInfoModel::archiveSummary(const Json& summaryAnswer)
+{
+    const Json* data = JSON::dictionary(summaryAnswer, "data");
+    const Json* user = data ? JSON::dictionary(*data, "User") : nullptr;
+    auto record = takeUserToken();
+    if (!user || !record || !record->isSignedIn())
+        return false;
+    record->ID = JSON::integerOr(*user, "Id", record->ID);
+    record->Introduction = JSON::string(*user, "Introduction");
+    record->sex = JSON::integerOr(*user, "Sex", 0);
+    const Json* head = JSON::find(*user, "HeadPhoto");
+    if (head && head->is_null())
+        record->headimgurl = defaultHeadImageURL();
+    else if (auto h = JSON::string(*user, "HeadPhoto"))
+        record->headimgurl = *h;
+    if (auto n = JSON::string(*user, "Nickname"))
+        record->nickname = *n;
+    else if (const Json* nick = JSON::find(*user, "Nickname"); nick && nick->is_null())
+        record->nickname.reset();
+    archiveUserModel(record);
+    return true;
+}
+
 std::shared_ptr<RZUserInfoModel> RZUserInfoModel::takeShapeInfo()
 {
     auto path = NSBundle::mainBundle()->pathForResource("lines.data");

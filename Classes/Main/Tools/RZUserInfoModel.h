@@ -41,6 +41,11 @@ struct RZUserInfoModel {
     // the server token and the social access token; it replaces the file and the process-wide record
     // (nothing of an earlier user survives) and stamps the user default "oldLoginDate" with now.
     static void archiveUserIfo(const std::string& usr_token, const Json& addUserIfo, const std::optional<std::string>& andAccess_token);
+    // The signed-in user's own summary (the "/api/User/Summary" answer: data.User's "Id",
+    // "Introduction", "Sex", "HeadPhoto", "Nickname") written into a fresh copy of the sign-in
+    // record and archived through archiveUserModel. False, and nothing written, when the answer
+    // holds no user or nobody is signed in.
+    static bool archiveSummary(const Json& summaryAnswer);
     // The record of the resource "lines.data" (its `lines`), read afresh; nullptr when missing.
     static std::shared_ptr<RZUserInfoModel> takeShapeInfo();
 

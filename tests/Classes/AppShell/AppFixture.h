@@ -4,12 +4,16 @@
 #include "ServiceFixture.h"
 
 #include <Host/HeadlessHost.h>
+#include <Login/RZLoginController.h>
+#include <Login/RZOrchidLoginController.h>
 #include <Main/Controller/RZNavigationController.h>
 #include <Main/Controller/RZPlaceholderController.h>
 #include <Main/Controller/RZTabBarController.h>
 #include <Main/Other/RZAlert.h>
 #include <Main/Other/RZAppDelegate.h>
 #include <Main/Tools/RZChangeVCsTool.h>
+#include <Newfeature/RZNewfeatureController.h>
+#include <Profile/Controller/RZSettingUserInfoController.h>
 #include <UIKit/UIApplication.h>
 #include <UIKit/UINavigationController.h>
 #include <UIKit/UITabBarController.h>
@@ -70,10 +74,22 @@ protected:
                 return c;
         }
     }
-    std::string frontName() const
+    // The name of the screen in front: a placeholder's screen name, or the class of a real screen
+    // that stands where a placeholder stood before.
+    std::string frontName() const { return nameOf(front()); }
+    static std::string nameOf(const std::shared_ptr<UIViewController>& c)
     {
-        auto p = std::dynamic_pointer_cast<RZPlaceholderController>(front());
-        return p ? p->screenName() : std::string();
+        if (auto p = std::dynamic_pointer_cast<RZPlaceholderController>(c))
+            return p->screenName();
+        if (std::dynamic_pointer_cast<RZLoginController>(c))
+            return "RZLoginController";
+        if (std::dynamic_pointer_cast<RZOrchidLoginController>(c))
+            return "RZOrchidLoginController";
+        if (std::dynamic_pointer_cast<RZSettingUserInfoController>(c))
+            return "RZSettingUserInfoController";
+        if (std::dynamic_pointer_cast<RZNewfeatureController>(c))
+            return "RZNewfeatureController";
+        return std::string();
     }
 
     std::unique_ptr<HeadlessHost> host;

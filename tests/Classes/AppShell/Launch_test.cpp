@@ -72,7 +72,9 @@ TEST_F(LaunchTest, OnboardingOnTheFirstLaunchOnly)
     EXPECT_TRUE(NSUserDefaults::standardUserDefaults()->dateForKey("NewFeature"));
     EXPECT_FALSE(tabBar());
     // Its start button builds the tab bar root.
-    std::dynamic_pointer_cast<RZPlaceholderController>(front())->finishBlock();
+    auto onboarding = std::dynamic_pointer_cast<RZNewfeatureController>(front());
+    ASSERT_TRUE(onboarding);
+    onboarding->start();
     auto nav = std::dynamic_pointer_cast<RZNavigationController>(root());
     ASSERT_TRUE(nav);
     EXPECT_TRUE(std::dynamic_pointer_cast<RZTabBarController>(nav->selfTopController()));

@@ -39,9 +39,11 @@ TEST_F(LinksTest, ProfileLinkOpensTheProfileAfterSignInWhenNeeded)
     EXPECT_TRUE(open(app, "orchidfolio://user/77"));
     advance(1);
     EXPECT_EQ(frontName(), "RZLoginController") << "the link needs a signed-in user";
-    auto login = std::dynamic_pointer_cast<RZPlaceholderController>(front());
+    auto login = std::dynamic_pointer_cast<RZLoginController>(front());
+    ASSERT_TRUE(login);
     signIn();
-    login->navigationController()->dismissViewControllerAnimated(false, login->finishBlock);
+    // As a finished sign-in ends: the stack goes, the success runs.
+    login->navigationController()->dismissViewControllerAnimated(false, login->sucessBlock);
     advance(1);
     EXPECT_EQ(tabBar()->selectedIndex(), 1);
     EXPECT_EQ(frontName(), "RZProfileController");

@@ -3,60 +3,8 @@
 #include <HUD/HUDView.h>
 #include <Main/Other/RZHUDToast.h>
 
-#include <httplib.h>
-
-#include <atomic>
-#include <thread>
 
 namespace {
-
-// WeChat's and Weibo's web APIs as the chains call them, on loopback.
-class SocialAPI {
-public:
-    SocialAPI()
-    {
-        server.Get("/wechat/sns/oauth2/access_token", [this](const httplib::Request& req, httplib::Response& res) {
-            ++tokenCalls;
-            lastSecret = req.get_param_value("secret");
-            if (req.get_param_value("code") != "GOODCODE") {
-                res.set_content(R"({"errcode":40029,"errmsg":"invalid code"})", "application/json");
-                return;
-            }
-            res.set_content(R"({"access_token":"WXTOKEN","expires_in":7200,"openid":"OPENID1","scope":"snsapi_userinfo"})", "application/json");
-        });
-        server.Get("/wechat/sns/userinfo", [](const httplib::Request& req, httplib::Response& res) {
-            if (req.get_param_value("access_token") != "WXTOKEN") {
-                res.set_content(R"({"errcode":40001})", "application/json");
-                return;
-            }
-            res.set_content(R"({"openid":"OPENID1","nickname":"微信用户","sex":1,"headimgurl":"http://wx/head.png"})", "application/json");
-        });
-        server.Get("/weibo/2/users/show.json", [](const httplib::Request& req, httplib::Response& res) {
-            if (req.get_param_value("access_token") != "WBTOKEN") {
-                res.status = 403;
-                res.set_content(R"({"error":"invalid_access_token"})", "application/json");
-                return;
-            }
-            res.set_content(R"({"idstr":"55501","name":"微博用户","avatar_hd":"http://wb/head.jpg"})", "application/json");
-        });
-        port = server.bind_to_any_port("127.0.0.1");
-        thread = std::thread([this] { server.listen_after_bind(); });
-        while (!server.is_running())
-            std::this_thread::yield();
-    }
-    ~SocialAPI()
-    {
-        server.stop();
-        thread.join();
-    }
-    std::string base() const { return "http://127.0.0.1:" + std::to_string(port); }
-
-    httplib::Server server;
-    int port = 0;
-    std::thread thread;
-    std::atomic<int> tokenCalls { 0 };
-    std::string lastSecret;
-};
 
 class SocialSignInTest : public AppFixture {
 protected:
@@ -64,8 +12,9 @@ protected:
     {
         AppFixture::SetUp();
         Json config = RZAppKeys::configuration();
-        config["WeChat"]["APIBase"] = api.base() + "/wechat";
-        config["Weibo"]["APIBase"] = api.base() + "/weibo";
+        // WeChat's and Weibo's web APIs are the stand-in's.
+        config["WeChat"]["APIBase"] = server.baseURL() + "/wechat";
+        config["Weibo"]["APIBase"] = server.baseURL() + "/weibo";
         RZAppKeys::setConfiguration(config);
         launchToTabBar();
         delegate->setOnrespBlock([this](bool rename, bool isNew) { flags = { rename, isNew }; });
@@ -82,7 +31,8 @@ protected:
     }
     bool openLink(const std::string& url) { return app->hostOpenURL(NSURL::URLWithString(url)); }
 
-    SocialAPI api;
+    size_t tokenCalls() const { return server.requestsTo("/sns/oauth2/access_token").size(); }
+
     std::optional<std::pair<bool, bool>> flags;
     int errors = 0;
 };
@@ -112,17 +62,22 @@ TEST_F(SocialSignInTest, WeChatChainSignsInAndCallsBackOnce)
     auto req = WXApi::sentRequests()[0].auth;
     ASSERT_TRUE(req);
     EXPECT_EQ(req->scope, "snsapi_userinfo");
+    ASSERT_TRUE(delegate->pendingWeChatState());
+    EXPECT_EQ(req->state, *delegate->pendingWeChatState());
 
-    ASSERT_TRUE(openLink(WXApi::authorizationAnswerURL(std::string("GOODCODE"), req->state)));
+    ASSERT_TRUE(openLink(WXApi::authorizationAnswerURL(server.weChatCode("OPENID1", "微信用户"), req->state)));
     EXPECT_EQ(hudText().value_or(""), "登录中...");
     ASSERT_TRUE(settle([&] { return flags.has_value() || errors > 0; }, 10));
     ASSERT_TRUE(flags) << "errors: " << errors;
     EXPECT_EQ(*flags, std::make_pair(true, true)) << "a new social user must choose a name";
-    EXPECT_EQ(api.lastSecret, RZAppKeys::weChatAppSecret());
+    auto exchange = server.lastRequestTo("/sns/oauth2/access_token");
+    ASSERT_TRUE(exchange);
+    EXPECT_EQ(exchange->param("secret").value_or(""), RZAppKeys::weChatAppSecret());
     auto record = RZUserInfoModel::takeUserToken();
     ASSERT_TRUE(record && record->isSignedIn());
     EXPECT_GT(record->ID, 0) << "the summary gives the service's user ID";
-    EXPECT_EQ(record->access_token.value_or(""), "WXTOKEN");
+    EXPECT_EQ(record->access_token.value_or("").rfind("wx", 0), 0u) << "the WeChat token";
+    EXPECT_EQ(RZUserInfoModel::shareUserinfoModel()->ID, record->ID) << "file and process-wide record agree";
     bool alias = false;
     for (const auto& c : UMPush::calls())
         alias = alias || (c.kind == "alias" && c.type == "WEIXIN" && c.value == record->usr_token.value_or(""));
@@ -132,6 +87,36 @@ TEST_F(SocialSignInTest, WeChatChainSignsInAndCallsBackOnce)
     EXPECT_EQ(login->json["Wechat"]["openid"], "OPENID1");
     EXPECT_EQ(errors, 0);
     EXPECT_TRUE(NSUserDefaults::standardUserDefaults()->dateForKey("oldLoginDate"));
+    EXPECT_FALSE(delegate->pendingWeChatState()) << "the state is used up";
+}
+
+TEST_F(SocialSignInTest, EachRequestHasItsOwnStateAndAnAnswerCountsOnce)
+{
+    WXApi::setInstalled(true);
+    delegate->sendAuthRequest();
+    delegate->sendAuthRequest();
+    ASSERT_EQ(WXApi::sentRequests().size(), 2u);
+    const std::string first = WXApi::sentRequests()[0].auth->state, second = WXApi::sentRequests()[1].auth->state;
+    EXPECT_NE(first, second);
+    EXPECT_GE(second.size(), 16u);
+    // The answer to the older request, or one with a state made up elsewhere, is nobody's.
+    for (const std::string& state : { first, std::string("folio_wechat_login"), std::string("forged") }) {
+        openLink(WXApi::authorizationAnswerURL(server.weChatCode("OPENID9"), state));
+        settle([] { return false; }, 0.3);
+        EXPECT_EQ(tokenCalls(), 0u) << state;
+    }
+    const std::string code = server.weChatCode("OPENID2");
+    ASSERT_TRUE(openLink(WXApi::authorizationAnswerURL(code, second)));
+    ASSERT_TRUE(settle([&] { return flags.has_value(); }, 10));
+    const auto signedIn = RZUserInfoModel::takeUserToken();
+    ASSERT_TRUE(signedIn && signedIn->isSignedIn());
+    // The same answer again (replayed) starts nothing.
+    flags.reset();
+    openLink(WXApi::authorizationAnswerURL(server.weChatCode("OPENID3"), second));
+    settle([] { return false; }, 0.3);
+    EXPECT_EQ(tokenCalls(), 1u);
+    EXPECT_FALSE(flags);
+    EXPECT_EQ(RZUserInfoModel::takeUserToken()->usr_token, signedIn->usr_token);
 }
 
 TEST_F(SocialSignInTest, WeChatFailuresCallTheErrorBlockAndRefusalsNothing)
@@ -139,26 +124,38 @@ TEST_F(SocialSignInTest, WeChatFailuresCallTheErrorBlockAndRefusalsNothing)
     WXApi::setInstalled(true);
     delegate->sendAuthRequest();
     // A bad code: the token answer is no token.
-    openLink(WXApi::authorizationAnswerURL(std::string("BADCODE"), RZAppDelegate::weChatAuthState));
+    openLink(WXApi::authorizationAnswerURL(std::string("BADCODE"), *delegate->pendingWeChatState()));
     ASSERT_TRUE(settle([&] { return errors > 0; }, 10));
     EXPECT_EQ(errors, 1);
     EXPECT_FALSE(flags);
     EXPECT_EQ(RZUserInfoModel::takeUserToken(), nullptr);
 
     // Refused or cancelled in WeChat: the HUD goes, neither callback runs.
-    const int tokenCalls = api.tokenCalls;
+    const size_t calls = tokenCalls();
     for (int code : { WXErrCodeUserCancel, WXErrCodeAuthDeny }) {
+        delegate->sendAuthRequest();
         RZHUDToast::showMessage(std::string("登录中..."));
-        openLink(WXApi::authorizationAnswerURL(std::nullopt, RZAppDelegate::weChatAuthState, code));
+        openLink(WXApi::authorizationAnswerURL(std::nullopt, *delegate->pendingWeChatState(), code));
         advance(0.5);
         EXPECT_FALSE(hudText()) << code;
     }
-    // An answer to a request this app did not make (another state) is no sign-in either.
-    openLink(WXApi::authorizationAnswerURL(std::string("GOODCODE"), "forged"));
-    settle([] { return false; }, 0.3);
-    EXPECT_EQ(api.tokenCalls, tokenCalls);
+    EXPECT_EQ(tokenCalls(), calls);
     EXPECT_EQ(errors, 1);
     EXPECT_FALSE(flags);
+}
+
+TEST_F(SocialSignInTest, AFailedSummaryAfterTheSignInStillFinishesIt)
+{
+    WXApi::setInstalled(true);
+    server.failNext("/api/User/Summary", orchid::Fault::code(500));
+    delegate->sendAuthRequest();
+    openLink(WXApi::authorizationAnswerURL(server.weChatCode("OPENID4"), *delegate->pendingWeChatState()));
+    ASSERT_TRUE(settle([&] { return flags.has_value() || errors > 0; }, 10));
+    EXPECT_TRUE(flags) << "signed in since the code 200";
+    EXPECT_EQ(errors, 0);
+    auto record = RZUserInfoModel::takeUserToken();
+    ASSERT_TRUE(record && record->isSignedIn());
+    EXPECT_EQ(record->ID, 0) << "no summary: the ID comes later";
 }
 
 TEST_F(SocialSignInTest, WeiboAppChainSignsIn)
@@ -169,21 +166,25 @@ TEST_F(SocialSignInTest, WeiboAppChainSignsIn)
     req->scope = "all";
     delegate->sendWeiBoRequest(req);
     ASSERT_EQ(WeiboSDK::sentRequests().size(), 1u);
-    ASSERT_TRUE(openLink(WeiboSDK::authorizationAnswerURL("55501", "WBTOKEN")));
+    const std::string token = server.weiboToken("5550000001", "微博用户");
+    ASSERT_TRUE(openLink(WeiboSDK::authorizationAnswerURL("5550000001", token)));
     ASSERT_TRUE(settle([&] { return flags.has_value(); }, 10));
     auto record = RZUserInfoModel::takeUserToken();
     ASSERT_TRUE(record && record->isSignedIn());
-    EXPECT_EQ(record->access_token.value_or(""), "WBTOKEN");
+    EXPECT_EQ(record->access_token.value_or(""), token);
+    auto show = server.lastRequestTo("/2/users/show.json");
+    ASSERT_TRUE(show);
+    EXPECT_EQ(show->param("source").value_or(""), RZAppKeys::weiboAppKey());
     auto login = server.lastRequestTo("/api/User/Login");
     ASSERT_TRUE(login);
-    EXPECT_EQ(login->json["Weibo"]["idstr"], "55501");
+    EXPECT_EQ(login->json["Weibo"]["idstr"], "5550000001");
     EXPECT_EQ(errors, 0);
 }
 
 TEST_F(SocialSignInTest, WeiboFailuresShowTheToastAndNeverTheErrorBlock)
 {
     WeiboSDK::setInstalled(true);
-    ASSERT_TRUE(openLink(WeiboSDK::authorizationAnswerURL("55501", "EXPIREDTOKEN")));
+    ASSERT_TRUE(openLink(WeiboSDK::authorizationAnswerURL("5550000001", "EXPIREDTOKEN")));
     ASSERT_TRUE(settle([&] {
         auto hud = HUDView::HUDForView(delegate->window);
         return hud && hud->labelText() == std::optional<std::string>("登录失败");

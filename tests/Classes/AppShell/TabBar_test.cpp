@@ -23,13 +23,13 @@ protected:
         EXPECT_TRUE(NSData::writeToFile("\xff\xd8 " + name, path));
         return path;
     }
-    std::shared_ptr<RZPlaceholderController> presentedScreen()
+    std::shared_ptr<RZLoginController> presentedScreen()
     {
         auto tab = tabBar();
         auto nav = tab ? std::dynamic_pointer_cast<UINavigationController>(tab->presentedViewController()) : nullptr;
         if (!nav && tab && tab->navigationController())
             nav = std::dynamic_pointer_cast<UINavigationController>(tab->navigationController()->presentedViewController());
-        return nav ? std::dynamic_pointer_cast<RZPlaceholderController>(nav->topViewController()) : nullptr;
+        return nav ? std::dynamic_pointer_cast<RZLoginController>(nav->topViewController()) : nullptr;
     }
     // Toast texts showing on the window now.
     std::vector<std::string> toasts()
@@ -59,7 +59,7 @@ TEST_F(TabBarTest, ProfileAndCreateNeedASignedInUser)
         advance(1);
         auto login = presentedScreen();
         ASSERT_TRUE(login) << which;
-        EXPECT_EQ(login->screenName(), "RZLoginController");
+        EXPECT_EQ(nameOf(login), "RZLoginController");
         EXPECT_EQ(tab->selectedIndex(), 0) << "nothing changes before the sign-in";
         EXPECT_FALSE(tab->presentedPicker());
         login->navigationController()->dismissViewControllerAnimated(false);
@@ -72,7 +72,7 @@ TEST_F(TabBarTest, ProfileAndCreateNeedASignedInUser)
     auto login = presentedScreen();
     ASSERT_TRUE(login);
     signIn();
-    login->navigationController()->dismissViewControllerAnimated(false, login->finishBlock);
+    login->navigationController()->dismissViewControllerAnimated(false, login->sucessBlock);
     advance(1);
     EXPECT_EQ(tab->selectedIndex(), 1);
 

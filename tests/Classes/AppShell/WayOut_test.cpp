@@ -69,9 +69,9 @@ TEST_F(WayOutTest, EveryPlaceholderOpenedByTheTabBarIsLeftWithATapOnItsControl)
 {
     const std::vector<Case> cases = {
         { "sign-in from the Profile tab", false, [](RZTabBarController& t) { t.tabButtonTapped(1); },
-            "RZLoginController", { { "取消", "RZHomePageController" } } },
+            "RZLoginController", { { "关闭", "RZHomePageController" } } },
         { "sign-in from the create button", false, [](RZTabBarController& t) { t.createButtonTapped(); },
-            "RZLoginController", { { "取消", "RZHomePageController" } } },
+            "RZLoginController", { { "关闭", "RZHomePageController" } } },
         { "someone's profile from a link", true, [](RZTabBarController& t) { t.followProfileLink(7); },
             "RZProfileController", { { kBack, "RZHomePageController" } } },
         { "messages", true, [](RZTabBarController&) { RZChangeVCsTool::gotoMessageVc(); },
@@ -129,9 +129,10 @@ TEST_F(WayOutTest, ThePhotoPickerIsLeftWithItsCloseButton)
 TEST_F(WayOutTest, TheOnboardingsStartButtonOpensTheTabBar)
 {
     launch();
-    auto onboarding = std::dynamic_pointer_cast<RZPlaceholderController>(front());
+    auto onboarding = std::dynamic_pointer_cast<RZNewfeatureController>(front());
     ASSERT_TRUE(onboarding);
-    ASSERT_EQ(onboarding->screenName(), "RZNewfeatureController");
+    // The button is on the fifth page.
+    onboarding->scrollView->setContentOffset(CGPointMake(4 * onboarding->scrollView->frame().size.width, 0));
     ASSERT_TRUE(tapControl("立即开始"));
     ASSERT_TRUE(tabBar());
     EXPECT_EQ(frontName(), "RZHomePageController");
