@@ -94,12 +94,13 @@ TEST_F(EditorRichPicturesTest, AddedPicturesAreUploadedHandedToTheElementAndSync
     advance(1);
     auto nav = std::dynamic_pointer_cast<UINavigationController>(screen->presentedViewController());
     ASSERT_TRUE(nav);
-    auto picker = std::dynamic_pointer_cast<RZPlaceholderController>(nav->topViewController());
-    ASSERT_TRUE(picker);
-    EXPECT_EQ(picker->arguments["type"], 2);
-    EXPECT_EQ(picker->arguments["maximumNumberOfSelectionPhoto"], 5);
+    auto picker = std::dynamic_pointer_cast<PicaAssetsPickerController>(nav->topViewController());
+    ASSERT_TRUE(picker) << "the real photo picker";
+    EXPECT_EQ(picker->type, 2);
+    EXPECT_EQ(picker->maximumNumberOfSelectionPhoto, 5);
+    // Its finish, as it sends it once the Cached photo files are written.
     const std::vector<std::string> files = { cachedPhoto(rgb(0, 0, 220)), cachedPhoto(rgb(230, 220, 0)), cachedPhoto(rgb(90, 0, 90)) };
-    ASSERT_TRUE(picker->answer({ { "imagePaths", files } }));
+    screen->PicaAssetsPickerControllerDidFinishWithAssets(picker, {}, {}, files);
     advance(1);
     ASSERT_EQ(screen->ImageMedias()->size(), 6u);
     std::vector<std::shared_ptr<RZPublishMedias>> added(screen->ImageMedias()->begin() + 2, screen->ImageMedias()->begin() + 5);
