@@ -114,12 +114,16 @@ function(folio_write_layering)
   file(REMOVE ${CMAKE_BINARY_DIR}/folio_layering.txt.new)
 endfunction()
 
-# folio_test(NAME DIR <dir> DEPS ... [SERIAL])
+# folio_test(NAME DIR <dir> DEPS ... [SERIAL] [TIMEOUT seconds])
 #   One GoogleTest executable from every *_test.cpp under <dir>; each test case is its own CTest test.
 #   SERIAL runs its cases alone: they time real processes, signals or a screen's reaction to a tap,
-#   which a machine busy with the rest of the suite can delay past their waits.
+#   which a machine busy with the rest of the suite can delay past their waits. TIMEOUT (default
+#   120) is each case's limit, for cases that run whole programs more than once.
 function(folio_test name)
-  cmake_parse_arguments(ARG "SERIAL" "DIR" "DEPS" ${ARGN})
+  cmake_parse_arguments(ARG "SERIAL" "DIR;TIMEOUT" "DEPS" ${ARGN})
+  if(NOT ARG_TIMEOUT)
+    set(ARG_TIMEOUT 120)
+  endif()
   set(serial "")
   if(ARG_SERIAL)
     set(serial RUN_SERIAL TRUE)
@@ -137,7 +141,7 @@ function(folio_test name)
     DISCOVERY_TIMEOUT 60
     PROPERTIES
       ENVIRONMENT "FOLIO_RESOURCES=${CMAKE_SOURCE_DIR}/Resources"
-      TIMEOUT 120
+      TIMEOUT ${ARG_TIMEOUT}
       ${serial})
 endfunction()
 
