@@ -356,6 +356,8 @@ std::optional<std::string> OrchidLocal::Impl::rowValue(Store::Table table, const
                 { "ForceUpdate", forceUpdate }, { "Provider", provider }, { "ProviderValidity", providerValidity } }.dump();
         if (key == "port")
             return std::to_string(port);
+        if (key == "topics")
+            return topicsRowText(*this);
         return std::nullopt;
     }
     return std::nullopt;
@@ -418,6 +420,8 @@ bool OrchidLocal::Impl::load(std::string* error)
     pendingMessages.clear();
     logs = Json::array();
     feedback = Json::array();
+    topics = Json::array();
+    events = Json::array();
     uploads.clear();
     ids = Counters {};
     seedCatalogue();
@@ -487,6 +491,8 @@ bool OrchidLocal::Impl::load(std::string* error)
                     forceUpdate = json->value("ForceUpdate", Json());
                     provider = json->value("Provider", provider);
                     providerValidity = static_cast<int>(toInt(json->value("ProviderValidity", Json(providerValidity))));
+                } else if (key == "topics") {
+                    loadTopicsRow(*this, *json);
                 }
                 break;
             }

@@ -146,6 +146,17 @@ public:
     // Interaction messages waiting for a user (answered once by the message service).
     void queueMessages(int64_t userId, Json items);
     void addNotice(Json notice);
+    // Topics and events. A topic {"Title", "ThumbnailUrl", "Description", ...} joins the active
+    // topics; returns its new "Id" (0 when it cannot be stored).
+    int64_t addTopic(Json topic);
+    // Files a work under a topic (its works list, "/dataflow/topicWorks").
+    bool fileWorkUnderTopic(int64_t workId, int64_t topicId);
+    // An event topic {"EventWorkRule", "Summary", "StartTime", ...}; returns its new "Id".
+    int64_t addWorkEvent(Json event);
+    // A user's avatar address and self-introduction (nullopt keeps what is stored).
+    bool setUserProfile(int64_t userId, std::optional<std::string> headPhoto, std::optional<std::string> introduction);
+    // The recommended people's cursor ("RID") of a user.
+    static std::string recommendCursorOf(int64_t userId);
     // A copy of the stored state ("works", "medias", "follows", "comments", "uploads", "logs", ...).
     Json state() const;
     // Serves `bytes` at <base>/img/<name>; returns its address.

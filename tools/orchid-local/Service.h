@@ -93,6 +93,11 @@ Answer signUpButtonPicture(Call& c);
 const RouteTable& mapRoutes();
 const RouteTable& musicFileRoutes();
 const RouteTable& weiboRoutes();
+// Topics, events, recommended people and search (TopicsService.cpp).
+Answer activeTopics(Call& c);
+Answer workEvents(Call& c);
+Answer recommendFollows(Call& c);
+Answer searchWorks(Call& c);
 
 struct OrchidLocal::Impl {
     httplib::Server server;
@@ -139,6 +144,8 @@ struct OrchidLocal::Impl {
     Json logs = Json::array();
     Json feedback = Json::array();
     Json integra = Json::object();
+    Json topics = Json::array();        // the active topics, {"Id", "Title", "ThumbnailUrl", ...}
+    Json events = Json::array();        // the event topics, {"Id", "EventWorkRule", "StartTime", ...}
     // Weibo's web side (sign-in codes, tokens, posts); kept in memory only.
     Json weibo = Json { { "codes", Json::object() }, { "tokens", Json::object() }, { "posts", Json::array() } };
     struct Upload {
@@ -203,6 +210,10 @@ struct OrchidLocal::Impl {
     std::string grant(const std::string& scope, int64_t expiry) const;
     bool checkGrant(const std::string& scope, const std::string& grantText) const;
 };
+
+// The topics and events as the store keeps them (the settings row "topics"), and back.
+std::string topicsRowText(const OrchidLocal::Impl& s);
+void loadTopicsRow(OrchidLocal::Impl& s, const Json& row);
 
 // What a handler is given: the stand-in (locked for the call), the request, its parameters (the
 // query for GET, the JSON or form body for POST), the caller and, for routes that name one, the
