@@ -102,6 +102,8 @@ void RZTopicController::viewDidLoad()
     m_backButton->setFrame(CGRectMake(0, 0, 13, 21));
     m_backButton->addTarget(me, &RZTopicController::back, UIControlEventTouchUpInside);
     if (prame) {
+        // The header starts at the very top, under the status bar.
+        setAutomaticallyAdjustsScrollViewInsets(false);
         auto image = UIImage::imageNamed("back_btn");
         m_backButton->setImage(image ? UIImageCategory::imageWithColor(*image, UIColor::whiteColor()) : nullptr, UIControlStateNormal);
         m_backButton->setFrame(CGRectMake(0, 20, 37.5, 37.5));

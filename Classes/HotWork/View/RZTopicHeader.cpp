@@ -86,9 +86,9 @@ void RZTopicHeader::layoutHeaderViewForScrollViewOffset(CGPoint offset)
     m_offsetY = offset.y;
     const CGRect b = bounds();
     if (offset.y > 0) {
-        CGRect f = imageView->frame();
-        f.origin.y = std::max<CGFloat>(offset.y * kParallaxDeltaFactor, 0);
-        imageView->setFrame(f);
+        // The picture lags behind the content; its size is the header's (as at offset 0, which a
+        // scroll from a pull passes through).
+        imageView->setFrame(CGRectMake(0, std::max<CGFloat>(offset.y * kParallaxDeltaFactor, 0), b.size.width, b.size.height));
         setClipsToBounds(true);
         titleLabel->setAlpha(1);
         label->setAlpha(1);

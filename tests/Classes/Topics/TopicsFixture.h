@@ -115,13 +115,11 @@ protected:
     // A finger drags the scroll view's content by `dy` points (negative: pulls it down) and lets go.
     void drag(const std::shared_ptr<UIScrollView>& view, double dy)
     {
+        // From the middle of the view as it shows on screen.
         const CGPoint at = host->screenPointOf(view);
-        const CGRect b = view->bounds();
-        const double x = at.x + b.size.width / 2, y0 = at.y + b.size.height / 2;
-        host->pan(CGPointMake(x, y0), CGPointMake(x, y0 - dy), 0.5, 15);
+        host->pan(at, CGPointMake(at.x, at.y - dy), 0.5, 15);
         advance(0.3);
     }
-    std::optional<std::string> param(const SeenRequest& r, const std::string& key) const { return r.param(key); }
 };
 
 } // namespace topics_test
