@@ -98,6 +98,8 @@ std::shared_ptr<UICollectionView> RZSearchController::collectionView()
     flow->setHeaderReferenceSize(CGSizeMake(W, RZSearchHeader::height()));
     m_collectionView = UICollectionView::create(view()->bounds(), flow);
     auto me = self<RZSearchController>();
+    m_collectionView->registerClassForCellWithReuseIdentifier<RZWorkTitleTile>(RZWorkTitleTile::reuseIdentifier);
+    m_collectionView->registerClassForSupplementaryViewOfKind<RZSearchHeader>(UICollectionElementKindSectionHeader, RZSearchHeader::reuseIdentifier);
     m_collectionView->setDataSource(std::static_pointer_cast<UICollectionViewDataSource>(me));
     m_collectionView->setDelegate(std::static_pointer_cast<UICollectionViewDelegate>(me));
     m_collectionView->setBackgroundColor(UIColor::whiteColor());
@@ -106,8 +108,6 @@ std::shared_ptr<UICollectionView> RZSearchController::collectionView()
         barHeight = nav->navigationBar()->frame().size.height;
     m_collectionView->setContentInset(UIEdgeInsetsMake(barHeight + 20, 0, 0, 0));
     m_collectionView->setAlwaysBounceVertical(true);
-    m_collectionView->registerClassForCellWithReuseIdentifier<RZWorkTitleTile>(RZWorkTitleTile::reuseIdentifier);
-    m_collectionView->registerClassForSupplementaryViewOfKind<RZSearchHeader>(UICollectionElementKindSectionHeader, RZSearchHeader::reuseIdentifier);
     m_footer = RefreshFooter::addToScrollView(m_collectionView, nullptr);
     m_footer->setRefreshingTarget(me, &RZSearchController::getMoreHotWorks);
     view()->addSubview(m_collectionView);
@@ -166,6 +166,8 @@ void RZSearchController::search()
     p->setObject(Json(key), "key");
     p->setObject(Json(0), "type");
     p->setObject(Json(1), "page");
+    // One HUD for the search under way: an earlier search's goes with it, its answer no longer shown.
+    RZHUDToast::hideHUDForView(view());
     RZHUDToast::showMessage(std::nullopt, view());
     std::weak_ptr<RZSearchController> weak = self<RZSearchController>();
     RZNetWorkTool::rzGetWithURL(RZServiceConfig::mainBase() + "/Workv2/Search", p,
