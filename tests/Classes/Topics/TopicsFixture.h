@@ -10,6 +10,7 @@
 #include <Foundation/RunLoop.h>
 #include <Network/HTTPClient.h>
 #include <Refresh/RefreshControl.h>
+#include <UIKit/UIButton.h>
 #include <UIKit/UICollectionView.h>
 #include <UIKit/UIScreen.h>
 
