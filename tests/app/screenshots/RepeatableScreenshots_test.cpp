@@ -21,7 +21,8 @@ const std::vector<std::string> kShots = { "01-onboarding", "02-home", "03-sign-i
     "08-style-step", "09-creating", "10-editor", "11-page-menu", "12-add-menu", "13-layout-strip", "14-text-panel", "15-style-panel",
     "16-music-chooser", "17-music-search", "18-music-no-results", "19-link-button-editor", "20-position-chooser", "21-signup-form-editor",
     "22-signup-button-chooser", "23-video-address-entry", "24-video-tip", "25-page-sorter", "26-layout-chooser", "32-share-page",
-    "33-share-sheet", "35-elements-texts", "40-elements-map", "41-elements-video", "42-elements-signup", "43-elements-panorama", "screen-final" };
+    "33-share-sheet", "35-elements-texts", "40-elements-map", "41-elements-video", "42-elements-signup", "43-elements-panorama",
+    "90-topic-page", "91-all-topics", "92-more-people", "93-search", "screen-final" };
 // Not compared: the crop screen and multi-picture editor (uploads in flight), the preview, visibility
 // screen and viewer (the page shows the stand-in's port), the QR code (it encodes the port), and the
 // demo work's multi-picture page and its neighbours (its strip is drawn a fraction of a pixel apart).
