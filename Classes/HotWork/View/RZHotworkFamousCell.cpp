@@ -16,10 +16,19 @@
 #include <UIKit/UIScreen.h>
 #include <WebImage/UIImageViewWebCache.h>
 
+#include <set>
+
 namespace {
 
 std::shared_ptr<UIColor> rgb(double r, double g, double b, double a = 1) { return UIColor::colorWithRed(r / 255, g / 255, b / 255, a); }
 CGFloat screenWidth() { return UIScreen::mainScreen()->bounds().size.width; }
+
+// The people whose follow or unfollow request is on its way: one request per person at a time.
+std::set<const RZHotworkFamous*>& following()
+{
+    static std::set<const RZHotworkFamous*> people;
+    return people;
+}
 
 } // namespace
 
@@ -100,7 +109,7 @@ void RZHotworkFamousCell::setFamous(const std::shared_ptr<RZHotworkFamous>& famo
     setWorks(famous ? famous->Works : std::vector<std::shared_ptr<RZWorkList>> {});
     setIsFollow(user ? user->Type : 0);
     // A reused row shows its own person's request state, not the previous person's.
-    followBtn->setUserInteractionEnabled(!m_following || m_following != famous);
+    followBtn->setUserInteractionEnabled(!isFollowing());
     setNeedsLayout();
 }
 
@@ -140,6 +149,8 @@ void RZHotworkFamousCell::setIsFollow(int64_t code)
     }
 }
 
+bool RZHotworkFamousCell::isFollowing() const { return m_famous && following().count(m_famous.get()) > 0; }
+
 void RZHotworkFamousCell::watchUser()
 {
     auto d = delegate.lock();
@@ -162,7 +173,7 @@ void RZHotworkFamousCell::followPerson()
     }
     auto famous = m_famous;
     auto user = famous ? famous->User : nullptr;
-    if (!user || m_following)
+    if (!user || isFollowing())
         return;
     const int64_t userId = user->ID != 0 ? user->ID : user->Id;
     // The new code comes from the code at the tap; no second request goes out for this row until
@@ -171,17 +182,16 @@ void RZHotworkFamousCell::followPerson()
     auto p = LXMutableDictionary::dictionary();
     p->setObject(Json(userId), "userid");
     const std::string path = before == 0 || before == 2 ? "/API/follow/add" : "/API/follow/cancel";
-    m_following = famous;
+    following().insert(famous.get());
     followBtn->setUserInteractionEnabled(false);
     std::weak_ptr<RZHotworkFamousCell> weak = self<RZHotworkFamousCell>();
     auto finish = [weak, famous](std::optional<int64_t> code) {
+        following().erase(famous.get());
         if (code)
             famous->User->Type = *code;
         auto cell = weak.lock();
         if (!cell)
             return;
-        if (cell->m_following == famous)
-            cell->m_following = nullptr;
         // The row may show someone else by now; only its own person's row changes.
         if (cell->m_famous == famous) {
             cell->followBtn->setUserInteractionEnabled(true);

@@ -44,8 +44,9 @@ public:
     std::vector<std::shared_ptr<UIImageView>>& imageViews() { return m_imageViews; }
     int64_t isFollow() const { return m_isFollow; }
     void setIsFollow(int64_t code);
-    // True while this row's follow or unfollow request is on its way (the button takes no taps).
-    bool isFollowing() const { return m_following != nullptr; }
+    // True while the follow or unfollow request of the person shown is on its way (the button takes
+    // no taps meanwhile, in whichever row shows that person).
+    bool isFollowing() const;
 
     void watchUser();
     void click(int64_t tag);
@@ -62,6 +63,4 @@ private:
     std::vector<std::shared_ptr<RZWorkList>> m_works;
     std::vector<std::shared_ptr<UIImageView>> m_imageViews;
     int64_t m_isFollow = 0;
-    // The person whose follow request is under way: one request per person at a time.
-    std::shared_ptr<RZHotworkFamous> m_following;
 };

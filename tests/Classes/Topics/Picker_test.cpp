@@ -3,6 +3,7 @@
 // rendered screen too), a row reporting its rule text, "无" none, and back the choice it was opened
 // with; a failed load leaves "无".
 #include "Classes/Share/ShareFixture.h"
+#include "support/DocPicture.h"
 
 #include <HotWork/Controller/RZTopicController.h>
 #include <Refresh/RefreshControl.h>
@@ -173,6 +174,13 @@ TEST_F(PickerTest, TheMarkShowsOnTheChosenRow)
     };
     EXPECT_GT(pinkAt(marked), 30);
     EXPECT_EQ(pinkAt(plain), 0);
+}
+
+TEST_F(PickerTest, TheScreenInTheDocsIsThePickers)
+{
+    auto picker = openPicker("毕业照#夏至#");
+    advance(1);
+    folio_test::keepDocPictureInStep(host->renderScreen(), "screenshots/topic-picker.png");
 }
 
 TEST_F(PickerTest, AFailedLoadLeavesNoneToChoose)
