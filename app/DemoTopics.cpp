@@ -96,6 +96,9 @@ namespace DemoTopics {
 void seed(orchid::OrchidLocal& server)
 {
     const std::string img = "demo/topics/";
+    // The topics the discover page shows are the active topics; ours join them only when missing.
+    Json active = call(server, "GET", "/main/dataflow/ActiveTopics", std::string(), nullptr);
+    const Json* seeded = JSON::array(active, "data");
     struct Topic {
         const char* title;
         const char* description;
@@ -103,11 +106,17 @@ void seed(orchid::OrchidLocal& server)
         Colour sky, ground, disc;
         int64_t id = 0;
     } topics[] = {
-        { "春天", "踏青、赏花，记录春天的颜色", "spring.jpg", { 0.55, 0.8, 0.95 }, { 0.45, 0.75, 0.35 }, { 1, 0.85, 0.45 } },
+        { "春游", "踏青、赏花，记录春天的颜色", "spring.jpg", { 0.55, 0.8, 0.95 }, { 0.45, 0.75, 0.35 }, { 1, 0.85, 0.45 } },
         { "萌宠", "家里的小可爱们", "pets.jpg", { 0.98, 0.82, 0.62 }, { 0.85, 0.55, 0.35 }, { 1, 0.95, 0.8 } },
         { "美食", "一日三餐，认真吃饭", "food.jpg", { 0.95, 0.6, 0.45 }, { 0.7, 0.3, 0.25 }, { 1, 0.9, 0.6 } },
     };
     for (auto& t : topics) {
+        if (seeded)
+            for (const auto& known : *seeded)
+                if (known.value("Title", "") == t.title)
+                    t.id = known.value("Id", int64_t(0));
+        if (t.id > 0)
+            continue;
         const std::string url = server.storePicture(img + t.picture, scene(600, 233, t.sky, t.ground, t.disc), "image/jpeg");
         t.id = server.addTopic({ { "Title", t.title }, { "ThumbnailUrl", url }, { "Description", t.description }, { "Width", 600 }, { "Height", 233 } });
     }
@@ -144,7 +153,7 @@ void seed(orchid::OrchidLocal& server)
             if (work <= 0)
                 continue;
             call(server, "POST", "/main/WorkV2/Publish", token, { { "workId", work } });
-            server.fileWorkUnderTopic(work, t.id);
+            server.setWorkTopic(work, t.id);
         }
     }
     // The demo users' own published works join the topics too.
@@ -152,7 +161,7 @@ void seed(orchid::OrchidLocal& server)
     const std::pair<const char*, int> filed[] = { { "春天的西湖", 0 }, { "我家的猫", 1 }, { "周末的早餐", 2 } };
     for (const auto& [name, topic] : filed)
         if (const int64_t id = workNamed(works, name))
-            server.fileWorkUnderTopic(id, topics[topic].id);
+            server.setWorkTopic(id, topics[topic].id);
 
     // Two events for the share page's picker: 2015-06-30 23:41 UTC and 2015-06-28 10:00 UTC.
     server.addWorkEvent({ { "Status", 1 }, { "Title", "毕业季" }, { "EventWorkRule", "#毕业季#" }, { "Summary", "晒出你的毕业照，和同学们一起留下这个夏天" },

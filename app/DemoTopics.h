@@ -1,8 +1,9 @@
 #pragma once
-// The demo data of the discover pages' topics and people: three topics with their pictures and the
-// published demo works filed under them, two event topics for the share page's picker (one start
-// time sent as a millisecond count, one as an ISO text), and six more people with avatars,
-// introductions and works of their own for the recommended people and search.
+// The demo data of the topic pages, the event-topic picker and the recommended people: six more
+// people with avatars, introductions and works of their own, filed with the published demo works
+// under the topics "春游", "萌宠" and "美食" (those the discover page seeds, else added with pictures of
+// their own), and two event topics for the share page's picker (one start time sent as a
+// millisecond count, one as an ISO text).
 #include <OrchidLocal.h>
 
 namespace DemoTopics {

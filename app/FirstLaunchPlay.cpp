@@ -41,11 +41,13 @@
 #include <Main/Libs/BNXExtension/NSObjectDictAndModel.h>
 #include <Main/Tools/RZSqliteTool.h>
 #include <UIKit/UITableView.h>
+#include <HotWork/View/RZHotWorkContentView.h>
 #include <Main/Controller/RZNavigationController.h>
 #include <HotWork/Controller/RZMorePopleController.h>
 #include <HotWork/Controller/RZMoreTopicController.h>
 #include <HotWork/Controller/RZSearchController.h>
 #include <HotWork/Controller/RZTopicController.h>
+#include <Refresh/RefreshControl.h>
 #include <Main/Controller/RZPlaceholderController.h>
 #include <Main/Controller/RZQuickCreatePicker.h>
 #include <Relationship/View/RZGoodBtn.h>
@@ -77,6 +79,7 @@
 #include <UIKit/UITextField.h>
 #include <Main/Model/RZWorkList.h>
 #include <Preview/RZHotWorkPreViewController.h>
+#include <Edit/MutableImagePicker/PicaAssetsPickerController.h>
 #include <Preview/RZLocalPreViewController.h>
 #include <Preview/RZPreviewController.h>
 #include <Share/Controller/RZPrivacyController.h>
@@ -186,15 +189,15 @@ public:
         m_ok = m_ok && ok;
         return ok;
     }
-    // Settles, then writes the screen under a number of its own (a range kept for one area's
-    // screens), the play's count left as it is.
-    bool shootNumbered(int number, const std::string& name, double seconds = 1.0)
+    // A shot numbered apart from the play's sequence ("80-discover.png"): screens played in the
+    // middle of the sequence keep the numbers of the others as they are.
+    bool shoot(int number, const std::string& name, double seconds = 1.0)
     {
-        settle(seconds, true);
+        settle(seconds);
         char file[160];
         std::snprintf(file, sizeof file, "%02d-%s.png", number, name.c_str());
         const std::string path = (std::filesystem::path(m_folder) / file).string();
-        bool ok = m_host.screenshot(path) && !animationsRunning();
+        const bool ok = m_host.screenshot(path);
         std::printf("folio: %s %s\n", ok ? "screenshot" : "cannot write", path.c_str());
         m_ok = m_ok && ok;
         return ok;
@@ -498,31 +501,6 @@ std::shared_ptr<UIImage> largestLibraryPhoto()
     return best ? UIImageCategory::fixOrientation(best) : nullptr;
 }
 
-// Cached photo files as the photo picker writes them (the picture covering 640 x 1136, never
-// enlarged, JPEG 0.5 under a GUID name in the caches folder), from the library's photos.
-std::vector<std::string> cachedLibraryPhotos(size_t count)
-{
-    std::vector<std::string> out;
-    std::error_code ec;
-    for (const auto& entry : std::filesystem::recursive_directory_iterator(UIImagePickerController::photoLibraryPath(), ec)) {
-        if (out.size() >= count)
-            break;
-        auto picture = entry.is_regular_file(ec) ? UIImage::imageWithContentsOfFile(entry.path().string()) : nullptr;
-        if (!picture)
-            continue;
-        picture = UIImageCategory::fixOrientation(picture);
-        const CGSize s = picture->size();
-        const double k = std::min(1.0, std::max(640 / s.width, 1136 / s.height));
-        if (k < 1)
-            picture = UIImageCategory::scaledToSize(*picture, CGSizeMake(s.width * k, s.height * k));
-        auto jpeg = UIImageJPEGRepresentation(picture, 0.5);
-        const std::string path = Sandbox::cachesDirectory() + "/" + NSObjectGuid::guid();
-        if (jpeg && NSData::writeToFile(*jpeg, path, true))
-            out.push_back(path);
-    }
-    return out;
-}
-
 // The crop screen over a picture of the page (a large photo, redrawn under "处理中..."), and the
 // multi-picture editor with pictures added through its picker while their uploads are held back.
 void playCropAndRichPictures(Player& play, RZFolioEditController& editor, orchid::OrchidLocal* service)
@@ -575,12 +553,24 @@ void playCropAndRichPictures(Player& play, RZFolioEditController& editor, orchid
     auto add = rich->collectionView()->cellForItemAtIndexPath(NSIndexPath::indexPathForItem(long(rich->ImageMedias()->size()) - 1, 0));
     host.tap(add);
     play.settle(0.5);
-    auto photos = play.front();
-    auto files = cachedLibraryPhotos(3);
-    if (!photos || photos->screenName() != "PicaAssetsPickerController" || files.empty()) {
+    auto pickerStack = std::dynamic_pointer_cast<UINavigationController>(rich->presentedViewController());
+    auto photos = pickerStack ? std::dynamic_pointer_cast<PicaAssetsPickerController>(pickerStack->topViewController()) : nullptr;
+    if (!photos) {
         play.fail("the multi-picture editor's picker did not open");
         return;
     }
+    bool loaded = false;
+    photos->whenPhotosLoaded([&] { loaded = true; });
+    play.waitFor([&] { return loaded; }, 10);
+    play.settle(0.5);
+    // Three photos of the grid's second row, ticked as a finger does.
+    for (long item : { 3L, 4L, 5L })
+        if (auto cell = photos->collectionView()->cellForItemAtIndexPath(NSIndexPath::indexPathForItem(item, 0))) {
+            host.tap(cell);
+            play.settle(0.3);
+        }
+    if (photos->selectedItems().size() != 3)
+        play.fail("the multi-picture editor's picker did not tick three photos");
     if (service) {
         // The uploads wait for their grant while the screen is shot, then go slowly.
         service->setUploadProvider("upyun");
@@ -588,10 +578,11 @@ void playCropAndRichPictures(Player& play, RZFolioEditController& editor, orchid
         service->failNext("/Upload/Provider", orchid::Fault::delay(kCreationHold));
         service->failNext("/upyun/folio", orchid::Fault::throttle(20), 3);
     }
-    Json paths = Json::array();
-    for (const auto& f : files)
-        paths.push_back(f);
-    photos->answer(Json { { "imagePaths", paths } });
+    host.tap(photos->btnDone());
+    // The picker writes its files and closes; the held answers must not land yet.
+    play.settle(0.8, false);
+    if (rich->presentedViewController())
+        play.fail("the multi-picture editor's picker did not close after \"完成\"");
     play.shoot("multi-picture-editor", 1.0, false);
     std::vector<std::shared_ptr<RZPublishMedias>> added;
     for (const auto& r : *rich->ImageMedias())
@@ -673,6 +664,41 @@ void playPreview(Player& play, RZFolioEditController& editor)
     play.settle(1);
 }
 
+
+// Publishing the new work from the editor's preview: "完成", a title, "发布"; the share page closes
+// and the preview's stack (the editor's) goes back to its root.
+void playPublishing(Player& play, RZFolioEditController& editor)
+{
+    auto nav = editor.navigationController();
+    if (!nav || !editor.tabarView || !editor.tabarView->middleBlock)
+        return;
+    editor.tabarView->middleBlock();
+    std::shared_ptr<RZPreviewController> preview;
+    play.waitFor([&] { return bool(preview = std::dynamic_pointer_cast<RZPreviewController>(nav->topViewController())); }, 15);
+    if (!preview) {
+        play.fail("the preview did not open for publishing");
+        return;
+    }
+    play.waitFor([&] { return preview->webView.lock() && !preview->webView.lock()->isLoading(); }, 10);
+    play.settle(1);
+    play.host().tap(preview->doneBtn);
+    play.settle(1);
+    auto stack = preview->sharePageStack.lock();
+    auto page = stack ? std::dynamic_pointer_cast<RZShareMessageEditController>(stack->topViewController()) : nullptr;
+    if (!page) {
+        play.fail("the share page did not open for publishing");
+        return;
+    }
+    page->titleTextField->setText("春天的Folio");
+    const int64_t workID = page->list() ? page->list()->ID : 0;
+    play.host().tap(page->shareBtn);
+    play.waitFor([&] { return !page->presentingViewController() && nav->viewControllers().size() == 1; }, 5);
+    play.waitForAnswer([&] { return RZSqliteTool::searchListWithID(workID) != nullptr; });
+    if (!RZSqliteTool::searchListWithID(workID) || RZSqliteTool::searchTrashWithID(workID))
+        play.fail("the published work is not stored as published");
+    if (nav->viewControllers().size() != 1)
+        play.fail("publishing did not return to the tab's root");
+}
 
 // The share page of the new work (as quick create opens it over the preview), with a title typed
 // and WeChat moments chosen, left through its back button; then the share sheet over the editor
@@ -1006,7 +1032,7 @@ void playTopicsAndSearch(Player& play, RZTabBarController& tabBar)
     grid->hidesBottomBarWhenPushed = true;
     home->pushViewController(grid, true);
     play.waitFor([&] { return !grid->topics.empty(); }, 5);
-    play.shootNumbered(91, "all-topics");
+    play.shoot(91, "all-topics");
     auto card = grid->collectionView->cellForItemAtIndexPath(NSIndexPath::indexPathForItem(0, 0));
     if (!card || !host.tap(card)) {
         play.fail("the all-topics grid has no card to tap");
@@ -1019,7 +1045,7 @@ void playTopicsAndSearch(Player& play, RZTabBarController& tabBar)
         return;
     }
     play.waitFor([&] { return !page->hotWorks()->empty(); }, 5);
-    play.shootNumbered(90, "topic-page");
+    play.shoot(90, "topic-page");
     if (!host.tap(page->backButton()))
         play.fail("the topic page's back button could not be tapped");
     play.settle(1);
@@ -1031,7 +1057,7 @@ void playTopicsAndSearch(Player& play, RZTabBarController& tabBar)
     people->hidesBottomBarWhenPushed = true;
     home->pushViewController(people, true);
     play.waitFor([&] { return people->items && !people->items->empty(); }, 5);
-    play.shootNumbered(92, "more-people");
+    play.shoot(92, "more-people");
     if (auto back = people->navigationItem()->leftBarButtonItem(); back && back->customView())
         host.tap(back->customView());
     play.settle(1);
@@ -1043,7 +1069,7 @@ void playTopicsAndSearch(Player& play, RZTabBarController& tabBar)
     host.typeText("的");
     host.typeText("\n");
     play.waitFor([&] { return search->hasCollectionView() && !search->works->empty(); }, 5);
-    play.shootNumbered(93, "search");
+    play.shoot(93, "search");
     if (!search->searchBar->cancelButton() || !host.tap(search->searchBar->cancelButton()))
         play.fail("search's cancel button could not be tapped");
     play.settle(1);
@@ -1054,6 +1080,52 @@ void playTopicsAndSearch(Player& play, RZTabBarController& tabBar)
 } // namespace
 
 namespace FirstLaunchPlay {
+
+// The discover page before sign-in: the carousel on its first banner over the topic and people
+// strips, the next banner after the first advance, and the works grid under the header. Shown where
+// the Home tab embeds it; a Home tab without it gets it on a plain screen of its own, popped after.
+void playDiscover(Player& play, RZTabBarController& tabBar)
+{
+    auto& host = play.host();
+    auto content = host.findByClass<RZHotWorkContentView>();
+    std::shared_ptr<RZNavigationController> nav = tabBar.controllers().empty() ? nullptr : tabBar.controllers().front();
+    std::shared_ptr<UIViewController> plain;
+    if (!content) {
+        if (!nav) {
+            play.fail("no Home tab to show the discover page on");
+            return;
+        }
+        plain = UIViewController::create();
+        plain->setTitle(std::string("发现"));
+        nav->pushViewController(plain, false);
+        play.settle(0.5);
+        content = RZHotWorkContentView::create(plain->view()->bounds());
+        content->setIsNotHotWork(true);
+        content->setMenus(Json::array({ Json { { "ApiUrl", RZServiceConfig::mainBase() + "/dataflow/hot" } } }));
+        content->setPages({ std::make_shared<std::vector<std::shared_ptr<RZWorkList>>>() });
+        plain->view()->addSubview(content);
+    }
+    if (content->pages.empty() || content->itemViews.empty()) {
+        play.fail("the discover page has no grid");
+        return;
+    }
+    if (content->pages[0]->empty())
+        content->pullDownOf(0)->beginRefreshing();
+    if (!play.waitFor([&] { return !content->pullDownOf(0)->isRefreshing() && !content->pages[0]->empty(); }, 10))
+        play.fail("the discover list did not load");
+    play.shoot(80, "discover");
+    // The first advance comes 6.0 s after the header was built.
+    play.shoot(81, "discover-next-banner", 5.5);
+    auto grid = content->itemViews[0];
+    const CGFloat top = -grid->contentInset().top;
+    grid->setContentOffset(CGPointMake(0, top + RZHotWorkContentView::headerHeightForScreenWidth(UIScreen::mainScreen()->bounds().size.width) - 40));
+    play.shoot(82, "discover-works");
+    grid->setContentOffset(CGPointMake(0, top));
+    if (plain) {
+        nav->popViewControllerAnimated(false);
+        play.settle(0.5);
+    }
+}
 
 int run(const HostLaunch& launch, const std::function<void()>& launchApp, const std::string& username, const std::string& password,
     orchid::OrchidLocal* localService, bool pinNow)
@@ -1083,6 +1155,7 @@ int run(const HostLaunch& launch, const std::function<void()>& launchApp, const 
         return play.ok() ? 0 : 1;
     }
     play.shoot("home");
+    playDiscover(play, *tabBar);
     playTopicsAndSearch(play, *tabBar);
 
     // The Profile tab asks for a sign-in first.
@@ -1164,6 +1237,8 @@ int run(const HostLaunch& launch, const std::function<void()>& launchApp, const 
         if (editor)
             playPreview(play, *editor);
         playSharing(play, *tabBar);
+        if (editor)
+            playPublishing(play, *editor);
         playDemoWork(play, *tabBar);
     }
     play.settle(1);

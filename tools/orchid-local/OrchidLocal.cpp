@@ -356,8 +356,10 @@ std::optional<std::string> OrchidLocal::Impl::rowValue(Store::Table table, const
                 { "ForceUpdate", forceUpdate }, { "Provider", provider }, { "ProviderValidity", providerValidity } }.dump();
         if (key == "port")
             return std::to_string(port);
-        if (key == "topics")
-            return topicsRowText(*this);
+        if (key == "discover")
+            return Json { { "Banners", discoverBanners }, { "Topics", discoverTopics } }.dump();
+        if (key == "events")
+            return eventsRowText(*this);
         return std::nullopt;
     }
     return std::nullopt;
@@ -420,7 +422,6 @@ bool OrchidLocal::Impl::load(std::string* error)
     pendingMessages.clear();
     logs = Json::array();
     feedback = Json::array();
-    topics = Json::array();
     events = Json::array();
     uploads.clear();
     ids = Counters {};
@@ -491,8 +492,11 @@ bool OrchidLocal::Impl::load(std::string* error)
                     forceUpdate = json->value("ForceUpdate", Json());
                     provider = json->value("Provider", provider);
                     providerValidity = static_cast<int>(toInt(json->value("ProviderValidity", Json(providerValidity))));
-                } else if (key == "topics") {
-                    loadTopicsRow(*this, *json);
+                } else if (key == "discover") {
+                    discoverBanners = json->value("Banners", Json::array());
+                    discoverTopics = json->value("Topics", Json::array());
+                } else if (key == "events") {
+                    loadEventsRow(*this, *json);
                 }
                 break;
             }

@@ -140,17 +140,24 @@ public:
     // The start call's message box / forced update (null: none).
     void setMessageBox(Json box);
     void setForceUpdate(Json update);
+    // The discover answer's banners ({"Thumbnail", "Url", "Type", "WorkId"}; a banner of Type 2 gets
+    // "Work", the work WorkId names as the lists show it) and topics ({"Id", "Title", "ThumbnailUrl",
+    // "Width", "Height", "Description", "FeelingUrl"}), in the order given.
+    void setDiscoverBanners(Json list);
+    void setDiscoverTopics(Json list);
+    // Files a stored work under a topic (its "TopicId", which the topic's list reads); false when
+    // no such work is stored.
+    bool setWorkTopic(int64_t workId, int64_t topicId);
     // The provider "/Upload/Provider" prefers ("upyun", "qcloud" or "blob") and the validity in
     // seconds of the credentials it hands out.
     void setUploadProvider(const std::string& provider, int validitySeconds = 1800);
     // Interaction messages waiting for a user (answered once by the message service).
     void queueMessages(int64_t userId, Json items);
     void addNotice(Json notice);
-    // Topics and events. A topic {"Title", "ThumbnailUrl", "Description", ...} joins the active
-    // topics; returns its new "Id" (0 when it cannot be stored).
+    // A topic {"Title", "ThumbnailUrl", "Description", ...} added after the discover topics (the
+    // active topics are the same list); returns its new "Id" (0 when it cannot be stored). Works go
+    // under it with setWorkTopic.
     int64_t addTopic(Json topic);
-    // Files a work under a topic (its works list, "/dataflow/topicWorks").
-    bool fileWorkUnderTopic(int64_t workId, int64_t topicId);
     // An event topic {"EventWorkRule", "Summary", "StartTime", ...}; returns its new "Id".
     int64_t addWorkEvent(Json event);
     // A user's avatar address and self-introduction (nullopt keeps what is stored).

@@ -93,6 +93,8 @@ Answer signUpButtonPicture(Call& c);
 const RouteTable& mapRoutes();
 const RouteTable& musicFileRoutes();
 const RouteTable& weiboRoutes();
+// "/dataflow/hot": the discover list with its banners, topics and recommended avatars (DiscoverService.cpp).
+Answer discoverHot(Call& c);
 // Topics, events, recommended people and search (TopicsService.cpp).
 Answer activeTopics(Call& c);
 Answer workEvents(Call& c);
@@ -144,7 +146,6 @@ struct OrchidLocal::Impl {
     Json logs = Json::array();
     Json feedback = Json::array();
     Json integra = Json::object();
-    Json topics = Json::array();        // the active topics, {"Id", "Title", "ThumbnailUrl", ...}
     Json events = Json::array();        // the event topics, {"Id", "EventWorkRule", "StartTime", ...}
     // Weibo's web side (sign-in codes, tokens, posts); kept in memory only.
     Json weibo = Json { { "codes", Json::object() }, { "tokens", Json::object() }, { "posts", Json::array() } };
@@ -158,6 +159,9 @@ struct OrchidLocal::Impl {
     Json themes = Json::array();
     Json musics = Json::array();
     Json messageBox = nullptr;
+    // The discover answer's banners and topics, as seeded (DiscoverService.cpp).
+    Json discoverBanners = Json::array();
+    Json discoverTopics = Json::array();
     Json forceUpdate = nullptr;
     std::string provider = "qcloud";
     int providerValidity = 1800;
@@ -211,9 +215,9 @@ struct OrchidLocal::Impl {
     bool checkGrant(const std::string& scope, const std::string& grantText) const;
 };
 
-// The topics and events as the store keeps them (the settings row "topics"), and back.
-std::string topicsRowText(const OrchidLocal::Impl& s);
-void loadTopicsRow(OrchidLocal::Impl& s, const Json& row);
+// The event topics as the store keeps them (the settings row "events"), and back.
+std::string eventsRowText(const OrchidLocal::Impl& s);
+void loadEventsRow(OrchidLocal::Impl& s, const Json& row);
 
 // What a handler is given: the stand-in (locked for the call), the request, its parameters (the
 // query for GET, the JSON or form body for POST), the caller and, for routes that name one, the

@@ -26,7 +26,8 @@ bool contains(const std::string& text, const std::string& key) { return key.empt
 
 } // namespace
 
-Answer activeTopics(Call& c) { return answer(c.s.topics); }
+// The active topics are the discover topics, as seeded.
+Answer activeTopics(Call& c) { return answer(c.s.discoverTopics); }
 
 Answer workEvents(Call& c) { return answer(c.s.events); }
 
@@ -102,13 +103,9 @@ Answer searchWorks(Call& c)
     return answer(type == 1 ? usersPage(page) : worksPage(page));
 }
 
-std::string topicsRowText(const OrchidLocal::Impl& s) { return Json { { "Topics", s.topics }, { "Events", s.events } }.dump(); }
+std::string eventsRowText(const OrchidLocal::Impl& s) { return Json { { "Events", s.events } }.dump(); }
 
-void loadTopicsRow(OrchidLocal::Impl& s, const Json& row)
-{
-    s.topics = row.value("Topics", Json::array());
-    s.events = row.value("Events", Json::array());
-}
+void loadEventsRow(OrchidLocal::Impl& s, const Json& row) { s.events = row.value("Events", Json::array()); }
 
 // --- Seeding ---
 
@@ -116,23 +113,12 @@ int64_t OrchidLocal::addTopic(Json topic)
 {
     std::lock_guard lock(m->mutex);
     int64_t id = 1;
-    for (const auto& t : m->topics)
+    for (const auto& t : m->discoverTopics)
         id = std::max(id, toInt(t.value("Id", Json(0))) + 1);
     topic["Id"] = id;
-    m->topics.push_back(std::move(topic));
-    m->touch(T::Settings, "topics");
+    m->discoverTopics.push_back(std::move(topic));
+    m->touch(T::Settings, "discover");
     return m->commit() ? id : 0;
-}
-
-bool OrchidLocal::fileWorkUnderTopic(int64_t workId, int64_t topicId)
-{
-    std::lock_guard lock(m->mutex);
-    Json* w = m->findWork(workId);
-    if (!w)
-        return false;
-    (*w)["TopicId"] = topicId;
-    m->touch(T::Works, std::to_string(workId));
-    return m->commit();
 }
 
 int64_t OrchidLocal::addWorkEvent(Json event)
@@ -143,7 +129,7 @@ int64_t OrchidLocal::addWorkEvent(Json event)
         id = std::max(id, toInt(e.value("Id", Json(0))) + 1);
     event["Id"] = id;
     m->events.push_back(std::move(event));
-    m->touch(T::Settings, "topics");
+    m->touch(T::Settings, "events");
     return m->commit() ? id : 0;
 }
 

@@ -1,6 +1,7 @@
 #include <HotWork/Controller/RZMoreTopicController.h>
 
 #include <HotWork/Controller/RZTopicController.h>
+#include <HotWork/View/RZHotWorkTopicCell.h>
 #include <Main/Tools/RZNetWorkTool.h>
 #include <Main/Tools/RZServiceConfig.h>
 #include <Refresh/RefreshControl.h>
@@ -23,54 +24,6 @@ namespace {
 
 constexpr const char* kPageName = "热门全部话题";
 CGFloat unit() { return UIScreen::mainScreen()->bounds().size.width / 320; }
-
-// A topic card: the cover filling it under a 0.3 black shade, the title centred in white.
-class TopicCard : public UICollectionViewCell {
-public:
-    static constexpr const char* reuseIdentifier = "RZMoreTopicCard";
-    static std::shared_ptr<TopicCard> create(CGRect frame)
-    {
-        auto card = makeObject<TopicCard>(frame);
-        card->build();
-        return card;
-    }
-    std::shared_ptr<UIImageView> imageView;
-    std::shared_ptr<UIView> shade;
-    std::shared_ptr<UILabel> titleLabel;
-
-    void setTopic(const std::shared_ptr<RZHotworkTopic>& topic)
-    {
-        titleLabel->setText(topic ? std::optional<std::string>(topic->Title()) : std::nullopt);
-        UIImageViewWebCache::setImageWithURL(imageView, topic ? topic->ThumbnailUrl : std::nullopt, nullptr, ImageLoadOptions {});
-    }
-    void layoutSubviews() override
-    {
-        UICollectionViewCell::layoutSubviews();
-        const CGRect b = contentView()->bounds();
-        imageView->setFrame(b);
-        shade->setFrame(b);
-        titleLabel->setFrame(b);
-        titleLabel->setFont(UIFont::fontWithName("FZLanTingHei-L-GBK", 25));
-    }
-
-protected:
-    explicit TopicCard(CGRect frame) : UICollectionViewCell(frame) {}
-    void build()
-    {
-        imageView = UIImageView::create(contentView()->bounds());
-        imageView->setClipsToBounds(true);
-        imageView->setBackgroundColor(UIColor::whiteColor());
-        imageView->setContentMode(UIViewContentModeScaleAspectFill);
-        contentView()->addSubview(imageView);
-        shade = UIView::create(contentView()->bounds());
-        shade->setBackgroundColor(UIColor::colorWithRed(0, 0, 0, 0.3));
-        contentView()->addSubview(shade);
-        titleLabel = UILabel::create();
-        titleLabel->setTextColor(UIColor::whiteColor());
-        titleLabel->setTextAlignment(NSTextAlignmentCenter);
-        contentView()->addSubview(titleLabel);
-    }
-};
 
 } // namespace
 
@@ -105,7 +58,7 @@ void RZMoreTopicController::viewDidLoad()
     collectionView->setDataSource(std::static_pointer_cast<UICollectionViewDataSource>(me));
     collectionView->setAlwaysBounceVertical(true);
     collectionView->setBackgroundColor(UIColor::colorWithRed(240 / 255.0, 239 / 255.0, 245 / 255.0, 1));
-    collectionView->registerClassForCellWithReuseIdentifier<TopicCard>(TopicCard::reuseIdentifier);
+    collectionView->registerClassForCellWithReuseIdentifier<RZHotWorkTopicCell>(RZHotWorkTopicCell::reuseIdentifier);
     m_header = RefreshHeader::addToScrollView(collectionView, nullptr);
     m_header->setRefreshingTarget(me, &RZMoreTopicController::getTopics);
     view()->addSubview(collectionView);
@@ -159,9 +112,12 @@ long RZMoreTopicController::numberOfItemsInSection(UICollectionView&, long) { re
 
 std::shared_ptr<UICollectionViewCell> RZMoreTopicController::cellForItemAtIndexPath(UICollectionView& view, const NSIndexPath& indexPath)
 {
-    auto card = std::dynamic_pointer_cast<TopicCard>(view.dequeueReusableCellWithReuseIdentifier(TopicCard::reuseIdentifier, indexPath));
-    if (card && indexPath.item() >= 0 && size_t(indexPath.item()) < topics.size())
-        card->setTopic(topics[size_t(indexPath.item())]);
+    auto card = std::dynamic_pointer_cast<RZHotWorkTopicCell>(view.dequeueReusableCellWithReuseIdentifier(RZHotWorkTopicCell::reuseIdentifier, indexPath));
+    if (card && indexPath.item() >= 0 && size_t(indexPath.item()) < topics.size()) {
+        const auto& topic = topics[size_t(indexPath.item())];
+        card->setTitle(topic->Title());
+        card->setImgUrl(topic->ThumbnailUrl);
+    }
     return card;
 }
 

@@ -3,7 +3,7 @@
 #include <Foundation/Log.h>
 #include <HotWork/Controller/RZHotWorkScreens.h>
 #include <HotWork/Controller/RZTopicController.h>
-#include <HotWork/View/RZWorkTitleTile.h>
+#include <HotWork/View/RZHotWorkCell.h>
 #include <Main/Category/NSObject+Transtion.h>
 #include <Main/Controller/RZPlaceholderController.h>
 #include <Main/Libs/LXFoundation/LXMutableDictionary.h>
@@ -98,7 +98,7 @@ std::shared_ptr<UICollectionView> RZSearchController::collectionView()
     flow->setHeaderReferenceSize(CGSizeMake(W, RZSearchHeader::height()));
     m_collectionView = UICollectionView::create(view()->bounds(), flow);
     auto me = self<RZSearchController>();
-    m_collectionView->registerClassForCellWithReuseIdentifier<RZWorkTitleTile>(RZWorkTitleTile::reuseIdentifier);
+    m_collectionView->registerClassForCellWithReuseIdentifier<RZHotWorkCell>(RZHotWorkCell::reuseIdentifier);
     m_collectionView->registerClassForSupplementaryViewOfKind<RZSearchHeader>(UICollectionElementKindSectionHeader, RZSearchHeader::reuseIdentifier);
     m_collectionView->setDataSource(std::static_pointer_cast<UICollectionViewDataSource>(me));
     m_collectionView->setDelegate(std::static_pointer_cast<UICollectionViewDelegate>(me));
@@ -260,7 +260,7 @@ long RZSearchController::numberOfItemsInSection(UICollectionView&, long) { retur
 
 std::shared_ptr<UICollectionViewCell> RZSearchController::cellForItemAtIndexPath(UICollectionView& view, const NSIndexPath& indexPath)
 {
-    auto tile = std::dynamic_pointer_cast<RZWorkTitleTile>(view.dequeueReusableCellWithReuseIdentifier(RZWorkTitleTile::reuseIdentifier, indexPath));
+    auto tile = std::dynamic_pointer_cast<RZHotWorkCell>(view.dequeueReusableCellWithReuseIdentifier(RZHotWorkCell::reuseIdentifier, indexPath));
     if (tile && indexPath.item() >= 0 && size_t(indexPath.item()) < works->size())
         tile->setList((*works)[size_t(indexPath.item())]);
     return tile;

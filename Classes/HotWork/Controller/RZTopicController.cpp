@@ -4,7 +4,7 @@
 #include <Foundation/NSString.h>
 #include <HotWork/Controller/RZHotWorkScreens.h>
 #include <HotWork/View/RZTopicHeader.h>
-#include <HotWork/View/RZWorkTitleTile.h>
+#include <HotWork/View/RZHotWorkCell.h>
 #include <Main/Category/UIImage+Category.h>
 #include <Main/Libs/LXFoundation/LXMutableDictionary.h>
 #include <Main/Model/RZTotal.h>
@@ -57,6 +57,20 @@ std::shared_ptr<RZTopicPrame> RZTopicPrame::forTopic(const std::shared_ptr<RZHot
 }
 
 std::shared_ptr<RZTopicController> RZTopicController::create() { return makeObject<RZTopicController>(); }
+
+void RZTopicController::setPrame(const std::shared_ptr<LXMutableDictionary>& value)
+{
+    std::shared_ptr<RZTopicPrame> p;
+    if (value) {
+        p = std::make_shared<RZTopicPrame>();
+        const Json* api = value->objectForKey("ApiUrl");
+        const Json* id = value->objectForKey("TopicId");
+        p->ApiUrl = api && api->is_string() ? api->get<std::string>() : RZServiceConfig::mainBase() + "/dataflow/topicWorks";
+        p->TopicId = id && id->is_number_integer() ? id->get<int64_t>() : 0;
+        p->Topic = RZHotworkTopic::topicInPrame(*value);
+    }
+    setPrame(p);
+}
 
 void RZTopicController::setPrame(const std::shared_ptr<RZTopicPrame>& value)
 {
@@ -139,7 +153,7 @@ std::shared_ptr<UICollectionView> RZTopicController::collectionView()
     m_collectionView->setDelegate(std::static_pointer_cast<UICollectionViewDelegate>(me));
     m_collectionView->setAlwaysBounceVertical(true);
     m_collectionView->setBackgroundColor(UIColor::whiteColor());
-    m_collectionView->registerClassForCellWithReuseIdentifier<RZWorkTitleTile>(RZWorkTitleTile::reuseIdentifier);
+    m_collectionView->registerClassForCellWithReuseIdentifier<RZHotWorkCell>(RZHotWorkCell::reuseIdentifier);
     m_collectionView->registerClassForSupplementaryViewOfKind<RZTopicHeader>(UICollectionElementKindSectionHeader, RZTopicHeader::reuseIdentifier);
     m_header = RefreshHeader::addToScrollView(m_collectionView, nullptr);
     m_header->setRefreshingTarget(me, &RZTopicController::getNewHotWorks);
@@ -256,7 +270,7 @@ long RZTopicController::numberOfItemsInSection(UICollectionView&, long) { return
 
 std::shared_ptr<UICollectionViewCell> RZTopicController::cellForItemAtIndexPath(UICollectionView& view, const NSIndexPath& indexPath)
 {
-    auto tile = std::dynamic_pointer_cast<RZWorkTitleTile>(view.dequeueReusableCellWithReuseIdentifier(RZWorkTitleTile::reuseIdentifier, indexPath));
+    auto tile = std::dynamic_pointer_cast<RZHotWorkCell>(view.dequeueReusableCellWithReuseIdentifier(RZHotWorkCell::reuseIdentifier, indexPath));
     auto works = hotWorks();
     if (tile && indexPath.item() >= 0 && size_t(indexPath.item()) < works->size())
         tile->setList((*works)[size_t(indexPath.item())]);
@@ -307,7 +321,7 @@ void RZTopicController::applyBarSwitch()
         back->addTarget(self<RZTopicController>(), &RZTopicController::back, UIControlEventTouchUpInside);
         if (!navigationItem()->leftBarButtonItem())
             navigationItem()->setLeftBarButtonItem(UIBarButtonItem::initWithCustomView(back));
-        setTitle(hotWorkTopic ? std::optional<std::string>(hotWorkTopic->Title()) : std::nullopt);
+        setTitle(hotWorkTopic ? hotWorkTopic->Title() : std::nullopt);
     } else {
         nav->setNavigationBarHidden(true, false);
     }

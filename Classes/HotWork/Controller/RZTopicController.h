@@ -17,6 +17,7 @@
 #include <string>
 #include <vector>
 
+class LXMutableDictionary;
 class RefreshFooter;
 class RefreshHeader;
 class RZTopicHeader;
@@ -51,6 +52,10 @@ public:
     // --- Set by the opener ---
     std::shared_ptr<RZTopicPrame> prame; // nil: the event-topic picker
     void setPrame(const std::shared_ptr<RZTopicPrame>& value);
+    // The topic page parameters as the discover content reports them ({"ApiUrl", "TopicId",
+    // "Topic"}, RZHotworkTopic::topicPagePrame); nil: the picker.
+    void setPrame(const std::shared_ptr<LXMutableDictionary>& value);
+    void setPrame(std::nullptr_t) { setPrame(std::shared_ptr<RZTopicPrame>()); }
     std::optional<std::string> defultTopic;
     void setDefultTopic(const std::optional<std::string>& topic) { defultTopic = topic; }
     std::weak_ptr<RZTopicControllerDelegate> delegate;

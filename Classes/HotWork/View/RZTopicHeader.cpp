@@ -67,7 +67,7 @@ void RZTopicHeader::setTopic(const std::shared_ptr<RZHotworkTopic>& topic)
 {
     UIImageViewWebCache::setImageWithURL(imageView, pictureAddress(topic ? topic->ThumbnailUrl : std::nullopt), nullptr, ImageLoadOptions {});
     label->setText(topic ? topic->Description : std::nullopt);
-    titleLabel->setText(topic ? std::optional<std::string>(topic->Title()) : std::nullopt);
+    titleLabel->setText(topic ? topic->Title() : std::nullopt);
 }
 
 void RZTopicHeader::layoutSubviews()

@@ -6,7 +6,7 @@
 
 #include <HotWork/Controller/RZTopicController.h>
 #include <HotWork/View/RZTopicHeader.h>
-#include <HotWork/View/RZWorkTitleTile.h>
+#include <HotWork/View/RZHotWorkCell.h>
 #include <UIKit/UIBarButtonItem.h>
 #include <UIKit/UIButton.h>
 #include <UIKit/UIImageView.h>
@@ -40,7 +40,7 @@ protected:
         std::vector<int64_t> ids;
         for (int i = 0; i < n; ++i) {
             ids.push_back(publishedWork(owner, "春景" + std::to_string(i)));
-            EXPECT_TRUE(server.fileWorkUnderTopic(ids.back(), topicId));
+            EXPECT_TRUE(server.setWorkTopic(ids.back(), topicId));
         }
         return ids;
     }
@@ -265,7 +265,7 @@ TEST_F(TopicPageTest, ATileOpensThePlayerOnTheListAtItsPosition)
     ASSERT_TRUE(answered("/api/Total/List", 1));
     auto tile = page->collectionView()->cellForItemAtIndexPath(NSIndexPath::indexPathForItem(2, 0));
     ASSERT_TRUE(tile);
-    EXPECT_EQ(std::dynamic_pointer_cast<RZWorkTitleTile>(tile)->nameLabel->text(), "春景0");
+    EXPECT_EQ(std::dynamic_pointer_cast<RZHotWorkCell>(tile)->nameLabel->text(), "春景0");
     ASSERT_TRUE(host->tap(tile));
     advance(1);
     auto player = std::dynamic_pointer_cast<RZPlaceholderController>(homeNav()->topViewController());

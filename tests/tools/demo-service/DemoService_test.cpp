@@ -18,8 +18,8 @@ TEST_F(DemoServiceTest, SeedsAnEmptyStoreOnlyAndAKeptOneSurvivesTheNextStart)
         orchid::OrchidLocal server(data);
         ASSERT_TRUE(DemoService::start(server));
         first = server.state();
-        EXPECT_EQ(first["users"].size(), 9u);
-        EXPECT_EQ(first["works"].size(), 18u);
+        EXPECT_EQ(first["users"].size(), 9u) << "the demo account, its two friends and six recommended people";
+        EXPECT_EQ(first["works"].size(), 33u) << "five of the demo account and its friends, fifteen on the discover page, thirteen of the recommended people";
         EXPECT_EQ(first["follows"].size(), 2u);
         EXPECT_GT(server.addUser("later", "later123"), 0) << "something made after the seed";
     }

@@ -70,9 +70,9 @@ TEST_F(TopicsServiceTest, SeededTopicsAndEventsAreAnsweredAndWorksFiledUnderATop
 
     const int64_t a = publishedWork(me, "花"), b = publishedWork(me, "草");
     publishedWork(me, "别的");
-    ASSERT_TRUE(server.fileWorkUnderTopic(a, spring));
-    ASSERT_TRUE(server.fileWorkUnderTopic(b, spring));
-    EXPECT_FALSE(server.fileWorkUnderTopic(999999, spring));
+    ASSERT_TRUE(server.setWorkTopic(a, spring));
+    ASSERT_TRUE(server.setWorkTopic(b, spring));
+    EXPECT_FALSE(server.setWorkTopic(999999, spring));
     Json first = get("/main/dataflow/topicWorks?id=" + std::to_string(spring))["data"];
     ASSERT_EQ(first.size(), 2u);
     EXPECT_EQ(first[0]["ID"], b);

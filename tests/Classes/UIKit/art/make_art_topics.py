@@ -1,5 +1,5 @@
 #!/usr/bin/env python3
-"""Draws the pictures of the topic pages, search and the recommended people into Resources/, with the
+"""Draws the pictures of search and the recommended people into Resources/, with the
 shape helpers of the UI kit's own art script.
 
 Run from the repository root: python3 tests/Classes/UIKit/art/make_art_topics.py
@@ -7,11 +7,10 @@ Run from the repository root: python3 tests/Classes/UIKit/art/make_art_topics.py
 import os, sys
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from make_art import ROOT, png, render, circle, ring, rect, thick_line, any_of  # noqa: E402
+from make_art import ROOT, png, render, ring, rect, thick_line, any_of  # noqa: E402
 
 W = (255, 255, 255, 255)
 PALE = (200, 204, 206, 255)
-GREY = (142, 145, 147, 255)
 
 
 def save(name, w, h, layers):
@@ -26,8 +25,6 @@ def main():
         (any_of(thick_line(82, 78, 126, 122, 10), thick_line(126, 78, 82, 122, 10)), PALE),
         (rect(40, 214, 200, 220), (230, 231, 233, 255)),
     ])
-    # "全部"'s arrow (6 x 11 points): a grey chevron pointing right.
-    save("more_topic_right", 12, 22, [(any_of(thick_line(2, 2, 10, 11, 2.2), thick_line(10, 11, 2, 20, 2.2)), GREY)])
     # The follow button's "已关注" mark (10 x 10 points): a white tick.
     save("follower_btn", 20, 20, [(any_of(thick_line(2, 10, 8, 16, 2.6), thick_line(8, 16, 18, 4, 2.6)), W)])
 
