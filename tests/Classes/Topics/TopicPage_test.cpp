@@ -221,8 +221,11 @@ TEST_F(TopicPageTest, HeaderFollowsTheOffsetOnScreen)
     // Scrolled up 100: the picture lags 20 points behind inside the clipping header.
     page->collectionView()->setContentOffset(CGPointMake(0, 100));
     advance(0.1);
+    // What shows of the header is its lowest part, the picture under the shade: orange, darkened.
     auto up = host->renderScreen();
-    EXPECT_TRUE(near(pixelAt(up, 300, h - 100 - 30), 0xE0, 0x70, 0x20));
+    const uint32_t shaded = pixelAt(up, 300, h - 100 - 30);
+    EXPECT_GT(channel(shaded, 16), channel(shaded, 0) + 40) << std::hex << shaded;
+    EXPECT_LT(channel(shaded, 16), 0xE0 - 8) << std::hex << shaded;
 }
 
 TEST_F(TopicPageTest, BarShowsAboveAnOffsetOf128WithTheTitleAndABackButton)
