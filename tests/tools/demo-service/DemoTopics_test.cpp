@@ -36,7 +36,8 @@ TEST_F(DemoTopicsTest, TopicsEventsAndPeopleAreSeededWithRealPictures)
     orchid::OrchidLocal server;
     ASSERT_TRUE(DemoService::start(server));
     Json topics = get(server, "GET", "/main/dataflow/ActiveTopics")["data"];
-    ASSERT_EQ(topics.size(), 3u);
+    // The discover page's four topics; ours ("春游", "萌宠", "美食") are among them.
+    ASSERT_EQ(topics.size(), 4u);
     for (const auto& t : topics) {
         EXPECT_TRUE(picture(server, t.value("ThumbnailUrl", ""))) << t.dump();
         Json works = get(server, "GET", "/main/dataflow/topicWorks?id=" + std::to_string(t.value("Id", 0)))["data"];
@@ -44,7 +45,11 @@ TEST_F(DemoTopicsTest, TopicsEventsAndPeopleAreSeededWithRealPictures)
         for (const auto& w : works)
             EXPECT_TRUE(picture(server, w.value("ThumbnailUrl", ""))) << w.dump();
     }
-    Json spring = get(server, "GET", "/main/dataflow/topicWorks?id=" + std::to_string(topics[0].value("Id", 0)))["data"];
+    int64_t springId = 0;
+    for (const auto& t : topics)
+        if (t.value("Title", "") == "春游")
+            springId = t.value("Id", int64_t(0));
+    Json spring = get(server, "GET", "/main/dataflow/topicWorks?id=" + std::to_string(springId))["data"];
     bool lake = false;
     for (const auto& w : spring)
         lake = lake || w.value("Title", "") == "春天的西湖";
