@@ -48,6 +48,10 @@
 #include <Login/RZOrchidLoginController.h>
 #include <Main/Controller/RZNavigationController.h>
 #include <Newfeature/RZNewfeatureController.h>
+#include <HotWork/Controller/RZMorePopleController.h>
+#include <HotWork/Controller/RZMoreTopicController.h>
+#include <HotWork/Controller/RZSearchController.h>
+#include <HotWork/Controller/RZTopicController.h>
 #include <Refresh/RefreshControl.h>
 #include <Main/Controller/RZPlaceholderController.h>
 #include <Main/Controller/RZQuickCreatePicker.h>
@@ -1217,6 +1221,64 @@ void playSignIn(Player& play, RZTabBarController& tabBar, const std::string& use
     RZLoginController::photographDraw() = [] { return int(arc4random_uniform(4)) + 1; };
 }
 
+// The discover pages signed out, pushed on the Home tab's stack as the Home tab pushes them: all
+// topics, a card's topic page (left through its floating back button), the recommended people, and
+// search presented in a stack of its own with a key typed and searched, closed by its cancel button.
+void playTopicsAndSearch(Player& play, RZTabBarController& tabBar)
+{
+    auto& host = play.host();
+    if (tabBar.controllers().empty())
+        return;
+    auto home = tabBar.controllers().front();
+    auto grid = RZMoreTopicController::create();
+    grid->hidesBottomBarWhenPushed = true;
+    home->pushViewController(grid, true);
+    play.waitFor([&] { return !grid->topics.empty(); }, 5);
+    play.shoot(91, "all-topics");
+    auto card = grid->collectionView->cellForItemAtIndexPath(NSIndexPath::indexPathForItem(0, 0));
+    if (!card || !host.tap(card)) {
+        play.fail("the all-topics grid has no card to tap");
+        return;
+    }
+    play.settle(1);
+    auto page = std::dynamic_pointer_cast<RZTopicController>(home->topViewController());
+    if (!page) {
+        play.fail("a topic card did not open its page");
+        return;
+    }
+    play.waitFor([&] { return !page->hotWorks()->empty(); }, 5);
+    play.shoot(90, "topic-page");
+    if (!host.tap(page->backButton()))
+        play.fail("the topic page's back button could not be tapped");
+    play.settle(1);
+    if (auto back = grid->navigationItem()->leftBarButtonItem(); back && back->customView())
+        host.tap(back->customView());
+    play.settle(1);
+
+    auto people = RZMorePopleController::create();
+    people->hidesBottomBarWhenPushed = true;
+    home->pushViewController(people, true);
+    play.waitFor([&] { return people->items && !people->items->empty(); }, 5);
+    play.shoot(92, "more-people");
+    if (auto back = people->navigationItem()->leftBarButtonItem(); back && back->customView())
+        host.tap(back->customView());
+    play.settle(1);
+
+    // Search: presented without animation in a stack of its own, as the Home tab's search button does.
+    auto search = RZSearchController::create();
+    tabBar.presentViewController(RZNavigationController::initWithRootViewController(search), false);
+    play.settle(1);
+    host.typeText("的");
+    host.typeText("\n");
+    play.waitFor([&] { return search->hasCollectionView() && !search->works->empty(); }, 5);
+    play.shoot(93, "search");
+    if (!search->searchBar->cancelButton() || !host.tap(search->searchBar->cancelButton()))
+        play.fail("search's cancel button could not be tapped");
+    play.settle(1);
+    if (search->navigationController() && search->navigationController()->presentingViewController())
+        play.fail("search did not close");
+}
+
 } // namespace
 
 namespace FirstLaunchPlay {
@@ -1292,6 +1354,7 @@ int run(const HostLaunch& launch, const std::function<void()>& launchApp, const 
     }
     play.shoot("home");
     playDiscover(play, *tabBar);
+    playTopicsAndSearch(play, *tabBar);
 
     // The Profile tab asks for a sign-in first.
     playSignIn(play, *tabBar, username, password, localService);

@@ -419,41 +419,6 @@ Answer topicWorks(Call& c)
     return answer(c.s.pagedWorks([&](const Json& w) { return w.value("Status", "") == "Published" && w.value("TopicId", int64_t(0)) == topic; }, last));
 }
 
-Answer emptyList(Call&) { return answer(Json::array()); }
-
-Answer recommendFollows(Call& c)
-{
-    Json list = Json::array();
-    for (auto it = c.s.users.begin(); it != c.s.users.end(); ++it) {
-        int64_t id = toInt(Json(it.key()));
-        if (id == c.me || c.s.follows.count({ c.me, id }))
-            continue;
-        Json row = Json::object();
-        row["RID"] = id;
-        row["User"] = c.s.userSummary(id);
-        row["Works"] = c.s.pagedWorks([&](const Json& w) { return w["UserId"].get<int64_t>() == id && w.value("Status", "") == "Published"; }, 0, 3);
-        list.push_back(row);
-    }
-    return answer(list);
-}
-
-Answer search(Call& c)
-{
-    std::string key = c.p.value("key", "");
-    int64_t type = intParam(c.p, "type");
-    Json worksFound = c.s.pagedWorks([&](const Json& w) { return w.value("Status", "") == "Published" && w.value("Name", "").find(key) != std::string::npos; }, 0, 20);
-    Json usersFound = Json::array();
-    for (auto it = c.s.users.begin(); it != c.s.users.end(); ++it)
-        if ((*it).value("Nickname", "").find(key) != std::string::npos) {
-            Json u = c.s.userSummary(toInt(Json(it.key())));
-            u["Type"] = c.s.relation(c.me, toInt(Json(it.key())));
-            usersFound.push_back(u);
-        }
-    if (type == 0)
-        return answer(Json { { "Works", worksFound }, { "Users", usersFound } });
-    return answer(type == 1 ? usersFound : worksFound);
-}
-
 Answer bannerWork(Call& c)
 {
     Json* w = c.s.findWork(intParam(c.p, "workid"));
@@ -524,10 +489,10 @@ const RouteTable& mainRoutes()
         { nullptr, "/feedback/feedback", sendFeedback, signedCall },
         { nullptr, "/dataflow/hot", discoverHot, signedCall },
         { nullptr, "/dataflow/topicworks", topicWorks, signedCall },
-        { nullptr, "/dataflow/activetopics", emptyList, signedCall },
-        { nullptr, "/hotworks/getworkevents", emptyList, signedCall },
+        { nullptr, "/dataflow/activetopics", activeTopics, signedCall },
+        { nullptr, "/hotworks/getworkevents", workEvents, signedCall },
         { nullptr, "/dataflow/recommendfollows", recommendFollows, signedCall },
-        { nullptr, "/workv2/search", search, signedCall },
+        { nullptr, "/workv2/search", searchWorks, signedCall },
         { nullptr, "/banner/work", bannerWork, signedCall },
         { nullptr, "/integra/getdatas", formData, open },
         { nullptr, "/upload/provider", uploadProvider, user },

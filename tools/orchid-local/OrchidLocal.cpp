@@ -359,6 +359,8 @@ std::optional<std::string> OrchidLocal::Impl::rowValue(Store::Table table, const
             return std::to_string(port);
         if (key == "discover")
             return Json { { "Banners", discoverBanners }, { "Topics", discoverTopics } }.dump();
+        if (key == "events")
+            return eventsRowText(*this);
         return std::nullopt;
     }
     return std::nullopt;
@@ -421,6 +423,7 @@ bool OrchidLocal::Impl::load(std::string* error)
     pendingMessages.clear();
     logs = Json::array();
     feedback = Json::array();
+    events = Json::array();
     uploads.clear();
     ids = Counters {};
     seedCatalogue();
@@ -493,6 +496,8 @@ bool OrchidLocal::Impl::load(std::string* error)
                 } else if (key == "discover") {
                     discoverBanners = json->value("Banners", Json::array());
                     discoverTopics = json->value("Topics", Json::array());
+                } else if (key == "events") {
+                    loadEventsRow(*this, *json);
                 }
                 break;
             }

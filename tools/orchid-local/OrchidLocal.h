@@ -165,6 +165,16 @@ public:
     // `createAt` ("yyyy-MM-ddTHH:mm:ss" in UTC; empty: now). Returns its id, 0 when the work, the
     // user or the answered comment is unknown.
     int64_t addComment(int64_t workId, int64_t userId, const std::string& content, const std::string& createAt = {}, int64_t replyTo = 0);
+    // A topic {"Title", "ThumbnailUrl", "Description", ...} added after the discover topics (the
+    // active topics are the same list); returns its new "Id" (0 when it cannot be stored). Works go
+    // under it with setWorkTopic.
+    int64_t addTopic(Json topic);
+    // An event topic {"EventWorkRule", "Summary", "StartTime", ...}; returns its new "Id".
+    int64_t addWorkEvent(Json event);
+    // A user's avatar address and self-introduction (nullopt keeps what is stored).
+    bool setUserProfile(int64_t userId, std::optional<std::string> headPhoto, std::optional<std::string> introduction);
+    // The recommended people's cursor ("RID") of a user.
+    static std::string recommendCursorOf(int64_t userId);
     // A copy of the stored state ("works", "medias", "follows", "comments", "uploads", "logs", ...).
     Json state() const;
     // Serves `bytes` at <base>/img/<name>; returns its address.

@@ -101,6 +101,11 @@ Answer discoverHot(Call& c);
 const RouteTable& weChatRoutes();
 Answer personalizeProfile(Call& c);
 Answer weiboUsersShow(Call& c);
+// Topics, events, recommended people and search (TopicsService.cpp).
+Answer activeTopics(Call& c);
+Answer workEvents(Call& c);
+Answer recommendFollows(Call& c);
+Answer searchWorks(Call& c);
 
 struct OrchidLocal::Impl {
     httplib::Server server;
@@ -147,6 +152,7 @@ struct OrchidLocal::Impl {
     Json logs = Json::array();
     Json feedback = Json::array();
     Json integra = Json::object();
+    Json events = Json::array();        // the event topics, {"Id", "EventWorkRule", "StartTime", ...}
     // Weibo's web side (sign-in codes, tokens, posts); kept in memory only.
     Json weibo = Json { { "codes", Json::object() }, { "tokens", Json::object() }, { "posts", Json::array() } };
     // WeChat's web side (one-time codes issued for the WeChat app's answers, tokens); memory only.
@@ -216,6 +222,10 @@ struct OrchidLocal::Impl {
     std::string grant(const std::string& scope, int64_t expiry) const;
     bool checkGrant(const std::string& scope, const std::string& grantText) const;
 };
+
+// The event topics as the store keeps them (the settings row "events"), and back.
+std::string eventsRowText(const OrchidLocal::Impl& s);
+void loadEventsRow(OrchidLocal::Impl& s, const Json& row);
 
 // What a handler is given: the stand-in (locked for the call), the request, its parameters (the
 // query for GET, the JSON or form body for POST), the caller and, for routes that name one, the

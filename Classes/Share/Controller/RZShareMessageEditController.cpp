@@ -409,26 +409,12 @@ void RZShareMessageEditController::didSelectRowAtIndexPath(UITableView& table, c
     auto nav = navigationController();
     if (!nav)
         return;
-    std::weak_ptr<RZShareMessageEditController> weak = self<RZShareMessageEditController>();
     if (indexPath.row == 0) {
-        // The event-topic picker: answers {"topic": text or null} as it closes; leaving it without a
-        // choice keeps the default topic.
-        const std::optional<std::string> current = topicTitle;
-        auto picker = RZPlaceholderController::create("RZTopicController", "更多话题",
-            Json { { "prame", nullptr }, { "defultTopic", current ? Json(*current) : Json(nullptr) } });
-        picker->answerBlock = [weak](const Json& answer) {
-            auto me = weak.lock();
-            if (!me)
-                return;
-            const Json topic = answer.is_object() && answer.contains("topic") ? answer["topic"] : Json(nullptr);
-            me->topicControllerChangeTopic(topic.is_string() ? std::optional<std::string>(topic.get<std::string>()) : std::nullopt);
-            if (auto n = me->navigationController())
-                n->popToViewController(me, true);
-        };
-        picker->leaveBlock = [weak, current] {
-            if (auto me = weak.lock())
-                me->topicControllerChangeTopic(current);
-        };
+        // The event-topic picker: it answers through topicControllerChangeTopic as it closes.
+        auto picker = RZTopicController::create();
+        picker->setDelegate(std::static_pointer_cast<RZTopicControllerDelegate>(self<RZShareMessageEditController>()));
+        picker->setPrame(nullptr);
+        picker->setDefultTopic(topicTitle);
         topicScreen = picker;
         nav->pushViewController(picker, true);
         return;

@@ -6,6 +6,7 @@
 // closes the page. The Weibo target without its app signs in on a web page inside the page.
 #include <Edit/View/EditCellViews/RZEditBasicViewDelegate.h>
 #include <Foundation/NSIndexPath.h>
+#include <HotWork/Controller/RZTopicController.h>
 #include <Main/Model/RZWorkList.h>
 #include <Share/Controller/RZPrivacyController.h>
 #include <Share/View/RZShareTextView.h>
@@ -30,6 +31,7 @@ class UINavigationController;
 class RZShareMessageEditController : public UIViewController,
                                      public RZShareTextViewDelegate,
                                      public RZEditBasicViewDelegate,
+                                     public RZTopicControllerDelegate,
                                      public UITableViewDataSource,
                                      public UITableViewDelegate,
                                      public UIWebViewDelegate,
@@ -103,7 +105,7 @@ public:
     void applyTargetGroupRule();
 
     // --- Answers of the screens the page opens ---
-    void topicControllerChangeTopic(const std::optional<std::string>& topic);
+    void topicControllerChangeTopic(const std::optional<std::string>& topic) override;
     void settingWorkVisibilityWith(const NSIndexPath& indexPath, const std::shared_ptr<RZWorkList>& list) override;
     void settingWorkPassWordWith(const std::string& password, const std::shared_ptr<RZWorkList>& list) override;
     // The screens last opened from the rows (placeholders until the real ones exist).

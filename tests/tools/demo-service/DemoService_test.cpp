@@ -18,8 +18,8 @@ TEST_F(DemoServiceTest, SeedsAnEmptyStoreOnlyAndAKeptOneSurvivesTheNextStart)
         orchid::OrchidLocal server(data);
         ASSERT_TRUE(DemoService::start(server));
         first = server.state();
-        EXPECT_EQ(first["users"].size(), 3u);
-        EXPECT_EQ(first["works"].size(), 20u) << "five of the demo account and its friends, fifteen on the discover page";
+        EXPECT_EQ(first["users"].size(), 9u) << "the demo account, its two friends and six recommended people";
+        EXPECT_EQ(first["works"].size(), 33u) << "five of the demo account and its friends, fifteen on the discover page, thirteen of the recommended people";
         EXPECT_EQ(first["follows"].size(), 2u);
         EXPECT_GT(server.addUser("later", "later123"), 0) << "something made after the seed";
     }
@@ -27,7 +27,7 @@ TEST_F(DemoServiceTest, SeedsAnEmptyStoreOnlyAndAKeptOneSurvivesTheNextStart)
     EXPECT_FALSE(server.storeWasEmpty());
     ASSERT_TRUE(DemoService::start(server));
     Json again = server.state();
-    EXPECT_EQ(again["users"].size(), 4u);
+    EXPECT_EQ(again["users"].size(), 10u);
     EXPECT_EQ(again["works"], first["works"]);
     EXPECT_EQ(again["follows"], first["follows"]);
 

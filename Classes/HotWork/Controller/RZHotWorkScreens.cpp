@@ -1,0 +1,48 @@
+#include <HotWork/Controller/RZHotWorkScreens.h>
+
+#include <Main/Controller/RZNavigationController.h>
+#include <Main/Controller/RZPlaceholderController.h>
+#include <Main/Tools/RZUserInfoModel.h>
+#include <UIKit/UINavigationController.h>
+
+namespace RZHotWorkScreens {
+
+void pushPlayer(const std::shared_ptr<UINavigationController>& nav, const std::shared_ptr<std::vector<std::shared_ptr<RZWorkList>>>& works, int64_t index,
+    bool needLoadTotal)
+{
+    if (!nav || !works)
+        return;
+    Json ids = Json::array();
+    for (const auto& w : *works)
+        ids.push_back(w ? w->ID : 0);
+    auto player = RZPlaceholderController::create("RZFollowingWorksController", "作品",
+        Json { { "works", ids }, { "index", index }, { "couldBack", true }, { "needLoadTotal", needLoadTotal } });
+    player->hidesBottomBarWhenPushed = true;
+    nav->pushViewController(player, true);
+}
+
+void pushProfile(const std::shared_ptr<UINavigationController>& nav, const std::shared_ptr<RZUser>& user)
+{
+    if (!nav || !user)
+        return;
+    auto profile = RZPlaceholderController::create("RZProfileController", user->Nickname.value_or("个人主页"),
+        Json { { "type", 1 }, { "user", NSObjectDictAndModel::toDictionary(*user) } });
+    profile->hidesBottomBarWhenPushed = true;
+    nav->pushViewController(profile, true);
+}
+
+void presentSignIn(const std::shared_ptr<UIViewController>& from)
+{
+    if (!from)
+        return;
+    auto login = RZPlaceholderController::create("RZLoginController", "登录");
+    from->presentViewController(RZNavigationController::initWithRootViewController(login), true);
+}
+
+bool signedIn()
+{
+    auto record = RZUserInfoModel::takeUserToken();
+    return record && record->isSignedIn();
+}
+
+} // namespace RZHotWorkScreens
