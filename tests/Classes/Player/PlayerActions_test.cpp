@@ -364,3 +364,40 @@ TEST_F(PlayerActionsTest, TagsSixSevenAndAboveNineDoNothing)
     EXPECT_TRUE(WXApi::sentRequests().empty());
     EXPECT_EQ(front(), std::static_pointer_cast<UIViewController>(player));
 }
+
+TEST_F(PlayerActionsTest, AWeiboStatusAnswerCarryingAnErrorCodeIsAFailure)
+{
+    openPlayer();
+    WeiboSDK::registerApp(RZAppKeys::weiboAppKey());
+    WeiboSDK::setInstalled(false);
+    chooseFromMore(2);
+    ASSERT_TRUE(player->webView);
+    auto weibo = std::dynamic_pointer_cast<ScriptableWebEngine>(player->webView->engine());
+    ASSERT_TRUE(settle([&] { return weibo && !weibo->links().empty(); }));
+    for (const auto& l : weibo->links())
+        if (l.rfind(RZAppKeys::weiboRedirectURI(), 0) == 0)
+            weibo->navigate(l);
+    ASSERT_TRUE(settle([&] { return player->dict.is_object() && player->dict.contains("access_token"); }));
+    server.failNext("/2/statuses/upload.json", orchid::Fault::body(R"({"error":"expired_token","error_code":21327})"));
+    advance(0.3);
+    ASSERT_TRUE(settle([&] { return !server.requestsTo("/2/statuses/upload.json").empty(); }));
+    ASSERT_TRUE(settle([&] { return toastShows("出错啦!"); }));
+    EXPECT_FALSE(toastShows("分享成功"));
+}
+
+TEST_F(PlayerActionsTest, TheWeiboAppGetsTheTextAndTheCoverFetchedThroughTheImageClient)
+{
+    openPlayer();
+    WeiboSDK::registerApp(RZAppKeys::weiboAppKey());
+    WeiboSDK::setInstalled(true);
+    chooseFromMore(2);
+    ASSERT_TRUE(settle([&] { return !WeiboSDK::sentRequests().empty(); }));
+    auto request = std::dynamic_pointer_cast<WBSendMessageToWeiboRequest>(WeiboSDK::sentRequests()[0]);
+    ASSERT_TRUE(request);
+    auto message = request->message;
+    ASSERT_TRUE(message);
+    EXPECT_EQ(message->text, RZShareTargets::weiboText(*works[1]->Title, pageAddress(1)));
+    ASSERT_TRUE(message->imageObject);
+    EXPECT_TRUE(CGImageCreateWithData(message->imageObject->imageData)) << "the cover's picture";
+    EXPECT_FALSE(player->webView) << "no sign-in page with the app";
+}
