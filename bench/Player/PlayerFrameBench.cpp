@@ -1,8 +1,8 @@
 // A frame of the work player: a 375 x 667-point window at scale 2 holding the player's view (its
 // web view empty, the overlay over it: title, counts, avatar, heart, like badge, likers row,
-// comment badge and buttons). One frame is `reloadMessage` (every text, badge, the likers row and
-// the heart rewritten from the current work, the overlay's fade-in started), the clock moved by
-// 1/60 s and the window rendered. Aim: 60 frames per second or more on one core.
+// comment badge and buttons). One frame is `reloadMessage` of the current work (as on every return
+// to the player: every text, badge, the likers row and the heart rewritten, the overlay's fade-in
+// started), the clock moved by 1/60 s and the window rendered. Aim: 60 frames per second or more on one core.
 //
 // The reference, measured in the same run with a frame of each in turn, is the same window
 // rendered again with nothing changed: "x_unchanged" is what the refresh and its frame cost
@@ -78,10 +78,8 @@ void BM_PlayerRefreshFrame_x_unchanged(benchmark::State& state)
     Surface surface;
     surface.render(*window);
     Clock::duration refreshTime {}, stillTime {};
-    int64_t frame = 0;
     for (auto _ : state) {
         auto t0 = Clock::now();
-        player->setIndex(frame++ % 3);
         player->reloadMessage();
         RunLoop::main().advance(1.0 / 60);
         surface.render(*window);

@@ -34,7 +34,12 @@ size_t RZCommentHeader::fittingCount(CGFloat rowWidth, size_t count, CGFloat scr
 
 void RZCommentHeader::setUsers(const std::vector<std::shared_ptr<RZFans>>& users)
 {
+    // The same records at the same width show the same avatars: nothing to rebuild (the overlay
+    // refreshes on every return to the player and every work switch).
+    if (!m_icons.empty() && users == m_users && bounds().size.width == m_builtWidth)
+        return;
     m_users = users;
+    m_builtWidth = bounds().size.width;
     for (const auto& icon : m_icons)
         icon->removeFromSuperview();
     m_icons.clear();

@@ -43,4 +43,5 @@ protected:
 private:
     std::vector<std::shared_ptr<RZFans>> m_users;
     std::vector<std::shared_ptr<UIImageView>> m_icons;
+    CGFloat m_builtWidth = 0;
 };

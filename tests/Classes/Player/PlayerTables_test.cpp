@@ -239,6 +239,21 @@ TEST_F(PlayerTablesTest, TheLikersRowFitsAndPacksToTheRightAt320And375)
     }
 }
 
+TEST_F(PlayerTablesTest, TheSameLikersAtANewWidthArePackedAgain)
+{
+    UIScreen::configure(CGSizeMake(320, 568), 2);
+    auto row = RZCommentHeader::initWithFrame(CGRectMake(0, 0, 224, 24));
+    std::vector<std::shared_ptr<RZFans>> records(2, std::make_shared<RZFans>());
+    row->setUsers(records);
+    EXPECT_EQ(row->icons()[0]->frame().origin.x, 162);
+    row->setFrame(CGRectMake(0, 0, 100, 24));
+    EXPECT_EQ(row->icons()[0]->frame().origin.x, 162) << "positions stay until the next setUsers";
+    row->setUsers(records);
+    ASSERT_EQ(row->icons().size(), 2u);
+    EXPECT_EQ(row->icons()[0]->frame().origin.x, 38);
+    EXPECT_EQ(row->subviews().size(), 2u);
+}
+
 TEST_F(PlayerTablesTest, TappingAnAvatarReportsItsRecordsUser)
 {
     UIScreen::configure(CGSizeMake(320, 568), 2);
