@@ -76,6 +76,7 @@
 #include <UIKit/UITextField.h>
 #include <Main/Model/RZWorkList.h>
 #include <Preview/RZHotWorkPreViewController.h>
+#include <Preview/RZLocalPreViewController.h>
 #include <Preview/RZPreviewController.h>
 #include <Share/Controller/RZPrivacyController.h>
 #include <Network/HTTPClient.h>
@@ -238,6 +239,32 @@ private:
 // photos of the grid's second row are ticked (right, left, middle), the album list is opened
 // and closed, the camera is opened and cancelled, then "开始制作" pushes the style step, where a
 // theme is chosen. Each screen is shot. The style step, ready for "下一步", or nullptr.
+// The theme preview on the same photos, over the style step: a theme chosen, its page shown, left
+// through its back arrow.
+void playThemePreview(Player& play, RZChooseThemeController& step)
+{
+    auto nav = step.navigationController();
+    if (!nav)
+        return;
+    auto screen = RZLocalPreViewController::create();
+    screen->picker = step.picker();
+    screen->setAssets(step.assets());
+    nav->pushViewController(screen, true);
+    play.waitFor([&] { return screen->conversion().allDone() && !screen->topics().empty(); }, 10);
+    play.settle(0.5);
+    if (screen->topics().size() > 2) {
+        if (auto tile = screen->themesView->cellForItemAtIndexPath(NSIndexPath::indexPathForItem(2, 0)))
+            play.host().tap(tile);
+    }
+    play.waitFor([&] { return screen->pageLoads() > 0 && !screen->webView->isLoading(); }, 10);
+    play.shoot("theme-preview");
+    if (auto back = screen->backBtn.lock())
+        play.host().tap(back);
+    play.settle(1);
+    if (nav->topViewController() == screen)
+        play.fail("the theme preview did not close through its back arrow");
+}
+
 std::shared_ptr<RZChooseThemeController> playPhotoPicker(Player& play, RZTabBarController& tabBar)
 {
     auto& host = play.host();
@@ -289,6 +316,7 @@ std::shared_ptr<RZChooseThemeController> playPhotoPicker(Player& play, RZTabBarC
     play.waitFor([&] { return step->allPhotosDone() && !step->topics().empty(); }, 10);
     step->chooseRow(1);
     play.shoot("style-step");
+    playThemePreview(play, *step);
     return step;
 }
 
@@ -677,16 +705,25 @@ void playPreview(Player& play, RZFolioEditController& editor)
     host.tap(preview->doneBtn);
     play.settle(1);
     auto shareStack = preview->sharePageStack.lock();
-    if (shareStack) {
-        auto privacy = RZPrivacyController::create();
-        privacy->list = preview->list();
-        shareStack->pushViewController(privacy, true);
-        play.shoot("visibility");
-        host.tap(privacy->navigationItem()->leftBarButtonItem()->customView());
+    auto page = shareStack ? std::dynamic_pointer_cast<RZShareMessageEditController>(shareStack->topViewController()) : nullptr;
+    if (page) {
+        // The visibility row opens the visibility screen on the page's own stack.
+        if (auto row = page->tableView->cellForRowAtIndexPath(NSIndexPath::indexPathForRow(1, 0)))
+            host.tap(row);
         play.settle(1);
-        // The share page's "取消".
-        shareStack->dismissViewControllerAnimated(true);
+        auto privacy = std::dynamic_pointer_cast<RZPrivacyController>(shareStack->topViewController());
+        if (privacy) {
+            play.shoot("visibility");
+            host.tap(privacy->navigationItem()->leftBarButtonItem()->customView());
+            play.settle(1);
+        } else {
+            play.fail("the share page's visibility row opened no visibility screen");
+        }
+        // The share page's back button closes it without publishing.
+        host.tap(page->backBtn);
         play.settle(1);
+        if (page->presentingViewController())
+            play.fail("the share page did not close through its back button");
     } else {
         play.fail("the share page did not open");
     }
@@ -709,6 +746,41 @@ void playPreview(Player& play, RZFolioEditController& editor)
     play.settle(1);
 }
 
+
+// Publishing the new work from the editor's preview: "完成", a title, "发布"; the share page closes
+// and the preview's stack (the editor's) goes back to its root.
+void playPublishing(Player& play, RZFolioEditController& editor)
+{
+    auto nav = editor.navigationController();
+    if (!nav || !editor.tabarView || !editor.tabarView->middleBlock)
+        return;
+    editor.tabarView->middleBlock();
+    std::shared_ptr<RZPreviewController> preview;
+    play.waitFor([&] { return bool(preview = std::dynamic_pointer_cast<RZPreviewController>(nav->topViewController())); }, 15);
+    if (!preview) {
+        play.fail("the preview did not open for publishing");
+        return;
+    }
+    play.waitFor([&] { return preview->webView.lock() && !preview->webView.lock()->isLoading(); }, 10);
+    play.settle(1);
+    play.host().tap(preview->doneBtn);
+    play.settle(1);
+    auto stack = preview->sharePageStack.lock();
+    auto page = stack ? std::dynamic_pointer_cast<RZShareMessageEditController>(stack->topViewController()) : nullptr;
+    if (!page) {
+        play.fail("the share page did not open for publishing");
+        return;
+    }
+    page->titleTextField->setText("春天的Folio");
+    const int64_t workID = page->list() ? page->list()->ID : 0;
+    play.host().tap(page->shareBtn);
+    play.waitFor([&] { return !page->presentingViewController() && nav->viewControllers().size() == 1; }, 5);
+    play.waitForAnswer([&] { return RZSqliteTool::searchListWithID(workID) != nullptr; });
+    if (!RZSqliteTool::searchListWithID(workID) || RZSqliteTool::searchTrashWithID(workID))
+        play.fail("the published work is not stored as published");
+    if (nav->viewControllers().size() != 1)
+        play.fail("publishing did not return to the tab's root");
+}
 
 // The share page of the new work (as quick create opens it over the preview), with a title typed
 // and WeChat moments chosen, left through its back button; then the share sheet over the editor
@@ -1141,6 +1213,8 @@ int run(const HostLaunch& launch, const std::function<void()>& launchApp, const 
         if (editor)
             playPreview(play, *editor);
         playSharing(play, *tabBar);
+        if (editor)
+            playPublishing(play, *editor);
         playDemoWork(play, *tabBar);
         playPlayer(play, *tabBar);
     }
