@@ -41,7 +41,9 @@
 #include <Main/Libs/BNXExtension/NSObjectDictAndModel.h>
 #include <Main/Tools/RZSqliteTool.h>
 #include <UIKit/UITableView.h>
+#include <HotWork/View/RZHotWorkContentView.h>
 #include <Main/Controller/RZNavigationController.h>
+#include <Refresh/RefreshControl.h>
 #include <Main/Controller/RZPlaceholderController.h>
 #include <Main/Controller/RZQuickCreatePicker.h>
 #include <Relationship/Controller/RZFollowingWorksController.h>
@@ -76,6 +78,7 @@
 #include <UIKit/UITextField.h>
 #include <Main/Model/RZWorkList.h>
 #include <Preview/RZHotWorkPreViewController.h>
+#include <Edit/MutableImagePicker/PicaAssetsPickerController.h>
 #include <Preview/RZLocalPreViewController.h>
 #include <Preview/RZPreviewController.h>
 #include <Share/Controller/RZPrivacyController.h>
@@ -181,6 +184,19 @@ public:
             std::fprintf(stderr, "folio: %s was shot while animations still ran\n", file);
             ok = false;
         }
+        std::printf("folio: %s %s\n", ok ? "screenshot" : "cannot write", path.c_str());
+        m_ok = m_ok && ok;
+        return ok;
+    }
+    // A shot numbered apart from the play's sequence ("80-discover.png"): screens played in the
+    // middle of the sequence keep the numbers of the others as they are.
+    bool shoot(int number, const std::string& name, double seconds = 1.0)
+    {
+        settle(seconds);
+        char file[160];
+        std::snprintf(file, sizeof file, "%02d-%s.png", number, name.c_str());
+        const std::string path = (std::filesystem::path(m_folder) / file).string();
+        const bool ok = m_host.screenshot(path);
         std::printf("folio: %s %s\n", ok ? "screenshot" : "cannot write", path.c_str());
         m_ok = m_ok && ok;
         return ok;
@@ -571,31 +587,6 @@ std::shared_ptr<UIImage> largestLibraryPhoto()
     return best ? UIImageCategory::fixOrientation(best) : nullptr;
 }
 
-// Cached photo files as the photo picker writes them (the picture covering 640 x 1136, never
-// enlarged, JPEG 0.5 under a GUID name in the caches folder), from the library's photos.
-std::vector<std::string> cachedLibraryPhotos(size_t count)
-{
-    std::vector<std::string> out;
-    std::error_code ec;
-    for (const auto& entry : std::filesystem::recursive_directory_iterator(UIImagePickerController::photoLibraryPath(), ec)) {
-        if (out.size() >= count)
-            break;
-        auto picture = entry.is_regular_file(ec) ? UIImage::imageWithContentsOfFile(entry.path().string()) : nullptr;
-        if (!picture)
-            continue;
-        picture = UIImageCategory::fixOrientation(picture);
-        const CGSize s = picture->size();
-        const double k = std::min(1.0, std::max(640 / s.width, 1136 / s.height));
-        if (k < 1)
-            picture = UIImageCategory::scaledToSize(*picture, CGSizeMake(s.width * k, s.height * k));
-        auto jpeg = UIImageJPEGRepresentation(picture, 0.5);
-        const std::string path = Sandbox::cachesDirectory() + "/" + NSObjectGuid::guid();
-        if (jpeg && NSData::writeToFile(*jpeg, path, true))
-            out.push_back(path);
-    }
-    return out;
-}
-
 // The crop screen over a picture of the page (a large photo, redrawn under "处理中..."), and the
 // multi-picture editor with pictures added through its picker while their uploads are held back.
 void playCropAndRichPictures(Player& play, RZFolioEditController& editor, orchid::OrchidLocal* service)
@@ -648,12 +639,24 @@ void playCropAndRichPictures(Player& play, RZFolioEditController& editor, orchid
     auto add = rich->collectionView()->cellForItemAtIndexPath(NSIndexPath::indexPathForItem(long(rich->ImageMedias()->size()) - 1, 0));
     host.tap(add);
     play.settle(0.5);
-    auto photos = play.front();
-    auto files = cachedLibraryPhotos(3);
-    if (!photos || photos->screenName() != "PicaAssetsPickerController" || files.empty()) {
+    auto pickerStack = std::dynamic_pointer_cast<UINavigationController>(rich->presentedViewController());
+    auto photos = pickerStack ? std::dynamic_pointer_cast<PicaAssetsPickerController>(pickerStack->topViewController()) : nullptr;
+    if (!photos) {
         play.fail("the multi-picture editor's picker did not open");
         return;
     }
+    bool loaded = false;
+    photos->whenPhotosLoaded([&] { loaded = true; });
+    play.waitFor([&] { return loaded; }, 10);
+    play.settle(0.5);
+    // Three photos of the grid's second row, ticked as a finger does.
+    for (long item : { 3L, 4L, 5L })
+        if (auto cell = photos->collectionView()->cellForItemAtIndexPath(NSIndexPath::indexPathForItem(item, 0))) {
+            host.tap(cell);
+            play.settle(0.3);
+        }
+    if (photos->selectedItems().size() != 3)
+        play.fail("the multi-picture editor's picker did not tick three photos");
     if (service) {
         // The uploads wait for their grant while the screen is shot, then go slowly.
         service->setUploadProvider("upyun");
@@ -661,10 +664,11 @@ void playCropAndRichPictures(Player& play, RZFolioEditController& editor, orchid
         service->failNext("/Upload/Provider", orchid::Fault::delay(kCreationHold));
         service->failNext("/upyun/folio", orchid::Fault::throttle(20), 3);
     }
-    Json paths = Json::array();
-    for (const auto& f : files)
-        paths.push_back(f);
-    photos->answer(Json { { "imagePaths", paths } });
+    host.tap(photos->btnDone());
+    // The picker writes its files and closes; the held answers must not land yet.
+    play.settle(0.8, false);
+    if (rich->presentedViewController())
+        play.fail("the multi-picture editor's picker did not close after \"完成\"");
     play.shoot("multi-picture-editor", 1.0, false);
     std::vector<std::shared_ptr<RZPublishMedias>> added;
     for (const auto& r : *rich->ImageMedias())
@@ -1105,6 +1109,52 @@ void playSorterAndChooser(Player& play, RZFolioEditController& editor)
 
 namespace FirstLaunchPlay {
 
+// The discover page before sign-in: the carousel on its first banner over the topic and people
+// strips, the next banner after the first advance, and the works grid under the header. Shown where
+// the Home tab embeds it; a Home tab without it gets it on a plain screen of its own, popped after.
+void playDiscover(Player& play, RZTabBarController& tabBar)
+{
+    auto& host = play.host();
+    auto content = host.findByClass<RZHotWorkContentView>();
+    std::shared_ptr<RZNavigationController> nav = tabBar.controllers().empty() ? nullptr : tabBar.controllers().front();
+    std::shared_ptr<UIViewController> plain;
+    if (!content) {
+        if (!nav) {
+            play.fail("no Home tab to show the discover page on");
+            return;
+        }
+        plain = UIViewController::create();
+        plain->setTitle(std::string("发现"));
+        nav->pushViewController(plain, false);
+        play.settle(0.5);
+        content = RZHotWorkContentView::create(plain->view()->bounds());
+        content->setIsNotHotWork(true);
+        content->setMenus(Json::array({ Json { { "ApiUrl", RZServiceConfig::mainBase() + "/dataflow/hot" } } }));
+        content->setPages({ std::make_shared<std::vector<std::shared_ptr<RZWorkList>>>() });
+        plain->view()->addSubview(content);
+    }
+    if (content->pages.empty() || content->itemViews.empty()) {
+        play.fail("the discover page has no grid");
+        return;
+    }
+    if (content->pages[0]->empty())
+        content->pullDownOf(0)->beginRefreshing();
+    if (!play.waitFor([&] { return !content->pullDownOf(0)->isRefreshing() && !content->pages[0]->empty(); }, 10))
+        play.fail("the discover list did not load");
+    play.shoot(80, "discover");
+    // The first advance comes 6.0 s after the header was built.
+    play.shoot(81, "discover-next-banner", 5.5);
+    auto grid = content->itemViews[0];
+    const CGFloat top = -grid->contentInset().top;
+    grid->setContentOffset(CGPointMake(0, top + RZHotWorkContentView::headerHeightForScreenWidth(UIScreen::mainScreen()->bounds().size.width) - 40));
+    play.shoot(82, "discover-works");
+    grid->setContentOffset(CGPointMake(0, top));
+    if (plain) {
+        nav->popViewControllerAnimated(false);
+        play.settle(0.5);
+    }
+}
+
 int run(const HostLaunch& launch, const std::function<void()>& launchApp, const std::string& username, const std::string& password,
     orchid::OrchidLocal* localService, bool pinNow)
 {
@@ -1133,6 +1183,7 @@ int run(const HostLaunch& launch, const std::function<void()>& launchApp, const 
         return play.ok() ? 0 : 1;
     }
     play.shoot("home");
+    playDiscover(play, *tabBar);
 
     // The Profile tab asks for a sign-in first.
     tabBar->tabButtonTapped(1);

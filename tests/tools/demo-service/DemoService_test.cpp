@@ -19,7 +19,7 @@ TEST_F(DemoServiceTest, SeedsAnEmptyStoreOnlyAndAKeptOneSurvivesTheNextStart)
         ASSERT_TRUE(DemoService::start(server));
         first = server.state();
         EXPECT_EQ(first["users"].size(), 3u);
-        EXPECT_EQ(first["works"].size(), 5u);
+        EXPECT_EQ(first["works"].size(), 20u) << "five of the demo account and its friends, fifteen on the discover page";
         EXPECT_EQ(first["follows"].size(), 2u);
         EXPECT_GT(server.addUser("later", "later123"), 0) << "something made after the seed";
     }
