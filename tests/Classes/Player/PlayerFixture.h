@@ -58,19 +58,34 @@ protected:
     }
     void signInDemo() { signInAs(DemoService::demoAccount().username, DemoService::demoAccount().password); }
 
-    // The demo account's following feed as the home feed reads it.
+    // The demo account's following feed as the home feed reads it, kept to the demo data's three
+    // published works of the users it follows (the discover demo adds more), in feed order.
     std::vector<std::shared_ptr<RZFollowWork>> feed()
     {
-        std::vector<std::shared_ptr<RZFollowWork>> items;
-        bool done = false;
-        RZNetWorkTool::rzGetWithURL(RZServiceConfig::socialBase() + "/api/dynamic/latest", Json::object(),
-            [&](const Json& answer) {
-                items = NSObjectDictAndModel::modelArrayWithDictArray<RZFollowWork>(answer.value("data", Json::array())).value_or(items);
-                done = true;
-            },
-            [&](const RZFailure&) { done = true; });
-        EXPECT_TRUE(settle([&] { return done; }));
-        return items;
+        std::vector<std::shared_ptr<RZFollowWork>> kept;
+        std::optional<std::string> lastId;
+        for (int page = 0; page < 20 && kept.size() < 3; ++page) {
+            std::vector<std::shared_ptr<RZFollowWork>> items;
+            bool done = false;
+            Json query = Json::object();
+            if (lastId)
+                query["lastId"] = *lastId;
+            RZNetWorkTool::rzGetWithURL(RZServiceConfig::socialBase() + "/api/dynamic/latest", query,
+                [&](const Json& answer) {
+                    items = NSObjectDictAndModel::modelArrayWithDictArray<RZFollowWork>(answer.value("data", Json::array())).value_or(items);
+                    done = true;
+                },
+                [&](const RZFailure&) { done = true; });
+            EXPECT_TRUE(settle([&] { return done; }));
+            if (items.empty())
+                break;
+            for (const auto& item : items)
+                if (item->Title == std::optional<std::string>("春天的西湖") || item->Title == std::optional<std::string>("我家的猫")
+                    || item->Title == std::optional<std::string>("周末的早餐"))
+                    kept.push_back(item);
+            lastId = items.back()->Id;
+        }
+        return kept;
     }
 
     // Launches to the tab bar, signs the demo account in, reads the feed and, unless `signedIn`,
