@@ -90,8 +90,9 @@ TEST_F(PlayerActionsTest, AFailedLikeShowsTheWorksRealStateAtOnce)
     openPlayer();
     const int64_t likes = works[1]->Total->Like;
     server.failNext("/api/comment/add", orchid::Fault::code(500));
+    // (The answer may land during the tap itself on a busy machine: "selected at once" is the
+    // first like test's, with a held answer.)
     host->tap(player->goodBtn);
-    EXPECT_TRUE(player->goodBtn->isSelected());
     ASSERT_TRUE(server.waitForRequests("/api/comment/add", 1));
     ASSERT_TRUE(settle([&] { return !player->goodBtn->isSelected(); }));
     EXPECT_TRUE(player->goodBtn->isUserInteractionEnabled()) << "the heart can be tapped again";
