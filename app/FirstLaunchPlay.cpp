@@ -55,10 +55,13 @@
 #include <Refresh/RefreshControl.h>
 #include <Main/Controller/RZPlaceholderController.h>
 #include <Main/Controller/RZQuickCreatePicker.h>
+#include <Relationship/Controller/RZFollowingWorksController.h>
 #include <Relationship/View/RZGoodBtn.h>
+#include <UIKit/ScriptableWebEngine.h>
 #include <Main/Controller/RZTabBarController.h>
 #include <Main/Libs/BNXExtension/NSObjectDictAndModel.h>
 #include <Main/Other/RZAlert.h>
+#include <Main/View/RZActionSheet.h>
 #include <Main/Other/RZQuickCreate.h>
 #include <Main/View/GlazeView.h>
 #include <Main/Tools/RZNetWorkTool.h>
@@ -270,6 +273,8 @@ public:
     }
     bool ok() const { return m_ok; }
     HeadlessHost& host() { return m_host; }
+    // The next shot takes number `first` (each area of the play numbers its shots in its own range).
+    void numberFrom(int first) { m_count = first - 1; }
 
 private:
     HeadlessHost& m_host;
@@ -602,6 +607,91 @@ void playComments(Player& play, RZTabBarController& tabBar)
         play.fail("the report screen did not close");
     comments->back();
     play.settle(1);
+}
+
+// The work player on the works of the users the demo account follows, as the home feed lists them,
+// opened at the second: the page's switch to the third work, a like, full screen and back, the
+// more menu and the QR panel, each shot; the back button leaves it.
+void playPlayer(Player& play, RZTabBarController& tabBar)
+{
+    auto& host = play.host();
+    auto root = tabBar.navigationController();
+    // The demo work's editor is left first, as a person leaves it.
+    if (auto open = root ? std::dynamic_pointer_cast<RZFolioEditController>(root->topViewController()) : nullptr) {
+        host.tap(open->backBtn);
+        play.settle(0.5);
+        RZAlert::dismissTop(1);
+        play.settle(1);
+    }
+    if (root && root->topViewController() != tabBar.self<UIViewController>())
+        root->popToRootViewControllerAnimated(false);
+    tabBar.setSelectedIndex(0);
+    play.settle(0.5);
+    bool answered = false;
+    std::vector<std::shared_ptr<RZFollowWork>> feed;
+    RZNetWorkTool::rzGetWithURL(RZServiceConfig::socialBase() + "/api/dynamic/latest", Json::object(),
+        [&](const Json& a) {
+            feed = NSObjectDictAndModel::modelArrayWithDictArray<RZFollowWork>(a.value("data", Json::array())).value_or(feed);
+            answered = true;
+        },
+        [&](const RZFailure&) { answered = true; });
+    play.waitForAnswer([&] { return answered; });
+    if (feed.size() < 3 || tabBar.controllers().empty()) {
+        play.fail("the following feed has no three works to play");
+        return;
+    }
+    auto player = RZFollowingWorksController::init();
+    player->setWorks(feed);
+    player->setIsNew(true);
+    player->setIndex(1);
+    player->setCouldBack(true);
+    auto home = tabBar.controllers().front();
+    home->pushViewController(player, true);
+    auto engine = std::dynamic_pointer_cast<ScriptableWebEngine>(player->folioWebView->engine());
+    auto link = [&](const std::string& prefix) {
+        for (const auto& l : engine ? engine->links() : std::vector<std::string> {})
+            if (l.rfind(prefix, 0) == 0) {
+                engine->clickLink(l);
+                return true;
+            }
+        play.fail("the work page has no link " + prefix);
+        return false;
+    };
+    play.waitFor([&] { return engine && !engine->links().empty() && !engine->evaluatedScripts.empty(); }, 10);
+    play.numberFrom(50);
+    // The page moves to the third work; the overlay follows it.
+    link("folioapp:switchWorkStart");
+    play.settle(0.6);
+    link("folioapp:switchWorkEnd:2");
+    if (player->index != 2)
+        play.fail("the page's switch did not make the third work current");
+    // The overlay fades back in before the heart can be tapped.
+    play.settle(0.6);
+    host.tap(player->goodBtn);
+    if (!play.waitForAnswer([&] { return RZPlayerItems::total(player->works[2])->IsLike; }))
+        play.fail("the like did not land");
+    play.shoot("player");
+    link("folioapp:enterFullScreen");
+    play.shoot("player-full-screen");
+    link("folioapp:leaveFullScreen");
+    play.settle(0.6);
+    host.tap(player->moreBtn);
+    play.shoot("player-more-menu");
+    if (auto sheet = host.findByClass<RZActionSheet>()) {
+        for (const auto& b : sheet->buttons)
+            if (b->tag() == 9)
+                host.tap(b);
+    } else {
+        play.fail("the more button opened no menu");
+    }
+    play.shoot("player-qr-code");
+    if (auto panel = player->qrshowView(); panel && !panel->isHidden())
+        host.tap(panel->cancelBtn);
+    play.settle(0.6);
+    host.tap(player->backBtn);
+    play.settle(1);
+    if (home->topViewController() == std::static_pointer_cast<UIViewController>(player))
+        play.fail("the player did not close through its back button");
 }
 
 // The photo library's largest photo, upright.
@@ -1400,6 +1490,7 @@ int run(const HostLaunch& launch, const std::function<void()>& launchApp, const 
         if (editor)
             playPublishing(play, *editor);
         playDemoWork(play, *tabBar);
+        playPlayer(play, *tabBar);
         playComments(play, *tabBar);
     }
     play.settle(1);

@@ -2,6 +2,9 @@
 
 #include <Foundation/NSString.h>
 #include <Main/Tools/RZServiceConfig.h>
+#include <Main/Tools/RZUserInfoModel.h>
+#include <UIKit/NSHTTPCookie.h>
+#include <UIKit/NSHTTPCookieStorage.h>
 
 #include <cmath>
 #include <cstdlib>
@@ -78,6 +81,22 @@ bool isServiceHost(const std::shared_ptr<NSURL>& url)
         if (!base.empty() && hostOf(base) == url->host())
             return true;
     return false;
+}
+
+void setTokenCookie(const std::shared_ptr<NSURL>& url)
+{
+    if (!url || !isServiceHost(url))
+        return;
+    auto user = RZUserInfoModel::takeUserToken();
+    if (!user || !user->usr_token || user->usr_token->empty())
+        return;
+    NSHTTPCookie::Properties p;
+    p.name = "_token";
+    p.value = *user->usr_token;
+    p.domain = url->host();
+    p.path = "/";
+    if (auto cookie = NSHTTPCookie::cookieWithProperties(p))
+        NSHTTPCookieStorage::sharedHTTPCookieStorage()->setCookie(cookie);
 }
 
 int64_t pageIndexOf(const std::string& address)

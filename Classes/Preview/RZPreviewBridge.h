@@ -29,6 +29,11 @@ inline constexpr const char* hookScript3 = "click()";
 // music, help bases of the configuration).
 bool isServiceHost(const std::shared_ptr<NSURL>& url);
 
+// The sign-in for a service page: "_token" with the signed-in user's token, a session cookie of the
+// page's host (path "/"). Nothing for a foreign host or when nobody is signed in (a cookie set
+// earlier stays until sign-out deletes it).
+void setTokenCookie(const std::shared_ptr<NSURL>& url);
+
 enum class LinkKind {
     Web,            // not a "folioapp:" link: followed
     PageReturn,     // "folioapp://page/<index>": back to the editor at that page, not followed

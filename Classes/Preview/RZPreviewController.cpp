@@ -181,18 +181,7 @@ void RZPreviewController::previewLoadData()
 void RZPreviewController::setCookieWithURL(const std::shared_ptr<NSURL>& url)
 {
     // The sign-in goes only to the service's own pages, as a cookie of the page's host.
-    if (!url || !RZPreviewBridge::isServiceHost(url))
-        return;
-    auto user = RZUserInfoModel::takeUserToken();
-    if (!user || !nonEmpty(user->usr_token))
-        return;
-    NSHTTPCookie::Properties p;
-    p.name = "_token";
-    p.value = *user->usr_token;
-    p.domain = url->host();
-    p.path = "/";
-    if (auto cookie = NSHTTPCookie::cookieWithProperties(p))
-        NSHTTPCookieStorage::sharedHTTPCookieStorage()->setCookie(cookie);
+    RZPreviewBridge::setTokenCookie(url);
 }
 
 // --- publishing an entry without an address ---

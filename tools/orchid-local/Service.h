@@ -80,6 +80,8 @@ using RouteTable = std::vector<Route>;
 const RouteTable& mainRoutes();
 // GET "<main base>/<ID>": the work's web page (WorkPages.cpp); last in the main table.
 Route workPageRoute();
+// The work player's command links a work page carries (PlayerLinks.cpp).
+std::string playerLinks(Call& c, int64_t workId);
 const RouteTable& socialRoutes();
 // The comment pages (CommentPages.cpp).
 Answer commentPage(Call& c);

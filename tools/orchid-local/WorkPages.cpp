@@ -101,7 +101,9 @@ Answer workPage(Call& c)
         html += "</section>\n";
     }
     html += "<nav><a href=\"folioapp:startAnimationEdit\">设置动画</a><a href=\"folioapp:selectAnimation:12$5\">12$5</a>"
-            "<a href=\"folioapp://page/2\">page 2</a></nav>\n</body></html>\n";
+            "<a href=\"folioapp://page/2\">page 2</a></nav>\n";
+    html += playerLinks(c, std::stoll(id));
+    html += "</body></html>\n";
     return plainStatus(200, html, "text/html; charset=utf-8");
 }
 

@@ -93,3 +93,8 @@ void RZHUDToast::showSuccess(const std::optional<std::string>& success)
 {
     toast(success, std::string("success.png"), HUDGlyph::Success, nullptr, shortToastSeconds);
 }
+
+void RZHUDToast::showSuccess(const std::optional<std::string>& success, const std::shared_ptr<UIView>& toView)
+{
+    toast(success, std::string("success.png"), HUDGlyph::Success, toView, shortToastSeconds);
+}

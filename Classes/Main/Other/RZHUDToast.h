@@ -33,6 +33,8 @@ public:
     static void showError(const std::optional<std::string>& error);
     // A toast with the success icon ("success.png"), 0.7 s, on the last window.
     static void showSuccess(const std::optional<std::string>& success);
+    // The same on a given view (nil: the last window).
+    static void showSuccess(const std::optional<std::string>& success, const std::shared_ptr<UIView>& toView);
 
     // How long the toasts stay.
     static constexpr double shortToastSeconds = 0.7;

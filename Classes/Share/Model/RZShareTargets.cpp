@@ -3,6 +3,7 @@
 #include <Foundation/NSDate.h>
 #include <Foundation/NSFileManager.h>
 #include <Foundation/NSURL.h>
+#include <Main/Category/UIImage+Category.h>
 #include <Main/Other/RZAppDelegate.h>
 #include <Main/Other/RZAppKeys.h>
 #include <Main/Tools/WBAccent.h>
@@ -11,7 +12,36 @@
 #include <SDK/Weibo/WeiboSDK.h>
 #include <UIKit/UIImage.h>
 
+#include <cmath>
+
 namespace RZShareTargets {
+
+bool fitsWeixinThumb(size_t jpegBytes) { return jpegBytes <= weixinThumbLimit; }
+
+std::optional<std::string> weixinThumbData(const std::shared_ptr<UIImage>& thumbnail)
+{
+    if (!thumbnail)
+        return std::nullopt;
+    auto jpeg = UIImageJPEGRepresentation(thumbnail, 0.9);
+    if (jpeg && fitsWeixinThumb(jpeg->size()))
+        return jpeg;
+    jpeg = UIImageJPEGRepresentation(thumbnail, 0.3);
+    if (jpeg && fitsWeixinThumb(jpeg->size()))
+        return jpeg;
+    CGSize size = thumbnail->size();
+    auto picture = thumbnail;
+    // Each step keeps 70 % of each side; a picture below 16 points a side is no thumbnail.
+    while (size.width >= 16 && size.height >= 16) {
+        size = CGSizeMake(std::floor(size.width * 0.7), std::floor(size.height * 0.7));
+        picture = UIImageCategory::scaledToSize(*thumbnail, size);
+        if (!picture)
+            break;
+        jpeg = UIImageJPEGRepresentation(picture, 0.3);
+        if (jpeg && fitsWeixinThumb(jpeg->size()))
+            return jpeg;
+    }
+    return std::nullopt;
+}
 
 void sendWeixin(const std::string& title, const std::string& description, const std::shared_ptr<UIImage>& thumbnail,
     const std::string& webpageUrl, int scene)
@@ -19,8 +49,8 @@ void sendWeixin(const std::string& title, const std::string& description, const 
     auto media = WXMediaMessage::message();
     media->title = title;
     media->description = description;
-    if (thumbnail)
-        media->setThumbData(UIImageJPEGRepresentation(thumbnail, 0.9).value_or(""));
+    if (auto thumb = weixinThumbData(thumbnail))
+        media->setThumbData(*thumb);
     auto page = WXWebpageObject::object();
     page->webpageUrl = webpageUrl;
     media->mediaObject = page;

@@ -12,8 +12,15 @@ class UIImage;
 
 namespace RZShareTargets {
 
+// WeChat refuses a whole message whose thumbnail is above 32 KB.
+inline constexpr size_t weixinThumbLimit = 32 * 1024;
+bool fitsWeixinThumb(size_t jpegBytes);
+// The thumbnail's JPEG: quality 0.9, or 0.3 when that is above the limit; still too large, the
+// picture is scaled down until its JPEG fits. nullopt without a picture or when nothing fits.
+std::optional<std::string> weixinThumbData(const std::shared_ptr<UIImage>& thumbnail);
+
 // A WeChat web-page message through the app delegate (which shows its alert when WeChat is
-// missing). `thumbnail` goes as it is given; nullptr sends the message without one.
+// missing). `thumbnail` goes as weixinThumbData makes it; nullptr sends the message without one.
 void sendWeixin(const std::string& title, const std::string& description, const std::shared_ptr<UIImage>& thumbnail,
     const std::string& webpageUrl, int scene);
 // A QQ news item (kind 5 a QQ chat, 7 QZone) through the app delegate.

@@ -5,10 +5,13 @@
 
 namespace {
 
+constexpr size_t kThumbLimit = 32 * 1024;
+
 struct State {
     std::string appid;
     bool installed = false;
     std::vector<WXApi::SentRequest> sent;
+    std::vector<WXApi::SentRequest> refused;
 };
 
 State& state()
@@ -83,6 +86,11 @@ bool WXApi::sendReq(const std::shared_ptr<BaseReq>& req)
     record.message = std::dynamic_pointer_cast<SendMessageToWXReq>(req);
     if (!record.auth && !record.message)
         return false;
+    // WeChat refuses the whole message when its thumbnail is above 32 KB.
+    if (record.message && record.message->message && record.message->message->thumbData.size() > kThumbLimit) {
+        state().refused.push_back(std::move(record));
+        return false;
+    }
     state().sent.push_back(std::move(record));
     return true;
 }
@@ -131,5 +139,7 @@ std::string WXApi::shareAnswerURL(int errCode)
 {
     return state().appid + "://share?errCode=" + std::to_string(errCode);
 }
+
+const std::vector<WXApi::SentRequest>& WXApi::refusedRequests() { return state().refused; }
 
 void WXApi::reset() { state() = State {}; }

@@ -126,6 +126,8 @@ public:
     };
     static void setInstalled(bool installed);
     static const std::vector<SentRequest>& sentRequests();
+    // Messages WeChat refused (a thumbnail above 32 KB): not sent, sendReq answered false.
+    static const std::vector<SentRequest>& refusedRequests();
     // The link WeChat opens after an authorization: granted with `code`, or refused with `errCode`.
     static std::string authorizationAnswerURL(const std::optional<std::string>& code, const std::string& state, int errCode = WXSuccess);
     // The link WeChat opens after a share.
