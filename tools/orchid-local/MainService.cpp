@@ -468,14 +468,6 @@ Answer search(Call& c)
     return answer(type == 1 ? usersFound : worksFound);
 }
 
-Answer bannerWork(Call& c)
-{
-    Json* w = c.s.findWork(intParam(c.p, "workid"));
-    if (!w)
-        return noSuchWork();
-    return answer(c.s.workEntry(*w));
-}
-
 Answer formData(Call& c)
 {
     std::string guid = c.p.value("guid", "");
@@ -542,7 +534,7 @@ const RouteTable& mainRoutes()
         { nullptr, "/hotworks/getworkevents", emptyList, signedCall },
         { nullptr, "/dataflow/recommendfollows", recommendFollows, signedCall },
         { nullptr, "/workv2/search", search, signedCall },
-        { nullptr, "/banner/work", bannerWork, signedCall },
+        { nullptr, "/banner/work", bannerTemplateWork, user },
         { nullptr, "/integra/getdatas", formData, open },
         { nullptr, "/upload/provider", uploadProvider, user },
         workPageRoute(),

@@ -10,6 +10,7 @@
 #include <Main/Other/RZAlert.h>
 #include <Main/Other/RZAppDelegate.h>
 #include <Main/Tools/RZChangeVCsTool.h>
+#include <Relationship/Controller/RZHomePageController.h>
 #include <UIKit/UIApplication.h>
 #include <UIKit/UINavigationController.h>
 #include <UIKit/UITabBarController.h>
@@ -72,6 +73,8 @@ protected:
     }
     std::string frontName() const
     {
+        if (std::dynamic_pointer_cast<RZHomePageController>(front()))
+            return "RZHomePageController";
         auto p = std::dynamic_pointer_cast<RZPlaceholderController>(front());
         return p ? p->screenName() : std::string();
     }

@@ -18,16 +18,17 @@ TEST_F(DemoServiceTest, SeedsAnEmptyStoreOnlyAndAKeptOneSurvivesTheNextStart)
         orchid::OrchidLocal server(data);
         ASSERT_TRUE(DemoService::start(server));
         first = server.state();
-        EXPECT_EQ(first["users"].size(), 3u);
-        EXPECT_EQ(first["works"].size(), 5u);
-        EXPECT_EQ(first["follows"].size(), 2u);
+        // Three users with their works, and the feed's eight more with two works of their own.
+        EXPECT_EQ(first["users"].size(), 11u);
+        EXPECT_EQ(first["works"].size(), 7u);
+        EXPECT_EQ(first["follows"].size(), 8u);
         EXPECT_GT(server.addUser("later", "later123"), 0) << "something made after the seed";
     }
     orchid::OrchidLocal server(data);
     EXPECT_FALSE(server.storeWasEmpty());
     ASSERT_TRUE(DemoService::start(server));
     Json again = server.state();
-    EXPECT_EQ(again["users"].size(), 4u);
+    EXPECT_EQ(again["users"].size(), 12u);
     EXPECT_EQ(again["works"], first["works"]);
     EXPECT_EQ(again["follows"], first["follows"]);
 
