@@ -13,7 +13,8 @@ for name in 01-onboarding 02-home 03-sign-in 04-profile 05-photo-picker 06-album
     21-signup-form-editor 22-signup-button-chooser 23-video-address-entry 24-video-tip 25-page-sorter \
     26-layout-chooser 27-crop-screen 28-multi-picture-editor 29-preview 30-visibility 31-viewer 32-share-page \
     33-share-sheet 34-qr-code 35-elements-texts 36-elements-picture 37-filter-panel 38-elements-multi-picture \
-    39-elements-replaceable 40-elements-map 41-elements-video 42-elements-signup 43-elements-panorama; do
+    39-elements-replaceable 40-elements-map 41-elements-video 42-elements-signup 43-elements-panorama \
+    70-following-feed 71-feed-like 72-likers; do
     file="$work/shots/$name.png"
     if [ ! -s "$file" ] || [ "$(head -c 8 "$file" | od -An -tx1 | tr -d ' \n')" != "89504e470d0a1a0a" ]; then
         echo "missing or not a PNG: $name.png"
