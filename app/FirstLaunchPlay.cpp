@@ -75,6 +75,7 @@
 #include <UIKit/UITextField.h>
 #include <Main/Model/RZWorkList.h>
 #include <Preview/RZHotWorkPreViewController.h>
+#include <Preview/RZLocalPreViewController.h>
 #include <Preview/RZPreviewController.h>
 #include <Share/Controller/RZPrivacyController.h>
 #include <Network/HTTPClient.h>
@@ -235,6 +236,32 @@ private:
 // photos of the grid's second row are ticked (right, left, middle), the album list is opened
 // and closed, the camera is opened and cancelled, then "开始制作" pushes the style step, where a
 // theme is chosen. Each screen is shot. The style step, ready for "下一步", or nullptr.
+// The theme preview on the same photos, over the style step: a theme chosen, its page shown, left
+// through its back arrow.
+void playThemePreview(Player& play, RZChooseThemeController& step)
+{
+    auto nav = step.navigationController();
+    if (!nav)
+        return;
+    auto screen = RZLocalPreViewController::create();
+    screen->picker = step.picker();
+    screen->setAssets(step.assets());
+    nav->pushViewController(screen, true);
+    play.waitFor([&] { return screen->conversion().allDone() && !screen->topics().empty(); }, 10);
+    play.settle(0.5);
+    if (screen->topics().size() > 2) {
+        if (auto tile = screen->themesView->cellForItemAtIndexPath(NSIndexPath::indexPathForItem(2, 0)))
+            play.host().tap(tile);
+    }
+    play.waitFor([&] { return screen->pageLoads() > 0 && !screen->webView->isLoading(); }, 10);
+    play.shoot("theme-preview");
+    if (auto back = screen->backBtn.lock())
+        play.host().tap(back);
+    play.settle(1);
+    if (nav->topViewController() == screen)
+        play.fail("the theme preview did not close through its back arrow");
+}
+
 std::shared_ptr<RZChooseThemeController> playPhotoPicker(Player& play, RZTabBarController& tabBar)
 {
     auto& host = play.host();
@@ -286,6 +313,7 @@ std::shared_ptr<RZChooseThemeController> playPhotoPicker(Player& play, RZTabBarC
     play.waitFor([&] { return step->allPhotosDone() && !step->topics().empty(); }, 10);
     step->chooseRow(1);
     play.shoot("style-step");
+    playThemePreview(play, *step);
     return step;
 }
 
@@ -589,16 +617,25 @@ void playPreview(Player& play, RZFolioEditController& editor)
     host.tap(preview->doneBtn);
     play.settle(1);
     auto shareStack = preview->sharePageStack.lock();
-    if (shareStack) {
-        auto privacy = RZPrivacyController::create();
-        privacy->list = preview->list();
-        shareStack->pushViewController(privacy, true);
-        play.shoot("visibility");
-        host.tap(privacy->navigationItem()->leftBarButtonItem()->customView());
+    auto page = shareStack ? std::dynamic_pointer_cast<RZShareMessageEditController>(shareStack->topViewController()) : nullptr;
+    if (page) {
+        // The visibility row opens the visibility screen on the page's own stack.
+        if (auto row = page->tableView->cellForRowAtIndexPath(NSIndexPath::indexPathForRow(1, 0)))
+            host.tap(row);
         play.settle(1);
-        // The share page's "取消".
-        shareStack->dismissViewControllerAnimated(true);
+        auto privacy = std::dynamic_pointer_cast<RZPrivacyController>(shareStack->topViewController());
+        if (privacy) {
+            play.shoot("visibility");
+            host.tap(privacy->navigationItem()->leftBarButtonItem()->customView());
+            play.settle(1);
+        } else {
+            play.fail("the share page's visibility row opened no visibility screen");
+        }
+        // The share page's back button closes it without publishing.
+        host.tap(page->backBtn);
         play.settle(1);
+        if (page->presentingViewController())
+            play.fail("the share page did not close through its back button");
     } else {
         play.fail("the share page did not open");
     }

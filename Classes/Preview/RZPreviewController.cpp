@@ -11,7 +11,6 @@
 #include <Main/Category/UIView+Animation.h>
 #include <Main/Category/UIView+Category.h>
 #include <Main/Controller/RZNavigationController.h>
-#include <Main/Controller/RZPlaceholderController.h>
 #include <Main/Libs/BNXExtension/NSObjectDictAndModel.h>
 #include <Main/Libs/LXFoundation/LXMutableDictionary.h>
 #include <Main/Model/RZTopic.h>
@@ -23,6 +22,7 @@
 #include <Main/Tools/RZUserInfoModel.h>
 #include <MainSetting/Model/RZMainSettingModel.h>
 #include <Preview/RZPreviewBridge.h>
+#include <Share/Controller/RZShareMessageEditController.h>
 #include <SDK/Umeng/UMAnalytics.h>
 #include <UIKit/NSHTTPCookie.h>
 #include <UIKit/NSHTTPCookieStorage.h>
@@ -464,27 +464,24 @@ void RZPreviewController::share() { presentSharePage(music, false); }
 
 void RZPreviewController::presentSharePage(const std::optional<std::string>& withMusic, bool animated)
 {
-    Json args = Json::object();
-    args["list"] = m_list ? NSObjectDictAndModel::toDictionary(*m_list) : Json();
-    args["music"] = withMusic ? Json(*withMusic) : Json();
-    auto page = RZPlaceholderController::create("RZShareMessageEditController", "分享", args);
-    auto stack = RZNavigationController::initWithRootViewController(page);
-    sharePageStack = stack;
+    auto page = RZShareMessageEditController::init();
+    page->setList(m_list);
+    page->setMusic(withMusic);
+    page->setPrecentVc(self<RZPreviewController>());
     std::weak_ptr<RZPreviewController> weak = self<RZPreviewController>();
-    std::weak_ptr<UINavigationController> weakStack = stack;
-    // The share page's finished share: it closes, this screen's stack goes back to its root, then
+    // A finished share: the share page closes itself; this screen's stack goes back to its root, then
     // the opener's block runs.
-    page->answerBlock = [weak, weakStack](const Json&) {
+    page->setShareBackBlock([weak] {
         auto me = weak.lock();
         if (!me)
             return;
-        if (auto s = weakStack.lock())
-            s->dismissViewControllerAnimated(false);
         if (auto nav = me->navigationController())
             nav->popToRootViewControllerAnimated(true);
         if (me->shareBackBlock)
             me->shareBackBlock();
-    };
+    });
+    auto stack = RZNavigationController::initWithRootViewController(page);
+    sharePageStack = stack;
     presentViewController(stack, animated);
     NSObjectTranstion::topTranstionFade();
 }
@@ -563,32 +560,14 @@ void RZPreviewController::setttingAnimationWithPageID(int64_t pageID, int64_t an
 void RZPreviewController::editMusic()
 {
     stopMusic();
-    Json args = Json::object();
-    args["selectedCustomBgm"] = selectedCustomBgm ? Json(*selectedCustomBgm) : Json();
-    args["selectedBgmID"] = selectedBgmID;
-    args["selectedURL"] = music ? Json(*music) : Json();
-    auto chooser = RZPlaceholderController::create("RZBGMSettingController", "背景音乐", args);
-    std::weak_ptr<RZPreviewController> weak = self<RZPreviewController>();
-    std::weak_ptr<RZPlaceholderController> weakChooser = chooser;
-    // {"selectedCustomBgm", "selectedBgmID", "url"}: the chooser's answer; it pops itself.
-    chooser->answerBlock = [weak, weakChooser](const Json& answer) {
-        auto me = weak.lock();
-        auto c = weakChooser.lock();
-        if (!me || !c)
-            return;
-        me->bgmSettingController(c, JSON::string(answer, "selectedCustomBgm"), JSON::integerOr(answer, "selectedBgmID", 0), JSON::string(answer, "url"));
-        if (auto nav = c->navigationController())
-            nav->popViewControllerAnimated(true);
-    };
-    // Leaving without a choice answers with what it was given.
-    chooser->leaveBlock = [weak, weakChooser] {
-        auto me = weak.lock();
-        auto c = weakChooser.lock();
-        if (!me || !c)
-            return;
-        const Json& a = c->arguments;
-        me->bgmSettingController(c, JSON::string(a, "selectedCustomBgm"), JSON::integerOr(a, "selectedBgmID", 0), JSON::string(a, "selectedURL"));
-    };
+    auto chooser = RZBGMSettingController::create();
+    // The chooser writes this work's settings, whatever "SettingWorkID" holds by the time it is used.
+    if (m_list)
+        chooser->settingWorkID = m_list->ID;
+    chooser->selectedCustomBgm = selectedCustomBgm;
+    chooser->selectedBgmID = selectedBgmID;
+    chooser->selectedURL = music;
+    chooser->delegate = std::static_pointer_cast<RZBGMSettingControllerDelegate>(self<RZPreviewController>());
     if (auto nav = navigationController())
         nav->pushViewController(chooser, true);
 }

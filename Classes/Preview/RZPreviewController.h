@@ -6,6 +6,7 @@
 // page return, the page-effect edit mode under RZAnimationSettingView and each chosen effect. An
 // entry without an address is published from here when the opener handed over the work.
 #include <Edit/View/OtherViews/RZAnimationSettingView.h>
+#include <MainSetting/Controller/RZBGMSettingController.h>
 #include <UIKit/UIViewController.h>
 #include <UIKit/UIWebView.h>
 
@@ -30,7 +31,10 @@ public:
     virtual void previewControllerBackWithPageIndex(RZPreviewController&, int64_t index) {}
 };
 
-class RZPreviewController : public UIViewController, public UIWebViewDelegate, public RZAnimationSettingViewDelegate {
+class RZPreviewController : public UIViewController,
+                            public UIWebViewDelegate,
+                            public RZAnimationSettingViewDelegate,
+                            public RZBGMSettingControllerDelegate {
 public:
     static std::shared_ptr<RZPreviewController> create();
     ~RZPreviewController() override;
@@ -80,7 +84,7 @@ public:
     void setttingAnimationWithPageID(int64_t pageID, int64_t animationID);
     // The music chooser's answer (sent also when nothing changed).
     void bgmSettingController(const std::shared_ptr<UIViewController>& chooser, const std::optional<std::string>& selectedCustomBgm,
-        int64_t andSelectedBgmID, const std::optional<std::string>& WithURL);
+        int64_t andSelectedBgmID, const std::optional<std::string>& WithURL) override;
 
     // --- screen ---
     void viewDidLoad() override;

@@ -296,7 +296,12 @@ std::string UIWebView::pageTitle() const
 
 void UIWebView::showAddress()
 {
-    m_addressLabel->setText(m_current ? std::optional<std::string>(m_current->absoluteString()) : std::nullopt);
+    // A page of the app's own files shows its name only: where the app lives on the device is
+    // nobody's business.
+    std::optional<std::string> address;
+    if (m_current)
+        address = m_current->isFileURL() ? m_current->lastPathComponent() : m_current->absoluteString();
+    m_addressLabel->setText(address);
     std::string title = m_engine->documentTitle();
     m_titleLabel->setText(title.empty() ? std::nullopt : std::optional<std::string>(title));
     setNeedsLayout();

@@ -8,12 +8,12 @@ trap 'rm -rf "$work"' EXIT
 "$folio" --headless --screenshots="$work/shots" --home="$work/home" > "$work/log" 2>&1 || { cat "$work/log"; exit 1; }
 status=0
 for name in 01-onboarding 02-home 03-sign-in 04-profile 05-photo-picker 06-album-list 07-camera 08-style-step \
-    09-creating 10-editor 11-page-menu 12-add-menu 13-layout-strip 14-text-panel 15-style-panel \
-    16-music-chooser 17-music-search 18-music-no-results 19-link-button-editor 20-position-chooser \
-    21-signup-form-editor 22-signup-button-chooser 23-video-address-entry 24-video-tip 25-page-sorter \
-    26-layout-chooser 27-crop-screen 28-multi-picture-editor 29-preview 30-visibility 31-viewer 32-share-page \
-    33-share-sheet 34-qr-code 35-elements-texts 36-elements-picture 37-filter-panel 38-elements-multi-picture \
-    39-elements-replaceable 40-elements-map 41-elements-video 42-elements-signup 43-elements-panorama \
+    09-theme-preview 10-creating 11-editor 12-page-menu 13-add-menu 14-layout-strip 15-text-panel 16-style-panel \
+    17-music-chooser 18-music-search 19-music-no-results 20-link-button-editor 21-position-chooser \
+    22-signup-form-editor 23-signup-button-chooser 24-video-address-entry 25-video-tip 26-page-sorter \
+    27-layout-chooser 28-crop-screen 29-multi-picture-editor 30-preview 31-visibility 32-viewer 33-share-page \
+    34-share-sheet 35-qr-code 36-elements-texts 37-elements-picture 38-filter-panel 39-elements-multi-picture \
+    40-elements-replaceable 41-elements-map 42-elements-video 43-elements-signup 44-elements-panorama \
     70-following-feed 71-feed-like 72-likers; do
     file="$work/shots/$name.png"
     if [ ! -s "$file" ] || [ "$(head -c 8 "$file" | od -An -tx1 | tr -d ' \n')" != "89504e470d0a1a0a" ]; then

@@ -43,123 +43,38 @@ std::string titleFontName(const RZTopic& topic)
 
 std::shared_ptr<RZChooseThemeController> RZChooseThemeController::create() { return makeObject<RZChooseThemeController>(); }
 
-RZChooseThemeController::~RZChooseThemeController()
-{
-    // The photo files live exactly as long as the step.
-    cancelConversions();
-    deleteFiles();
-}
-
-CGSize RZChooseThemeController::targetSize(CGSize size)
-{
-    const double w = size.width, h = size.height;
-    if (!(w > 0 && h > 0) || w * h <= kLargePixels)
-        return size;
-    // Cover 640 x 1136, but never enlarge: 2000 x 1000 stays as it is.
-    const double f = std::min(1.0, std::max(640.0 / w, 1136.0 / h));
-    return CGSizeMake(w * f, h * f);
-}
+// The photo files live exactly as long as the step: the conversion deletes them with itself.
+RZChooseThemeController::~RZChooseThemeController() = default;
 
 void RZChooseThemeController::setAssets(std::optional<std::vector<std::shared_ptr<ALAsset>>> assets)
 {
     // A new set of photos replaces the earlier one whole: its waiting conversions and its files go.
-    cancelConversions();
-    deleteFiles();
+    m_conversion->cancel();
+    m_conversion->deleteFiles();
     ++m_generation;
     m_assets = assets ? std::move(*assets) : std::vector<std::shared_ptr<ALAsset>> {};
-    m_imagePaths.assign(m_assets.size(), std::nullopt);
-    m_finished = 0;
-    m_written = 0;
     m_wheelShown = false;
     if (m_pickView)
         m_pickView->setHidden(true);
-    updateNextButton();
     if (assets)
         handleImage();
-}
-
-std::vector<std::string> RZChooseThemeController::writtenPaths() const
-{
-    std::vector<std::string> out;
-    for (const auto& p : m_imagePaths)
-        if (p)
-            out.push_back(*p);
-    return out;
-}
-
-size_t RZChooseThemeController::waitingConversions() const
-{
-    size_t n = 0;
-    for (const auto& weak : m_operations)
-        if (auto op = weak.lock(); op && !op->isFinished() && !op->isCancelled())
-            ++n;
-    return n;
+    else
+        m_conversion->start({}, {});
+    updateNextButton();
 }
 
 void RZChooseThemeController::handleImage()
 {
-    // The queue the photos are handed over on: the main queue, so large photos are scaled one after
-    // another on the main thread once the current event has been handled.
-    m_currentQue = NSOperationQueue::currentQueue();
-    if (!m_currentQue)
-        m_currentQue = NSOperationQueue::mainQueue();
     std::weak_ptr<RZChooseThemeController> weak = self<RZChooseThemeController>();
-    const uint64_t generation = m_generation;
-    if (m_assets.empty()) {
-        photoDone();
-        return;
-    }
-    for (size_t i = 0; i < m_assets.size(); ++i) {
-        // Each photo's picture is held only until its own file is written.
-        auto representation = m_assets[i] ? m_assets[i]->defaultRepresentation() : nullptr;
-        CGImageRef picture = representation ? representation->fullScreenImage() : CGImageRef {};
-        if (!picture) {
-            Log::warning("style step: the photo's picture cannot be read; it is left out",
-                Json { { "index", i }, { "url", m_assets[i] ? m_assets[i]->url() : std::string() } });
-            photoDone();
-            continue;
-        }
-        auto image = UIImage::imageWithCGImage(picture, 1);
-        const CGSize size = CGSizeMake(CGFloat(CGImageGetWidth(picture)), CGFloat(CGImageGetHeight(picture)));
-        if (size.width * size.height <= kLargePixels) {
-            writeImage(i, image);
-            continue;
-        }
-        const CGSize target = targetSize(size);
-        auto op = NSBlockOperation::blockOperationWithBlock([weak, generation, image, target, size, i] {
-            auto me = weak.lock();
-            if (!me || me->m_generation != generation)
-                return;
-            const bool same = target.width == size.width && target.height == size.height;
-            me->writeImage(i, same ? image : UIImageCategory::scaledToSize(*image, target));
-        });
-        m_operations.push_back(op);
-        m_currentQue->addOperation(op);
-    }
-}
-
-void RZChooseThemeController::writeImage(size_t index, const std::shared_ptr<UIImage>& image)
-{
-    const std::string path = Sandbox::cachesDirectory() + "/" + NSObjectGuid::guid();
-    auto jpeg = UIImageJPEGRepresentation(image, 0.5);
-    std::string why;
-    if (jpeg && NSData::writeToFile(*jpeg, path, true, &why)) {
-        if (index < m_imagePaths.size()) {
-            m_imagePaths[index] = path;
-            ++m_written;
-        }
-    } else {
-        Log::warning("style step: the photo's file cannot be written; it is left out",
-            Json { { "index", index }, { "path", path }, { "why", jpeg ? why : std::string("no JPEG") } });
-    }
-    photoDone();
+    m_conversion->start(m_assets, [weak] {
+        if (auto me = weak.lock())
+            me->photoDone();
+    });
 }
 
 void RZChooseThemeController::photoDone()
 {
-    if (!m_assets.empty())
-        ++m_finished;
-    if (m_finished != m_assets.size())
+    if (!allPhotosDone())
         return;
     // Queued, as the last write may come before the views exist; showWheel remembers it for them.
     std::weak_ptr<RZChooseThemeController> weak = self<RZChooseThemeController>();
@@ -176,21 +91,6 @@ void RZChooseThemeController::showWheel()
     if (m_pickView)
         m_pickView->setHidden(false);
     updateNextButton();
-}
-
-void RZChooseThemeController::cancelConversions()
-{
-    for (const auto& weak : m_operations)
-        if (auto op = weak.lock())
-            op->cancel();
-    m_operations.clear();
-}
-
-void RZChooseThemeController::deleteFiles()
-{
-    for (const auto& p : m_imagePaths)
-        if (p)
-            RZCleanCaches::clearCachesWithFilePath(*p);
 }
 
 const std::vector<std::shared_ptr<RZTopic>>& RZChooseThemeController::topics()
@@ -288,7 +188,7 @@ void RZChooseThemeController::viewDidDisappear(bool animated)
     UIViewController::viewDidDisappear(animated);
     // Popped: the conversions still waiting are of no use to anybody.
     if (isMovingFromParentViewController())
-        cancelConversions();
+        m_conversion->cancel();
 }
 
 void RZChooseThemeController::back()
@@ -339,7 +239,7 @@ void RZChooseThemeController::updateNextButton()
 {
     if (!m_nextBtn)
         return;
-    const bool enabled = m_selfTopic && m_written > 0 && !m_creating && !m_created;
+    const bool enabled = m_selfTopic && m_conversion->writtenCount() > 0 && !m_creating && !m_created;
     m_nextBtn->setEnabled(enabled);
     m_nextBtn->setBackgroundColor(enabled ? rgb(254, 36, 84) : rgb(25, 26, 28));
 }

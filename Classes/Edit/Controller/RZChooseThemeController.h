@@ -13,6 +13,7 @@
 // (quickCreateDidEnd), and is enabled again when that failed. A photo whose picture cannot be read or
 // whose file cannot be written is left out of the answer (and logged). Popping the step cancels its
 // own waiting conversions; releasing it deletes every file it wrote.
+#include <Edit/MutableImagePicker/RZPhotoConversion.h>
 #include <Main/Model/RZTopic.h>
 #include <UIKit/UIPickerView.h>
 #include <UIKit/UIViewController.h>
@@ -36,10 +37,8 @@ public:
     ~RZChooseThemeController() override;
 
     // Pictures over this many pixels are scaled to cover 640 x 1136 in queued operations.
-    static constexpr double kLargePixels = 640.0 * 1136.0;
-    // The size a picture of `size` pixels is written at: the cover factor max(640 / w, 1136 / h),
-    // capped at 1, for pictures over kLargePixels; the size itself otherwise.
-    static CGSize targetSize(CGSize size);
+    static constexpr double kLargePixels = RZPhotoConversion::kLargePixels;
+    static CGSize targetSize(CGSize size) { return RZPhotoConversion::targetSize(size); }
 
     // The picked assets in selection order; setting them starts the conversion (nullopt: nothing).
     void setAssets(std::optional<std::vector<std::shared_ptr<ALAsset>>> assets);
@@ -50,16 +49,16 @@ public:
 
     // One entry per asset at its index: the written file's path, or nullopt while it waits or when
     // it failed.
-    const std::vector<std::optional<std::string>>& imagePaths() const { return m_imagePaths; }
+    const std::vector<std::optional<std::string>>& imagePaths() const { return m_conversion->imagePaths(); }
     // The written paths in selection order: what the answer carries.
-    std::vector<std::string> writtenPaths() const;
+    std::vector<std::string> writtenPaths() const { return m_conversion->writtenPaths(); }
     // Photos done (written or failed) and written, for this step alone.
-    size_t finishedCount() const { return m_finished; }
-    size_t writtenCount() const { return m_written; }
+    size_t finishedCount() const { return m_conversion->finishedCount(); }
+    size_t writtenCount() const { return m_conversion->writtenCount(); }
     // Every photo is done: the wheel shows (once the views exist).
-    bool allPhotosDone() const { return m_finished == m_assets.size(); }
+    bool allPhotosDone() const { return m_conversion->finishedCount() == m_assets.size(); }
     // Conversions of large photos still waiting in the queue.
-    size_t waitingConversions() const;
+    size_t waitingConversions() const { return m_conversion->waitingConversions(); }
 
     // The themes on the wheel (the catalogue's, read on first use; asked of the service when empty).
     const std::vector<std::shared_ptr<RZTopic>>& topics();
@@ -100,25 +99,18 @@ protected:
 private:
     void stupSubViews();
     void handleImage();
-    void writeImage(size_t index, const std::shared_ptr<UIImage>& image);
     void photoDone();
     void showWheel();
     void loadThemes();
     void updateNextButton();
-    void cancelConversions();
-    void deleteFiles();
 
     std::vector<std::shared_ptr<ALAsset>> m_assets;
     std::weak_ptr<UIViewController> m_picker;
-    std::vector<std::optional<std::string>> m_imagePaths;
     std::optional<std::vector<std::shared_ptr<RZTopic>>> m_topics;
     std::shared_ptr<RZTopic> m_selfTopic;
     std::shared_ptr<UIPickerView> m_pickView;
     std::shared_ptr<UIButton> m_nextBtn;
-    std::shared_ptr<NSOperationQueue> m_currentQue;
-    std::vector<std::weak_ptr<NSOperation>> m_operations;
-    size_t m_finished = 0;
-    size_t m_written = 0;
+    std::shared_ptr<RZPhotoConversion> m_conversion = RZPhotoConversion::create("style step");
     uint64_t m_generation = 0;
     bool m_wheelShown = false;
     bool m_creating = false;

@@ -11,7 +11,9 @@
 #include <Main/Category/NSObject+Transtion.h>
 #include <Main/Category/NSObjectCategory.h>
 #include <Main/Controller/RZImagePickerController.h>
+#include <Edit/Controller/RZImageCropperViewController.h>
 #include <Main/Controller/RZPlaceholderController.h>
+#include <Share/Controller/RZPrivacyController.h>
 #include <Main/Libs/BNXExtension/NSObjectDictAndModel.h>
 #include <Main/Libs/LXFoundation/LXMutableDictionary.h>
 #include <Main/Other/RZAppDelegate.h>
@@ -431,21 +433,11 @@ void RZShareMessageEditController::didSelectRowAtIndexPath(UITableView& table, c
         nav->pushViewController(picker, true);
         return;
     }
-    // The visibility screens: {"row": r} reports settingWorkVisibilityWith (row = code - 1),
-    // {"password": text} reports settingWorkPassWordWith; both return to this page.
-    auto screen = RZPlaceholderController::create("RZPrivacyController", "谁可以看",
-        Json { { "list", m_list ? NSObjectDictAndModel::toDictionary(*m_list) : Json::object() } });
-    screen->answerBlock = [weak](const Json& answer) {
-        auto me = weak.lock();
-        if (!me || !answer.is_object())
-            return;
-        if (answer.contains("password") && answer["password"].is_string())
-            me->settingWorkPassWordWith(answer["password"].get<std::string>(), me->list());
-        else if (answer.contains("row") && answer["row"].is_number_integer())
-            me->settingWorkVisibilityWith(NSIndexPath::indexPathForRow(answer["row"].get<long>(), 0), me->list());
-        if (auto n = me->navigationController())
-            n->popToViewController(me, true);
-    };
+    // The visibility screens report the choice through the delegate calls and close themselves.
+    auto screen = RZPrivacyController::create();
+    screen->list = m_list;
+    screen->type = 0;
+    screen->delegate = std::static_pointer_cast<RZPrivacyControllerDelegate>(self<RZShareMessageEditController>());
     privacyScreen = screen;
     nav->pushViewController(screen, true);
 }
@@ -610,26 +602,13 @@ void RZShareMessageEditController::precentImageCroperVcFromView(const std::share
 {
     if (!m_imagePickerVC)
         return;
-    // The crop screen in thumbnail mode; {"finished": true} crops under the frame, anything else
-    // cancels.
-    auto cropper = RZPlaceholderController::create("RZImageCropperViewController", "裁剪",
-        Json { { "cropFrame", NSStringFromCGRect(andRect) }, { "isThumbImage", true } });
-    std::weak_ptr<RZImageCropperDelegate> weakDelegate = std::dynamic_pointer_cast<RZImageCropperDelegate>(view);
-    std::weak_ptr<RZPlaceholderController> weakCropper = cropper;
-    cropper->answerBlock = [weakDelegate, weakCropper, andImage](const Json& answer) {
-        auto d = weakDelegate.lock();
-        auto c = weakCropper.lock();
-        if (!d || !c)
-            return;
-        if (JSON::flag(answer, "finished").value_or(false))
-            d->imageCropper(*c, andImage);
-        else
-            d->imageCropperDidCancel(*c);
-    };
-    cropper->leaveBlock = [weakDelegate, weakCropper] {
-        if (auto d = weakDelegate.lock(); d && weakCropper.lock())
-            d->imageCropperDidCancel(*weakCropper.lock());
-    };
+    // A new crop screen in thumbnail mode, pushed onto the picker; the cover view closes it.
+    auto cropper = RZImageCropperViewController::imageCropper();
+    cropper->setIsThumbImage(true);
+    cropper->setDelegate(std::dynamic_pointer_cast<RZImageCropperDelegate>(view));
+    cropper->setCropFrame(andRect);
+    cropper->setOriginalImage(andImage);
+    cropper->setCropFrame(andRect);
     m_imagePickerVC->pushViewController(cropper, true);
 }
 

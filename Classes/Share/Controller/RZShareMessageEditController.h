@@ -7,6 +7,7 @@
 #include <Edit/View/EditCellViews/RZEditBasicViewDelegate.h>
 #include <Foundation/NSIndexPath.h>
 #include <Main/Model/RZWorkList.h>
+#include <Share/Controller/RZPrivacyController.h>
 #include <Share/View/RZShareTextView.h>
 #include <UIKit/UITableView.h>
 #include <UIKit/UIViewController.h>
@@ -31,7 +32,8 @@ class RZShareMessageEditController : public UIViewController,
                                      public RZEditBasicViewDelegate,
                                      public UITableViewDataSource,
                                      public UITableViewDelegate,
-                                     public UIWebViewDelegate {
+                                     public UIWebViewDelegate,
+                                     public RZPrivacyControllerDelegate {
 public:
     // Builds every view; the opener then sets the entry and the rest.
     static std::shared_ptr<RZShareMessageEditController> init();
@@ -102,8 +104,8 @@ public:
 
     // --- Answers of the screens the page opens ---
     void topicControllerChangeTopic(const std::optional<std::string>& topic);
-    void settingWorkVisibilityWith(const NSIndexPath& indexPath, const std::shared_ptr<RZWorkList>& list);
-    void settingWorkPassWordWith(const std::string& password, const std::shared_ptr<RZWorkList>& list);
+    void settingWorkVisibilityWith(const NSIndexPath& indexPath, const std::shared_ptr<RZWorkList>& list) override;
+    void settingWorkPassWordWith(const std::string& password, const std::shared_ptr<RZWorkList>& list) override;
     // The screens last opened from the rows (placeholders until the real ones exist).
     std::weak_ptr<UIViewController> topicScreen, privacyScreen;
 

@@ -7,8 +7,20 @@
 #include <AVFoundation/AVPlayer.h>
 #include <Edit/View/OtherViews/RZAnimationSettingView.h>
 #include <Foundation/NSFileManager.h>
+#include <MainSetting/Controller/RZBGMSettingController.h>
+#include <MainSetting/Model/RZBgmModel.h>
 #include <MainSetting/Model/RZMainSettingModel.h>
 #include <Preview/RZPreviewController.h>
+#include <Main/Other/RZAppKeys.h>
+#include <Main/View/RZImageView.h>
+#include <SDK/WeChat/WXApi.h>
+#include <Share/Controller/RZPrivacyController.h>
+#include <Share/Controller/RZShareMessageEditController.h>
+#include <UIKit/UIBarButtonItem.h>
+#include <UIKit/UINavigationItem.h>
+#include <UIKit/UITextField.h>
+#include <CoreGraphics/CGImage.h>
+#include <Share/View/RZShareTextView.h>
 #include <HUD/HUDView.h>
 #include <UIKit/NSHTTPCookieStorage.h>
 #include <UIKit/ScriptableWebEngine.h>
@@ -240,11 +252,21 @@ TEST_F(PreviewFlowTest, TheMusicAnswerRaisesTheVersionStoresItAndReloads)
 
     preview->musicBtn->sendActionsForControlEvents(UIControlEventTouchUpInside);
     advance(1);
-    auto chooser = std::dynamic_pointer_cast<RZPlaceholderController>(tabBar()->navigationController()->topViewController());
+    auto chooser = std::dynamic_pointer_cast<RZBGMSettingController>(tabBar()->navigationController()->topViewController());
     ASSERT_TRUE(chooser);
-    EXPECT_EQ(chooser->screenName(), "RZBGMSettingController");
-    EXPECT_EQ(JSON::stringOr(chooser->arguments, "selectedURL"), "") << "no music yet";
-    ASSERT_TRUE(chooser->answer({ { "selectedCustomBgm", "网络" }, { "selectedBgmID", 8 }, { "url", tone } }));
+    EXPECT_EQ(chooser->selectedURL.value_or(""), "") << "no music yet";
+    EXPECT_EQ(chooser->settingWorkID, std::optional<int64_t>(workID)) << "the chooser writes this work's settings";
+    EXPECT_FALSE(chooser->isLocalEdit);
+    // A tap on an entry (it becomes the chosen one and is saved), then the back button: the chooser
+    // answers and pops itself.
+    chooser->selectedBgmID = 8;
+    chooser->selectedCustomBgm = "网络";
+    RZBgmModel entry;
+    entry.Id = 8;
+    entry.customBgm = "网络";
+    entry._Url = tone;
+    chooser->saveSelectBgm(entry);
+    chooser->back();
     advance(1);
     EXPECT_EQ(shownPreview(), preview);
     EXPECT_EQ(preview->workVer, before + 1);
@@ -266,10 +288,12 @@ TEST_F(PreviewFlowTest, TheMusicAnswerRaisesTheVersionStoresItAndReloads)
     preview->editMusic();
     advance(1);
     EXPECT_FALSE(preview->player) << "the music stops while the chooser shows";
-    auto again = std::dynamic_pointer_cast<RZPlaceholderController>(tabBar()->navigationController()->topViewController());
+    auto again = std::dynamic_pointer_cast<RZBGMSettingController>(tabBar()->navigationController()->topViewController());
     ASSERT_TRUE(again);
+    EXPECT_EQ(again->selectedURL, std::optional<std::string>(tone)) << "the chooser shows the music chosen before";
+    EXPECT_EQ(again->selectedBgmID, 8);
     // The person leaves by the back button; the chooser answers with what it was given.
-    tabBar()->navigationController()->popViewControllerAnimated(true);
+    again->back();
     advance(1);
     EXPECT_EQ(preview->workVer, before + 2);
     ASSERT_TRUE(server.waitForRequests("/WorkV2/UptBgMusic", 2, 5));
@@ -503,11 +527,14 @@ TEST_F(PreviewFlowTest, ThePreviewsButtonsAndTheMusicTip)
     advance(1);
     auto nav = preview->sharePageStack.lock();
     ASSERT_TRUE(nav && nav->presentingViewController()) << "presented";
-    auto share = std::dynamic_pointer_cast<RZPlaceholderController>(nav->topViewController());
-    ASSERT_TRUE(share);
-    EXPECT_EQ(share->screenName(), "RZShareMessageEditController");
-    EXPECT_EQ(share->arguments["list"].value("ID", int64_t(0)), workID);
-    ASSERT_TRUE(share->answer({ { "shared", true } }));
+    auto share = std::dynamic_pointer_cast<RZShareMessageEditController>(nav->topViewController());
+    ASSERT_TRUE(share) << "the real share page";
+    ASSERT_TRUE(share->list());
+    EXPECT_EQ(share->list()->ID, workID);
+    EXPECT_EQ(share->precentVc.lock(), preview);
+    // Publishing without a target: the page closes itself and the preview's stack returns to its root.
+    share->titleTextField->setText("预览之后");
+    share->shareBtn->sendActionsForControlEvents(UIControlEventTouchUpInside);
     advance(1);
     EXPECT_TRUE(shareBack);
     EXPECT_FALSE(preview->sharePageStack.lock() && preview->sharePageStack.lock()->presentingViewController()) << "the share page closed";
@@ -545,4 +572,110 @@ TEST_F(PreviewFlowTest, SigningOutDeletesTheCookieAndASignedOutPreviewSendsNone)
     ASSERT_TRUE(settle([&] { return pageRequests().size() == 2; }, 10));
     EXPECT_EQ(pageRequests().back().headers.count("cookie"), 0u);
     EXPECT_EQ(tokenCookies(), 0u);
+}
+
+// The whole road from the editor's preview through the real share page and visibility screens:
+// "部分人" with a password, a title, Moments, "发布"; then a second publish as "仅自己可见".
+TEST_F(PreviewFlowTest, PublishingFromThePreviewGoesThroughTheShareAndVisibilityScreens)
+{
+    WXApi::reset();
+    WXApi::registerApp(RZAppKeys::weChatAppId());
+    WXApi::setInstalled(true);
+    makeWork(2, false);
+    openEditor(false, true);
+    const std::string cover = picture("cover.png", 0xff3366);
+    ASSERT_TRUE(RZSqliteTool::saveTrashList(
+        Json { { "ID", workID }, { "Title", "测试作品" }, { "Url", workAddress() }, { "Public", 1 }, { "Thumbnail", cover }, { "Guid", "g-preview" } }));
+
+    auto preview = previewFromEditor();
+    ASSERT_TRUE(preview);
+    auto stack = tabBar()->navigationController();
+    preview->doneBtn->sendActionsForControlEvents(UIControlEventTouchUpInside);
+    advance(1);
+    auto nav = preview->sharePageStack.lock();
+    ASSERT_TRUE(nav);
+    auto page = std::dynamic_pointer_cast<RZShareMessageEditController>(nav->topViewController());
+    ASSERT_TRUE(page);
+    ASSERT_TRUE(settle([&] { return page->thumbImageView->image() != nullptr; }, 10)) << "the cover arrives";
+
+    page->titleTextField->setText("春天");
+    page->click(page->weixinTimelineBtn.lock());
+    EXPECT_EQ(page->selectedIndex, RZShareMessageEditController::WeixinTimeline);
+
+    // The visibility row opens the real screens on the page's own stack.
+    page->didSelectRowAtIndexPath(*page->tableView, NSIndexPath::indexPathForRow(1, 0));
+    advance(1);
+    auto privacy = std::dynamic_pointer_cast<RZPrivacyController>(nav->topViewController());
+    ASSERT_TRUE(privacy) << "the visibility screen";
+    EXPECT_EQ(privacy->list, page->list());
+    privacy->didSelectRowAtIndexPath(*privacy->tableView, NSIndexPath::indexPathForRow(1, 0)); // 部分人
+    advance(1);
+    auto part = std::dynamic_pointer_cast<RZPrivacyPartController>(nav->topViewController());
+    ASSERT_TRUE(part);
+    part->didSelectRowAtIndexPath(*part->tableView, NSIndexPath::indexPathForRow(1, 0)); // 设置密码
+    advance(1);
+    auto password = std::dynamic_pointer_cast<RZPrivacyPWController>(nav->topViewController());
+    ASSERT_TRUE(password);
+    password->passWordTextField->setText(std::string("1234"));
+    std::dynamic_pointer_cast<UIButton>(password->navigationItem()->rightBarButtonItem()->customView())->sendActionsForControlEvents(UIControlEventTouchUpInside);
+    ASSERT_TRUE(server.waitForRequests("/WorkV2/VisibilityWork", 1, 5));
+    ASSERT_TRUE(settle([&] { return page->list()->Public == 4; }, 10)) << "the answer stores the new visibility";
+    advance(1);
+    EXPECT_EQ(nav->topViewController(), page) << "back on the share page";
+    auto visibility = server.lastRequestTo("/WorkV2/VisibilityWork")->json;
+    EXPECT_EQ(visibility["Visibility"], 4);
+    EXPECT_EQ(visibility["accessPwd"], "1234");
+    EXPECT_EQ(page->list()->Public, 4);
+
+    server.clearRequests();
+    page->shareBtn->sendActionsForControlEvents(UIControlEventTouchUpInside);
+    ASSERT_TRUE(server.waitForRequests("/WorkV2/Setting", 1, 5));
+    ASSERT_TRUE(server.waitForRequests("/Work/Share", 1, 5));
+    advance(1);
+    auto record = server.lastRequestTo("/Work/Share")->json;
+    EXPECT_EQ(record["Title"], "春天");
+    EXPECT_EQ(record["Width"], "320");
+    EXPECT_EQ(record["Height"], "667");
+    ASSERT_EQ(WXApi::sentRequests().size(), 1u);
+    auto sent = WXApi::sentRequests()[0].message;
+    ASSERT_TRUE(sent && sent->message);
+    EXPECT_EQ(sent->scene, 1);
+    auto thumb = CGImageCreateWithData(sent->message->thumbData);
+    ASSERT_TRUE(thumb);
+    EXPECT_EQ(CGImageGetWidth(thumb), 100u);
+    EXPECT_FALSE(RZSqliteTool::searchTrashWithID(workID)) << "no longer a draft";
+    EXPECT_TRUE(RZSqliteTool::searchListWithID(workID)) << "published";
+    EXPECT_FALSE(nav->presentingViewController()) << "the share page closed";
+    EXPECT_EQ(stack->viewControllers().size(), 1u) << "the preview's stack is at its root";
+
+    // "仅自己可见": the share page publishes to nobody.
+    WXApi::reset();
+    WXApi::registerApp(RZAppKeys::weChatAppId());
+    WXApi::setInstalled(true);
+    auto list = RZSqliteTool::searchListWithID(workID);
+    ASSERT_TRUE(list);
+    auto again = RZPreviewController::create();
+    again->setList(list);
+    stack->pushViewController(again, false);
+    ASSERT_TRUE(settle([&] { return again->webView.lock() && !again->webView.lock()->isLoading(); }, 10));
+    again->doneBtn->sendActionsForControlEvents(UIControlEventTouchUpInside);
+    advance(1);
+    auto page2 = std::dynamic_pointer_cast<RZShareMessageEditController>(again->sharePageStack.lock()->topViewController());
+    ASSERT_TRUE(page2);
+    page2->click(page2->weixinSessionBtn.lock());
+    page2->didSelectRowAtIndexPath(*page2->tableView, NSIndexPath::indexPathForRow(1, 0));
+    advance(1);
+    auto privacy2 = std::dynamic_pointer_cast<RZPrivacyController>(page2->navigationController()->topViewController());
+    ASSERT_TRUE(privacy2);
+    privacy2->didSelectRowAtIndexPath(*privacy2->tableView, NSIndexPath::indexPathForRow(2, 0)); // 仅自己
+    advance(1);
+    std::dynamic_pointer_cast<UIButton>(privacy2->navigationItem()->leftBarButtonItem()->customView())->sendActionsForControlEvents(UIControlEventTouchUpInside);
+    ASSERT_TRUE(server.waitForRequests("/WorkV2/VisibilityWork", 1, 5));
+    ASSERT_TRUE(settle([&] { return page2->list()->Public == 2; }, 10));
+    server.clearRequests();
+    page2->shareBtn->sendActionsForControlEvents(UIControlEventTouchUpInside);
+    ASSERT_TRUE(server.waitForRequests("/WorkV2/Setting", 1, 5));
+    advance(1);
+    EXPECT_TRUE(server.requestsTo("/Work/Share").empty());
+    EXPECT_TRUE(WXApi::sentRequests().empty());
 }
