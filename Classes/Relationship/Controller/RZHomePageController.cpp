@@ -10,6 +10,7 @@
 #include <Main/Controller/RZTabBarController.h>
 #include <Main/Libs/BNXExtension/NSObjectDictAndModel.h>
 #include <Main/Libs/LXFoundation/LXMutableDictionary.h>
+#include <Main/Model/RZWorkList.h>
 #include <Main/Other/RZHUDToast.h>
 #include <Main/Tools/RZNetWorkTool.h>
 #include <Main/Tools/RZServiceConfig.h>
@@ -35,6 +36,13 @@
 
 #include <algorithm>
 #include <cmath>
+
+// The discover content is page 1 once it is part of the app; a plain page stands in until then.
+#if __has_include(<HotWork/View/RZHotWorkContentView.h>)
+#include <HotWork/Model/RZBanner.h>
+#include <HotWork/View/RZHotWorkContentView.h>
+#define FOLIO_HAS_DISCOVER 1
+#endif
 
 namespace {
 
@@ -142,8 +150,17 @@ void RZHomePageController::stupSubViews()
     m_feedFooter->setRefreshingTarget(self<RZHomePageController>(), &RZHomePageController::getMoreFollowingFolios);
     tableView->addSubview(m_feedFooter);
 
-    // Page 1. The discover content takes this place once it is part of the app.
+    // Page 1: the discover content, one menu, one empty list.
+#ifdef FOLIO_HAS_DISCOVER
+    auto discover = RZHotWorkContentView::initWithFrame(CGRectMake(W, 0, W, screenH()));
+    discover->setIsNotHotWork(true);
+    discover->setDelegate(self<RZHomePageController>());
+    discover->setMenus(Json::array({ { { "ApiUrl", RZServiceConfig::mainBase() + "/dataflow/hot" } } }));
+    discover->setPages({ std::make_shared<std::vector<std::shared_ptr<RZWorkList>>>() });
+    contentView = discover;
+#else
     contentView = UIView::create(CGRectMake(W, 0, W, screenH()));
+#endif
     contentView->setBackgroundColor(UIColor::whiteColor());
     scrollView->addSubview(contentView);
 
@@ -252,6 +269,13 @@ void RZHomePageController::loadDataWith(long page)
 {
     if (page == 0 && works()->empty() && !m_feedHeader->isRefreshing())
         m_feedHeader->beginRefreshing();
+#ifdef FOLIO_HAS_DISCOVER
+    if (page == 1)
+        if (auto discover = std::dynamic_pointer_cast<RZHotWorkContentView>(contentView))
+            if (!discover->pages.empty() && discover->pages[0] && discover->pages[0]->empty())
+                if (auto pull = discover->pullDownOf(0); pull && !pull->isRefreshing())
+                    pull->beginRefreshing();
+#endif
 }
 
 // --- Feed ---
@@ -439,6 +463,56 @@ void RZHomePageController::homePageCMCellWatchUserWith(const std::shared_ptr<RZH
 }
 
 // --- Discover ---
+
+void RZHomePageController::hotWorkViewSubViewSelectedWithBanner(const std::shared_ptr<UIView>&, const std::shared_ptr<RZBanner>& banner)
+{
+#ifdef FOLIO_HAS_DISCOVER
+    if (!banner)
+        return;
+    switch (banner->Type) {
+    case RZBannerTypeWork: {
+        if (!banner->Work)
+            return;
+        auto player = RZPlaceholderController::create("RZFollowingWorksController", "作品",
+            Json { { "isBanner", true }, { "needLoadTotal", false }, { "couldBack", true }, { "index", 0 }, { "works", Json::array({ banner->Work->ID }) } });
+        push(player, true);
+        return;
+    }
+    case RZBannerTypeTemplate:
+        openTemplate(banner->Url.value_or(""), banner->WorkId);
+        return;
+    case RZBannerTypePage: {
+        auto viewer = RZHotWorkPreViewController::create();
+        viewer->setUrl(banner->Url);
+        push(viewer, true);
+        return;
+    }
+    default:
+        return;
+    }
+#else
+    (void)banner;
+#endif
+}
+
+void RZHomePageController::hotWorkViewSubViewSelectedWithPrame(const std::shared_ptr<UIView>&, const std::shared_ptr<LXMutableDictionary>& prame)
+{
+    auto topic = RZPlaceholderController::create("RZTopicController", "话题", prame ? prame->json() : Json::object());
+    push(topic, true);
+}
+
+void RZHomePageController::hotWorkViewSubViewSelectedWithWorks(const std::shared_ptr<UIView>&, const RZWorkLists& works, long index)
+{
+    if (!works || index < 0 || size_t(index) >= works->size())
+        return;
+    // The player holds the discover grid's own list; it stands here by name until it is part of the app.
+    Json ids = Json::array();
+    for (auto& w : *works)
+        ids.push_back(w ? w->ID : 0);
+    auto player = RZPlaceholderController::create("RZFollowingWorksController", "作品",
+        Json { { "needLoadTotal", false }, { "couldBack", true }, { "index", index }, { "works", ids } });
+    push(player, true);
+}
 
 void RZHomePageController::moreTopics() { push(RZPlaceholderController::create("RZMoreTopicController", "话题"), true); }
 void RZHomePageController::morePople() { push(RZPlaceholderController::create("RZMorePopleController", "达人推荐"), true); }

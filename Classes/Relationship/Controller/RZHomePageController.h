@@ -110,6 +110,11 @@ public:
 
     // --- The header and the discover content ---
     void hotWorkViewSubViewSelectedAtIndex(const std::shared_ptr<UIView>& sender, long index, double andOffset) override;
+    // A banner by its Type: 0 the viewer on its Url, 1 the template, 2 the player on its one work;
+    // any other Type opens nothing.
+    void hotWorkViewSubViewSelectedWithBanner(const std::shared_ptr<UIView>& sender, const std::shared_ptr<RZBanner>& banner) override;
+    void hotWorkViewSubViewSelectedWithPrame(const std::shared_ptr<UIView>& sender, const std::shared_ptr<LXMutableDictionary>& prame) override;
+    void hotWorkViewSubViewSelectedWithWorks(const std::shared_ptr<UIView>& sender, const RZWorkLists& works, long index) override;
     void moreTopics() override;
     void morePople() override;
 
