@@ -75,6 +75,7 @@
 #include <UIKit/UITextField.h>
 #include <Main/Model/RZWorkList.h>
 #include <Preview/RZHotWorkPreViewController.h>
+#include <Edit/MutableImagePicker/PicaAssetsPickerController.h>
 #include <Preview/RZLocalPreViewController.h>
 #include <Preview/RZPreviewController.h>
 #include <Share/Controller/RZPrivacyController.h>
@@ -483,31 +484,6 @@ std::shared_ptr<UIImage> largestLibraryPhoto()
     return best ? UIImageCategory::fixOrientation(best) : nullptr;
 }
 
-// Cached photo files as the photo picker writes them (the picture covering 640 x 1136, never
-// enlarged, JPEG 0.5 under a GUID name in the caches folder), from the library's photos.
-std::vector<std::string> cachedLibraryPhotos(size_t count)
-{
-    std::vector<std::string> out;
-    std::error_code ec;
-    for (const auto& entry : std::filesystem::recursive_directory_iterator(UIImagePickerController::photoLibraryPath(), ec)) {
-        if (out.size() >= count)
-            break;
-        auto picture = entry.is_regular_file(ec) ? UIImage::imageWithContentsOfFile(entry.path().string()) : nullptr;
-        if (!picture)
-            continue;
-        picture = UIImageCategory::fixOrientation(picture);
-        const CGSize s = picture->size();
-        const double k = std::min(1.0, std::max(640 / s.width, 1136 / s.height));
-        if (k < 1)
-            picture = UIImageCategory::scaledToSize(*picture, CGSizeMake(s.width * k, s.height * k));
-        auto jpeg = UIImageJPEGRepresentation(picture, 0.5);
-        const std::string path = Sandbox::cachesDirectory() + "/" + NSObjectGuid::guid();
-        if (jpeg && NSData::writeToFile(*jpeg, path, true))
-            out.push_back(path);
-    }
-    return out;
-}
-
 // The crop screen over a picture of the page (a large photo, redrawn under "处理中..."), and the
 // multi-picture editor with pictures added through its picker while their uploads are held back.
 void playCropAndRichPictures(Player& play, RZFolioEditController& editor, orchid::OrchidLocal* service)
@@ -560,12 +536,24 @@ void playCropAndRichPictures(Player& play, RZFolioEditController& editor, orchid
     auto add = rich->collectionView()->cellForItemAtIndexPath(NSIndexPath::indexPathForItem(long(rich->ImageMedias()->size()) - 1, 0));
     host.tap(add);
     play.settle(0.5);
-    auto photos = play.front();
-    auto files = cachedLibraryPhotos(3);
-    if (!photos || photos->screenName() != "PicaAssetsPickerController" || files.empty()) {
+    auto pickerStack = std::dynamic_pointer_cast<UINavigationController>(rich->presentedViewController());
+    auto photos = pickerStack ? std::dynamic_pointer_cast<PicaAssetsPickerController>(pickerStack->topViewController()) : nullptr;
+    if (!photos) {
         play.fail("the multi-picture editor's picker did not open");
         return;
     }
+    bool loaded = false;
+    photos->whenPhotosLoaded([&] { loaded = true; });
+    play.waitFor([&] { return loaded; }, 10);
+    play.settle(0.5);
+    // Three photos of the grid's second row, ticked as a finger does.
+    for (long item : { 3L, 4L, 5L })
+        if (auto cell = photos->collectionView()->cellForItemAtIndexPath(NSIndexPath::indexPathForItem(item, 0))) {
+            host.tap(cell);
+            play.settle(0.3);
+        }
+    if (photos->selectedItems().size() != 3)
+        play.fail("the multi-picture editor's picker did not tick three photos");
     if (service) {
         // The uploads wait for their grant while the screen is shot, then go slowly.
         service->setUploadProvider("upyun");
@@ -573,10 +561,11 @@ void playCropAndRichPictures(Player& play, RZFolioEditController& editor, orchid
         service->failNext("/Upload/Provider", orchid::Fault::delay(kCreationHold));
         service->failNext("/upyun/folio", orchid::Fault::throttle(20), 3);
     }
-    Json paths = Json::array();
-    for (const auto& f : files)
-        paths.push_back(f);
-    photos->answer(Json { { "imagePaths", paths } });
+    host.tap(photos->btnDone());
+    // The picker writes its files and closes; the held answers must not land yet.
+    play.settle(0.8, false);
+    if (rich->presentedViewController())
+        play.fail("the multi-picture editor's picker did not close after \"完成\"");
     play.shoot("multi-picture-editor", 1.0, false);
     std::vector<std::shared_ptr<RZPublishMedias>> added;
     for (const auto& r : *rich->ImageMedias())
@@ -658,6 +647,41 @@ void playPreview(Player& play, RZFolioEditController& editor)
     play.settle(1);
 }
 
+
+// Publishing the new work from the editor's preview: "完成", a title, "发布"; the share page closes
+// and the preview's stack (the editor's) goes back to its root.
+void playPublishing(Player& play, RZFolioEditController& editor)
+{
+    auto nav = editor.navigationController();
+    if (!nav || !editor.tabarView || !editor.tabarView->middleBlock)
+        return;
+    editor.tabarView->middleBlock();
+    std::shared_ptr<RZPreviewController> preview;
+    play.waitFor([&] { return bool(preview = std::dynamic_pointer_cast<RZPreviewController>(nav->topViewController())); }, 15);
+    if (!preview) {
+        play.fail("the preview did not open for publishing");
+        return;
+    }
+    play.waitFor([&] { return preview->webView.lock() && !preview->webView.lock()->isLoading(); }, 10);
+    play.settle(1);
+    play.host().tap(preview->doneBtn);
+    play.settle(1);
+    auto stack = preview->sharePageStack.lock();
+    auto page = stack ? std::dynamic_pointer_cast<RZShareMessageEditController>(stack->topViewController()) : nullptr;
+    if (!page) {
+        play.fail("the share page did not open for publishing");
+        return;
+    }
+    page->titleTextField->setText("春天的Folio");
+    const int64_t workID = page->list() ? page->list()->ID : 0;
+    play.host().tap(page->shareBtn);
+    play.waitFor([&] { return !page->presentingViewController() && nav->viewControllers().size() == 1; }, 5);
+    play.waitForAnswer([&] { return RZSqliteTool::searchListWithID(workID) != nullptr; });
+    if (!RZSqliteTool::searchListWithID(workID) || RZSqliteTool::searchTrashWithID(workID))
+        play.fail("the published work is not stored as published");
+    if (nav->viewControllers().size() != 1)
+        play.fail("publishing did not return to the tab's root");
+}
 
 // The share page of the new work (as quick create opens it over the preview), with a title typed
 // and WeChat moments chosen, left through its back button; then the share sheet over the editor
@@ -1147,6 +1171,8 @@ int run(const HostLaunch& launch, const std::function<void()>& launchApp, const 
         if (editor)
             playPreview(play, *editor);
         playSharing(play, *tabBar);
+        if (editor)
+            playPublishing(play, *editor);
         playDemoWork(play, *tabBar);
     }
     play.settle(1);

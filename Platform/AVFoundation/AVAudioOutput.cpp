@@ -5,10 +5,12 @@
 #include <cstdlib>
 
 namespace {
+// Both outlive every player: a screen still holding one may be released during the process's own
+// exit, after function statics are gone, and its player stops itself on the output.
 std::shared_ptr<AVAudioOutput>& installed()
 {
-    static std::shared_ptr<AVAudioOutput> output;
-    return output;
+    static auto* output = new std::shared_ptr<AVAudioOutput>();
+    return *output;
 }
 } // namespace
 
@@ -23,8 +25,8 @@ void AVAudioOutput::install(std::shared_ptr<AVAudioOutput> output) { installed()
 
 std::shared_ptr<AVHeadlessAudioSink> AVHeadlessAudioSink::shared()
 {
-    static auto sink = std::make_shared<AVHeadlessAudioSink>();
-    return sink;
+    static auto* sink = new std::shared_ptr<AVHeadlessAudioSink>(std::make_shared<AVHeadlessAudioSink>());
+    return *sink;
 }
 
 void AVHeadlessAudioSink::write(const AVPlayer&, const AVPlayerItem& item, const int16_t* samples, size_t frames)

@@ -5,7 +5,7 @@
 #include <Foundation/Json.h>
 #include <Main/Category/UIView+Category.h>
 #include <Main/Controller/RZNavigationController.h>
-#include <Main/Controller/RZPlaceholderController.h>
+#include <Edit/MutableImagePicker/PicaAssetsPickerController.h>
 #include <Main/Other/RZHUDToast.h>
 #include <SDK/Umeng/UMAnalytics.h>
 #include <UIKit/NSAttributedString.h>
@@ -226,25 +226,22 @@ void RZRichImageEditController::richImageInsetManyPhotoWithCell(RZRichImageCell&
 std::shared_ptr<UIViewController> RZRichImageEditController::createPicaAssetsPickerControllerWithCount(uint64_t count, uint64_t andType,
     const std::shared_ptr<NSObject>&, int64_t andIndex)
 {
-    // The photo picker; it answers this editor with its Cached photo files.
-    auto picker = RZPlaceholderController::create("PicaAssetsPickerController", "选择照片",
-        Json { { "type", andType }, { "index", andIndex }, { "maximumNumberOfSelectionPhoto", count } });
-    std::weak_ptr<RZRichImageEditController> weak = self<RZRichImageEditController>();
-    std::weak_ptr<RZPlaceholderController> weakPicker = picker;
-    picker->answerBlock = [weak, weakPicker](const Json& answer) {
-        auto me = weak.lock();
-        auto p = weakPicker.lock();
-        if (!me || !p)
-            return;
-        std::vector<std::string> paths;
-        if (answer.contains("imagePaths") && answer["imagePaths"].is_array())
-            for (const auto& path : answer["imagePaths"])
-                if (path.is_string())
-                    paths.push_back(path.get<std::string>());
-        me->PicaAssetsPickerControllerDidFinish(p, JSON::integerOr(p->arguments, "index", 0), paths);
-    };
+    // The photo picker in mode 2: it answers this editor with its Cached photo files and the place
+    // they go.
+    auto picker = ::PicaAssetsPickerController::create();
+    picker->setType(int64_t(andType));
+    picker->setIndex(andIndex);
+    picker->setMaximumNumberOfSelectionPhoto(int64_t(count));
+    picker->setDelegate(self<RZRichImageEditController>());
     presentViewController(RZNavigationController::initWithRootViewController(picker), true);
     return picker;
+}
+
+void RZRichImageEditController::PicaAssetsPickerControllerDidFinishWithAssets(const std::shared_ptr<class ::PicaAssetsPickerController>& picker,
+    const std::vector<std::shared_ptr<ALAsset>>&, const std::vector<std::string>&, const std::vector<std::string>& andImagePaths)
+{
+    if (picker)
+        PicaAssetsPickerControllerDidFinish(picker, picker->index, andImagePaths);
 }
 
 void RZRichImageEditController::PicaAssetsPickerControllerDidFinish(const std::shared_ptr<UIViewController>& picker, int64_t p,

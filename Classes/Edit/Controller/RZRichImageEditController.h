@@ -54,6 +54,10 @@ public:
         const std::shared_ptr<NSObject>& andDelegate, int64_t andIndex);
     // The picker's answer: the Cached photo files in its delivery order go in before the Add cell.
     void PicaAssetsPickerControllerDidFinish(const std::shared_ptr<UIViewController>& picker, int64_t index, const std::vector<std::string>& andImagePaths);
+    // The real picker's finish: its Cached photo files go in at the picker's index.
+    void PicaAssetsPickerControllerDidFinishWithAssets(const std::shared_ptr<class ::PicaAssetsPickerController>& picker,
+        const std::vector<std::shared_ptr<ALAsset>>& didFinishWithAssets, const std::vector<std::string>& andGuids,
+        const std::vector<std::string>& andImagePaths) override;
     void longPressGestureRecognized(UILongPressGestureRecognizer& recognizer);
     void addNar();
     std::shared_ptr<UILabel> longLabel();

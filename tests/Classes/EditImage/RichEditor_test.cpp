@@ -1,6 +1,6 @@
 // The multi-picture editor and its cells on the headless host against the local stand-in: the grid
-// with its Add cell, adding through the photo picker (its placeholder answering with Cached photo
-// files), uploads with their progress masks paced by a throttled stand-in and its error view on a
+// with its Add cell, adding through the photo picker (real photos ticked in its grid, or its finish
+// handed Cached photo files), uploads with their progress masks paced by a throttled stand-in and its error view on a
 // failure, deleting, reordering by a long-press drag, "完成" waiting for running uploads, "取消",
 // the limit of 7 pictures, reused cells and paths that lie outside the app's caches.
 #include "../EditPicture/PictureTestSupport.h"
@@ -12,7 +12,8 @@
 #include <Edit/Model/RZPublishMedias.h>
 #include <Edit/View/OtherViews/RZRichImageCell.h>
 #include <HUD/HUDView.h>
-#include <Main/Controller/RZPlaceholderController.h>
+#include <AssetsLibrary/ALAssetsLibrary.h>
+#include <Edit/MutableImagePicker/PicaAssetsPickerController.h>
 #include <UIKit/UIButton.h>
 #include <UIKit/UICollectionView.h>
 #include <UIKit/UIImageView.h>
@@ -133,10 +134,15 @@ protected:
     {
         return std::dynamic_pointer_cast<RZRichImageCell>(editor->collectionView()->cellForItemAtIndexPath(NSIndexPath::indexPathForItem(i, 0)));
     }
-    std::shared_ptr<RZPlaceholderController> picker()
+    std::shared_ptr<PicaAssetsPickerController> picker()
     {
         auto nav = std::dynamic_pointer_cast<UINavigationController>(editor->presentedViewController());
-        return nav ? std::dynamic_pointer_cast<RZPlaceholderController>(nav->topViewController()) : nullptr;
+        return nav ? std::dynamic_pointer_cast<PicaAssetsPickerController>(nav->topViewController()) : nullptr;
+    }
+    // The picker's finish as it sends it once the Cached photo files are written.
+    void finish(const std::shared_ptr<PicaAssetsPickerController>& p, const std::vector<std::string>& paths)
+    {
+        editor->PicaAssetsPickerControllerDidFinishWithAssets(p, {}, {}, paths);
     }
     std::vector<std::string> huds() const
     {
@@ -157,10 +163,7 @@ protected:
         host->advance(0.5);
         auto p = picker();
         ASSERT_TRUE(p);
-        Json list = Json::array();
-        for (const auto& path : paths)
-            list.push_back(path);
-        ASSERT_TRUE(p->answer(Json { { "imagePaths", list } }));
+        finish(p, paths);
         host->advance(0.6);
     }
     std::vector<std::shared_ptr<RZPublishMedias>> pictures() const
@@ -228,12 +231,11 @@ TEST_F(RichEditorTest, AddOpensThePickerForTheRoomLeftAndThePicksLandBeforeTheAd
     host->advance(0.5);
     auto p = picker();
     ASSERT_TRUE(p);
-    EXPECT_EQ(p->screenName(), "PicaAssetsPickerController");
-    EXPECT_EQ(JSON::integerOr(p->arguments, "type", -1), 2);
-    EXPECT_EQ(JSON::integerOr(p->arguments, "maximumNumberOfSelectionPhoto", -1), 5);
-    EXPECT_EQ(JSON::integerOr(p->arguments, "index", -1), 2);
+    EXPECT_EQ(p->type, 2);
+    EXPECT_EQ(p->maximumNumberOfSelectionPhoto, 5);
+    EXPECT_EQ(p->index, 2);
     const std::vector<std::string> files = { cachedPhoto(argb(255, 0, 0, 220)), cachedPhoto(argb(255, 230, 220, 0)), cachedPhoto(argb(255, 90, 0, 90)) };
-    ASSERT_TRUE(p->answer(Json { { "imagePaths", files } }));
+    finish(p, files);
     host->advance(0.6);
     EXPECT_FALSE(editor->presentedViewController()) << "the picker is dismissed";
     auto list = *editor->ImageMedias();
@@ -473,9 +475,9 @@ TEST_F(RichEditorTest, SevenPicturesRefuseAddingAndSixLeaveRoomForOne)
     ASSERT_TRUE(host->tap(cellAt(6)));
     host->advance(0.5);
     ASSERT_TRUE(picker());
-    EXPECT_EQ(JSON::integerOr(picker()->arguments, "maximumNumberOfSelectionPhoto", -1), 1);
+    EXPECT_EQ(picker()->maximumNumberOfSelectionPhoto, 1);
     // A picker that hands back more than the room takes only what fits.
-    ASSERT_TRUE(picker()->answer(Json { { "imagePaths", { cachedPhoto(argb(255, 1, 2, 3)), cachedPhoto(argb(255, 4, 5, 6)) } } }));
+    finish(picker(), { cachedPhoto(argb(255, 1, 2, 3)), cachedPhoto(argb(255, 4, 5, 6)) });
     host->advance(0.6);
     EXPECT_EQ(pictures().size(), 7u);
 }
@@ -575,3 +577,45 @@ TEST_F(RichEditorTest, OnlyFilesInsideTheCachesAndTmpFoldersAreOpened)
 }
 
 } // namespace
+
+// The Add cell through the real photo picker: two photos of the camera roll ticked in its grid and
+// "完成" land, as the picker's Cached photo files, before the Add cell in tap order.
+TEST_F(RichEditorTest, PhotosTickedInTheRealPickerLandBeforeTheAddCell)
+{
+    auto library = ALAssetsLibrary::shared();
+    auto photo = [](uint32_t colour) {
+        auto picture = makeImage(300, 400, [colour](size_t, size_t) { return colour; });
+        return CGImageEncodeJPEG(picture->CGImage(), 0.9);
+    };
+    auto blue = library->addAsset(photo(argb(255, 0, 0, 220)), "blue.jpg");
+    auto yellow = library->addAsset(photo(argb(255, 230, 220, 0)), "yellow.jpg");
+    ASSERT_TRUE(blue && yellow);
+    auto a = servedRecord("a.png", argb(255, 220, 0, 0));
+    open({ a });
+    ASSERT_TRUE(host->tap(cellAt(1)));
+    host->advance(0.5);
+    auto p = picker();
+    ASSERT_TRUE(p);
+    bool loaded = false;
+    p->whenPhotosLoaded([&] { loaded = true; });
+    ASSERT_TRUE(waitFor([&] { return loaded && p->itemForURL(*blue) > 0 && p->itemForURL(*yellow) > 0; }));
+    // Yellow first, then blue: the tap order is the order they land in.
+    ASSERT_TRUE(p->tapItem(p->itemForURL(*yellow)));
+    ASSERT_TRUE(p->tapItem(p->itemForURL(*blue)));
+    ASSERT_TRUE(host->tap(p->btnDone()));
+    ASSERT_TRUE(waitFor([&] { return pictures().size() == 3 && !editor->presentedViewController(); }));
+    auto list = pictures();
+    EXPECT_EQ(list[0], a);
+    for (size_t i = 1; i < 3; ++i) {
+        ASSERT_TRUE(list[i]->contount);
+        EXPECT_TRUE(NSData::dataWithContentsOfFile(*list[i]->contount)) << "a Cached photo file the picker wrote";
+    }
+    EXPECT_EQ(editor->ImageMedias()->back()->Type, 9) << "the Add cell stays last";
+    host->advance(0.2);
+    EXPECT_TRUE(near(pixel(cellAt(1)->coruntImageView->image(), 5, 5), 230, 220, 0, 12)) << "yellow first";
+    EXPECT_TRUE(near(pixel(cellAt(2)->coruntImageView->image(), 5, 5), 0, 0, 220, 12));
+    std::weak_ptr<PicaAssetsPickerController> gone = p;
+    p.reset();
+    host->advance(1);
+    EXPECT_FALSE(gone.lock()) << "the dismissed picker is released";
+}
