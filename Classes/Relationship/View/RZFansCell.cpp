@@ -35,14 +35,20 @@ int64_t RZFansCell::relationCode() const
     return m_fans ? m_fans->Type : 0;
 }
 
-void RZFansCell::setRelationCode(int64_t code)
+std::function<void(int64_t)> RZFansCell::relationWriter() const
 {
     if (type == 1) {
-        if (m_user)
-            m_user->Type = code;
-    } else if (m_fans) {
-        m_fans->Type = code;
+        auto user = m_user;
+        return [user](int64_t code) {
+            if (user)
+                user->Type = code;
+        };
     }
+    auto fans = m_fans;
+    return [fans](int64_t code) {
+        if (fans)
+            fans->Type = code;
+    };
 }
 
 std::shared_ptr<RZUser> RZFansCell::rowUser() const { return type == 1 ? m_user : (m_fans ? m_fans->User : nullptr); }

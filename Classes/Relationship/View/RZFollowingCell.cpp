@@ -23,10 +23,13 @@ void RZFollowingCell::setFollow(const std::shared_ptr<RZAttention>& follow)
 
 int64_t RZFollowingCell::relationCode() const { return m_follow ? m_follow->Type : 0; }
 
-void RZFollowingCell::setRelationCode(int64_t code)
+std::function<void(int64_t)> RZFollowingCell::relationWriter() const
 {
-    if (m_follow)
-        m_follow->Type = code;
+    auto follow = m_follow;
+    return [follow](int64_t code) {
+        if (follow)
+            follow->Type = code;
+    };
 }
 
 std::shared_ptr<RZUser> RZFollowingCell::rowUser() const { return m_follow ? m_follow->User : nullptr; }

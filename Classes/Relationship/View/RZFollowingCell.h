@@ -23,7 +23,7 @@ public:
 protected:
     RZFollowingCell(UITableViewCellStyle style, std::optional<std::string> reuseIdentifier);
     int64_t relationCode() const override;
-    void setRelationCode(int64_t code) override;
+    std::function<void(int64_t)> relationWriter() const override;
     std::shared_ptr<RZUser> rowUser() const override;
     const void* recordKey() const override { return m_follow.get(); }
     void reportUser(const std::shared_ptr<RZUser>& user) override;

@@ -179,8 +179,9 @@ void RZPersonCell::attention()
     attentionBtn->setEnabled(false);
     // The answer holds the row (and through it the record) until it has run; the table only weakly.
     auto me = self<RZPersonCell>();
+    auto write = relationWriter();
     std::weak_ptr<UITableView> table = tableView();
-    auto finish = [me, key, table] {
+    auto finish = [me, key, table, write] {
         runningRequests().erase(key);
         if (auto t = table.lock())
             t->reloadData();
@@ -188,8 +189,8 @@ void RZPersonCell::attention()
             me->attentionBtn->setEnabled(true);
     };
     RZNetWorkTool::rzPostWithURL(RZServiceConfig::socialBase() + RZFollowRelation::pathForTap(codeAtTap), p,
-        [me, codeAtTap, finish](const Json&) {
-            me->setRelationCode(RZFollowRelation::codeAfterChange(codeAtTap));
+        [write, codeAtTap, finish](const Json&) {
+            write(RZFollowRelation::codeAfterChange(codeAtTap));
             finish();
         },
         [finish](const RZFailure& failure) {

@@ -50,7 +50,9 @@ protected:
     // The row's record: its code, the user whose id goes out, the user a tap reports, and a key that
     // names the record while a request for it runs.
     virtual int64_t relationCode() const = 0;
-    virtual void setRelationCode(int64_t code) = 0;
+    // Writes a code into the record the row shows now; the returned writer keeps that record, so an
+    // answer lands in the record tapped even when the row shows another one by then.
+    virtual std::function<void(int64_t)> relationWriter() const = 0;
     virtual std::shared_ptr<RZUser> rowUser() const = 0;
     virtual const void* recordKey() const = 0;
     virtual void reportUser(const std::shared_ptr<RZUser>& user) = 0;

@@ -11,6 +11,7 @@
 #include <MainSetting/Model/RZMainSettingModel.h>
 #include <Relationship/Controller/RZFansController.h>
 #include <Relationship/Model/RZFollowRelation.h>
+#include <Relationship/View/RZFansCell.h>
 #include <UIKit/UIButton.h>
 #include <UIKit/UILabel.h>
 #include <UIKit/UINavigationController.h>
@@ -179,6 +180,34 @@ TEST_F(PeopleListsTest, FansAndFollowingShowTheirTitlesEmptyTextsAndPagesAfterTh
     EXPECT_EQ(following->title(), std::optional<std::string>("我的关注"));
     ASSERT_EQ(following->followings().size(), 1u);
     EXPECT_EQ(following->followings()[0]->Type, 3);
+}
+
+TEST_F(PeopleListsTest, AnAnswerLandsInTheRecordTappedEvenWhenTheRowShowsAnotherByThen)
+{
+    signIn("folio", "folio123");
+    Person xiaoming = person("xiaoming", "小明");
+    auto h = openHome();
+    ASSERT_TRUE(h);
+    auto tapped = std::make_shared<RZFans>();
+    tapped->User = std::make_shared<RZUser>();
+    tapped->User->Id = xiaoming.id;
+    tapped->Type = 0;
+    auto other = std::make_shared<RZFans>();
+    other->User = std::make_shared<RZUser>();
+    other->User->Id = 424242;
+    other->Type = 0;
+    auto cell = RZFansCell::create(UITableViewCellStyleDefault, std::string("RZFansCell"));
+    cell->setFrame(CGRectMake(0, 100, 375, 53));
+    h->view()->addSubview(cell);
+    cell->setFans(tapped);
+    cell->layoutIfNeeded();
+    server.failNext("/API/follow/add", orchid::Fault::delay(500));
+    ASSERT_TRUE(host->tap(cell->attentionBtn));
+    cell->setFans(other);
+    EXPECT_TRUE(cell->attentionBtn->isEnabled()) << "the other record has no request under way";
+    ASSERT_TRUE(settle([&] { return tapped->Type != 0; }));
+    EXPECT_EQ(tapped->Type, 1);
+    EXPECT_EQ(other->Type, 0) << "the row's new record keeps its code";
 }
 
 TEST_F(PeopleListsTest, SignedOutAFollowTapAsksForSignInAndSendsNothing)
