@@ -1,5 +1,6 @@
 #include "DemoService.h"
 #include "DemoFeed.h"
+#include "DemoDiscover.h"
 
 #include <LayoutCatalogue.h>
 
@@ -284,6 +285,7 @@ bool start(orchid::OrchidLocal& server)
             call(server, "POST", "/main/WorkV2/Publish", users[w.user].token, { { "workId", id } });
     }
     addElementWork(server, users[0]);
+    DemoDiscover::seed(server, { users[1].id, users[2].id });
     // The demo account follows the other two, and one of them liked its draft's sibling.
     for (int other : { 1, 2 })
         call(server, "POST", "/social/API/follow/add", users[0].token, { { "userid", users[other].id } });

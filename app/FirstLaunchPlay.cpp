@@ -41,7 +41,9 @@
 #include <Main/Libs/BNXExtension/NSObjectDictAndModel.h>
 #include <Main/Tools/RZSqliteTool.h>
 #include <UIKit/UITableView.h>
+#include <HotWork/View/RZHotWorkContentView.h>
 #include <Main/Controller/RZNavigationController.h>
+#include <Refresh/RefreshControl.h>
 #include <Main/Controller/RZPlaceholderController.h>
 #include <Main/Controller/RZQuickCreatePicker.h>
 #include <Relationship/Controller/RZGoodViewController.h>
@@ -181,6 +183,19 @@ public:
             std::fprintf(stderr, "folio: %s was shot while animations still ran\n", file);
             ok = false;
         }
+        std::printf("folio: %s %s\n", ok ? "screenshot" : "cannot write", path.c_str());
+        m_ok = m_ok && ok;
+        return ok;
+    }
+    // A shot numbered apart from the play's sequence ("80-discover.png"): screens played in the
+    // middle of the sequence keep the numbers of the others as they are.
+    bool shoot(int number, const std::string& name, double seconds = 1.0)
+    {
+        settle(seconds);
+        char file[160];
+        std::snprintf(file, sizeof file, "%02d-%s.png", number, name.c_str());
+        const std::string path = (std::filesystem::path(m_folder) / file).string();
+        const bool ok = m_host.screenshot(path);
         std::printf("folio: %s %s\n", ok ? "screenshot" : "cannot write", path.c_str());
         m_ok = m_ok && ok;
         return ok;
@@ -1062,6 +1077,52 @@ void playFollowingFeed(Player& play, RZTabBarController& tabBar, const std::stri
 
 namespace FirstLaunchPlay {
 
+// The discover page before sign-in: the carousel on its first banner over the topic and people
+// strips, the next banner after the first advance, and the works grid under the header. Shown where
+// the Home tab embeds it; a Home tab without it gets it on a plain screen of its own, popped after.
+void playDiscover(Player& play, RZTabBarController& tabBar)
+{
+    auto& host = play.host();
+    auto content = host.findByClass<RZHotWorkContentView>();
+    std::shared_ptr<RZNavigationController> nav = tabBar.controllers().empty() ? nullptr : tabBar.controllers().front();
+    std::shared_ptr<UIViewController> plain;
+    if (!content) {
+        if (!nav) {
+            play.fail("no Home tab to show the discover page on");
+            return;
+        }
+        plain = UIViewController::create();
+        plain->setTitle(std::string("发现"));
+        nav->pushViewController(plain, false);
+        play.settle(0.5);
+        content = RZHotWorkContentView::create(plain->view()->bounds());
+        content->setIsNotHotWork(true);
+        content->setMenus(Json::array({ Json { { "ApiUrl", RZServiceConfig::mainBase() + "/dataflow/hot" } } }));
+        content->setPages({ std::make_shared<std::vector<std::shared_ptr<RZWorkList>>>() });
+        plain->view()->addSubview(content);
+    }
+    if (content->pages.empty() || content->itemViews.empty()) {
+        play.fail("the discover page has no grid");
+        return;
+    }
+    if (content->pages[0]->empty())
+        content->pullDownOf(0)->beginRefreshing();
+    if (!play.waitFor([&] { return !content->pullDownOf(0)->isRefreshing() && !content->pages[0]->empty(); }, 10))
+        play.fail("the discover list did not load");
+    play.shoot(80, "discover");
+    // The first advance comes 6.0 s after the header was built.
+    play.shoot(81, "discover-next-banner", 5.5);
+    auto grid = content->itemViews[0];
+    const CGFloat top = -grid->contentInset().top;
+    grid->setContentOffset(CGPointMake(0, top + RZHotWorkContentView::headerHeightForScreenWidth(UIScreen::mainScreen()->bounds().size.width) - 40));
+    play.shoot(82, "discover-works");
+    grid->setContentOffset(CGPointMake(0, top));
+    if (plain) {
+        nav->popViewControllerAnimated(false);
+        play.settle(0.5);
+    }
+}
+
 int run(const HostLaunch& launch, const std::function<void()>& launchApp, const std::string& username, const std::string& password,
     orchid::OrchidLocal* localService, bool pinNow)
 {
@@ -1090,6 +1151,7 @@ int run(const HostLaunch& launch, const std::function<void()>& launchApp, const 
         return play.ok() ? 0 : 1;
     }
     play.shoot("home");
+    playDiscover(play, *tabBar);
 
     // The Profile tab asks for a sign-in first.
     tabBar->tabButtonTapped(1);

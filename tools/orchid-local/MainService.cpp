@@ -412,20 +412,6 @@ Answer sendFeedback(Call& c)
     return answer();
 }
 
-Answer hotFlow(Call& c)
-{
-    int64_t last = intParam(c.p, "lastId");
-    Json d = Json::object();
-    d["works"] = c.s.pagedWorks([](const Json& w) { return w.value("Status", "") == "Published" && w.value("Visibility", 1) == 1; }, last);
-    Json vips = Json::array();
-    for (auto it = c.s.users.begin(); it != c.s.users.end() && vips.size() < 6; ++it)
-        vips.push_back(c.s.userSummary(toInt(Json(it.key()))));
-    d["vips"] = last > 0 ? Json::array() : vips;
-    d["banners"] = Json::array();
-    d["topic"] = Json::array();
-    return answer(d);
-}
-
 Answer topicWorks(Call& c)
 {
     int64_t last = intParam(c.p, "lastid");
@@ -528,7 +514,7 @@ const RouteTable& mainRoutes()
         { nullptr, "/workv2/delete", deleteWork, user, "workid" },
         { nullptr, "/sysnotice/list", noticeList, signedCall },
         { nullptr, "/feedback/feedback", sendFeedback, signedCall },
-        { nullptr, "/dataflow/hot", hotFlow, signedCall },
+        { nullptr, "/dataflow/hot", discoverHot, signedCall },
         { nullptr, "/dataflow/topicworks", topicWorks, signedCall },
         { nullptr, "/dataflow/activetopics", emptyList, signedCall },
         { nullptr, "/hotworks/getworkevents", emptyList, signedCall },

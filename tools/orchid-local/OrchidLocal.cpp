@@ -356,6 +356,8 @@ std::optional<std::string> OrchidLocal::Impl::rowValue(Store::Table table, const
                 { "ForceUpdate", forceUpdate }, { "Provider", provider }, { "ProviderValidity", providerValidity } }.dump();
         if (key == "port")
             return std::to_string(port);
+        if (key == "discover")
+            return Json { { "Banners", discoverBanners }, { "Topics", discoverTopics } }.dump();
         return std::nullopt;
     }
     return std::nullopt;
@@ -487,6 +489,9 @@ bool OrchidLocal::Impl::load(std::string* error)
                     forceUpdate = json->value("ForceUpdate", Json());
                     provider = json->value("Provider", provider);
                     providerValidity = static_cast<int>(toInt(json->value("ProviderValidity", Json(providerValidity))));
+                } else if (key == "discover") {
+                    discoverBanners = json->value("Banners", Json::array());
+                    discoverTopics = json->value("Topics", Json::array());
                 }
                 break;
             }

@@ -140,6 +140,14 @@ public:
     // The start call's message box / forced update (null: none).
     void setMessageBox(Json box);
     void setForceUpdate(Json update);
+    // The discover answer's banners ({"Thumbnail", "Url", "Type", "WorkId"}; a banner of Type 2 gets
+    // "Work", the work WorkId names as the lists show it) and topics ({"Id", "Title", "ThumbnailUrl",
+    // "Width", "Height", "Description", "FeelingUrl"}), in the order given.
+    void setDiscoverBanners(Json list);
+    void setDiscoverTopics(Json list);
+    // Files a stored work under a topic (its "TopicId", which the topic's list reads); false when
+    // no such work is stored.
+    bool setWorkTopic(int64_t workId, int64_t topicId);
     // The provider "/Upload/Provider" prefers ("upyun", "qcloud" or "blob") and the validity in
     // seconds of the credentials it hands out.
     void setUploadProvider(const std::string& provider, int validitySeconds = 1800);

@@ -100,6 +100,8 @@ Answer signUpButtonPicture(Call& c);
 const RouteTable& mapRoutes();
 const RouteTable& musicFileRoutes();
 const RouteTable& weiboRoutes();
+// "/dataflow/hot": the discover list with its banners, topics and recommended avatars (DiscoverService.cpp).
+Answer discoverHot(Call& c);
 
 struct OrchidLocal::Impl {
     httplib::Server server;
@@ -158,6 +160,9 @@ struct OrchidLocal::Impl {
     Json themes = Json::array();
     Json musics = Json::array();
     Json messageBox = nullptr;
+    // The discover answer's banners and topics, as seeded (DiscoverService.cpp).
+    Json discoverBanners = Json::array();
+    Json discoverTopics = Json::array();
     Json forceUpdate = nullptr;
     std::string provider = "qcloud";
     int providerValidity = 1800;

@@ -1,6 +1,8 @@
 #include <Relationship/Controller/RZHomePageController.h>
 
 #include <Edit/Controller/RZFolioEditController.h>
+#include <HotWork/Model/RZBanner.h>
+#include <HotWork/View/RZHotWorkContentView.h>
 #include <Edit/Model/RZPublishModel.h>
 #include <Foundation/Dispatch.h>
 #include <Foundation/Log.h>
@@ -36,13 +38,6 @@
 
 #include <algorithm>
 #include <cmath>
-
-// The discover content is page 1 once it is part of the app; a plain page stands in until then.
-#if __has_include(<HotWork/View/RZHotWorkContentView.h>)
-#include <HotWork/Model/RZBanner.h>
-#include <HotWork/View/RZHotWorkContentView.h>
-#define FOLIO_HAS_DISCOVER 1
-#endif
 
 namespace {
 
@@ -151,16 +146,12 @@ void RZHomePageController::stupSubViews()
     tableView->addSubview(m_feedFooter);
 
     // Page 1: the discover content, one menu, one empty list.
-#ifdef FOLIO_HAS_DISCOVER
     auto discover = RZHotWorkContentView::initWithFrame(CGRectMake(W, 0, W, screenH()));
     discover->setIsNotHotWork(true);
     discover->setDelegate(self<RZHomePageController>());
     discover->setMenus(Json::array({ { { "ApiUrl", RZServiceConfig::mainBase() + "/dataflow/hot" } } }));
     discover->setPages({ std::make_shared<std::vector<std::shared_ptr<RZWorkList>>>() });
     contentView = discover;
-#else
-    contentView = UIView::create(CGRectMake(W, 0, W, screenH()));
-#endif
     contentView->setBackgroundColor(UIColor::whiteColor());
     scrollView->addSubview(contentView);
 
@@ -269,13 +260,11 @@ void RZHomePageController::loadDataWith(long page)
 {
     if (page == 0 && works()->empty() && !m_feedHeader->isRefreshing())
         m_feedHeader->beginRefreshing();
-#ifdef FOLIO_HAS_DISCOVER
     if (page == 1)
-        if (auto discover = std::dynamic_pointer_cast<RZHotWorkContentView>(contentView))
+        if (auto discover = contentView)
             if (!discover->pages.empty() && discover->pages[0] && discover->pages[0]->empty())
                 if (auto pull = discover->pullDownOf(0); pull && !pull->isRefreshing())
                     pull->beginRefreshing();
-#endif
 }
 
 // --- Feed ---
@@ -466,7 +455,6 @@ void RZHomePageController::homePageCMCellWatchUserWith(const std::shared_ptr<RZH
 
 void RZHomePageController::hotWorkViewSubViewSelectedWithBanner(const std::shared_ptr<UIView>&, const std::shared_ptr<RZBanner>& banner)
 {
-#ifdef FOLIO_HAS_DISCOVER
     if (!banner)
         return;
     switch (banner->Type) {
@@ -490,9 +478,6 @@ void RZHomePageController::hotWorkViewSubViewSelectedWithBanner(const std::share
     default:
         return;
     }
-#else
-    (void)banner;
-#endif
 }
 
 void RZHomePageController::hotWorkViewSubViewSelectedWithPrame(const std::shared_ptr<UIView>&, const std::shared_ptr<LXMutableDictionary>& prame)

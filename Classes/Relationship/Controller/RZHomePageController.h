@@ -23,6 +23,7 @@
 class LXMutableDictionary;
 class RefreshFooter;
 class RefreshHeader;
+class RZHotWorkContentView;
 class RZTabBarController;
 class UIImageView;
 class UIScrollView;
@@ -65,7 +66,7 @@ public:
     std::shared_ptr<UIScrollView> scrollView;
     double offset = 0;
     // Page 1: the discover content.
-    std::shared_ptr<UIView> contentView;
+    std::shared_ptr<RZHotWorkContentView> contentView;
     std::shared_ptr<RefreshHeader> feedHeader() const { return m_feedHeader; }
     std::shared_ptr<RefreshFooter> feedFooter() const { return m_feedFooter; }
     std::shared_ptr<UIButton> searchButton() const { return m_searchButton; }

@@ -18,9 +18,10 @@ TEST_F(DemoServiceTest, SeedsAnEmptyStoreOnlyAndAKeptOneSurvivesTheNextStart)
         orchid::OrchidLocal server(data);
         ASSERT_TRUE(DemoService::start(server));
         first = server.state();
-        // Three users with their works, and the feed's eight more with two works of their own.
+        // Three users with their works, fifteen works on the discover page, and the feed's eight
+        // more users with two works of their own.
         EXPECT_EQ(first["users"].size(), 11u);
-        EXPECT_EQ(first["works"].size(), 7u);
+        EXPECT_EQ(first["works"].size(), 22u);
         EXPECT_EQ(first["follows"].size(), 8u);
         EXPECT_GT(server.addUser("later", "later123"), 0) << "something made after the seed";
     }
