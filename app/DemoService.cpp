@@ -1,6 +1,7 @@
 #include "DemoService.h"
 #include "DemoFeed.h"
 #include "DemoDiscover.h"
+#include "DemoComments.h"
 
 #include <LayoutCatalogue.h>
 
@@ -286,6 +287,7 @@ bool start(orchid::OrchidLocal& server)
     }
     addElementWork(server, users[0]);
     DemoDiscover::seed(server, { users[1].id, users[2].id });
+    DemoComments::seed(server);
     // The demo account follows the other two, and one of them liked its draft's sibling.
     for (int other : { 1, 2 })
         call(server, "POST", "/social/API/follow/add", users[0].token, { { "userid", users[other].id } });

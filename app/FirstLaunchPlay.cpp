@@ -80,6 +80,11 @@
 #include <Edit/MutableImagePicker/PicaAssetsPickerController.h>
 #include <Preview/RZLocalPreViewController.h>
 #include <Preview/RZPreviewController.h>
+#include <Relationship/Controller/RZCommentController.h>
+#include <Relationship/Controller/RZReportController.h>
+#include <Relationship/Model/RZComment.h>
+#include <Main/Model/RZFollowWork.h>
+#include <Refresh/RefreshControl.h>
 #include <Share/Controller/RZPrivacyController.h>
 #include <Network/HTTPClient.h>
 #include <QuartzCore/CAAnimation.h>
@@ -195,7 +200,11 @@ public:
         char file[160];
         std::snprintf(file, sizeof file, "%02d-%s.png", number, name.c_str());
         const std::string path = (std::filesystem::path(m_folder) / file).string();
-        const bool ok = m_host.screenshot(path);
+        bool ok = m_host.screenshot(path);
+        if (ok && animationsRunning()) {
+            std::fprintf(stderr, "folio: %s was shot while animations still ran\n", file);
+            ok = false;
+        }
         std::printf("folio: %s %s\n", ok ? "screenshot" : "cannot write", path.c_str());
         m_ok = m_ok && ok;
         return ok;
@@ -478,6 +487,100 @@ void playDemoWork(Player& play, RZTabBarController& tabBar)
             play.settle(2);
         }
     }
+}
+
+// The comments of a demo published work, opened as the player opens them: the feed item of
+// "春天的西湖" (a work of a user the demo account follows), its comments pushed on the Home tab's
+// stack; "好看" is posted and the screen shot. Then the report screen, presented as the player's
+// more menu presents it, with a reason chosen, is shot and closed.
+void playComments(Player& play, RZTabBarController& tabBar)
+{
+    auto& host = play.host();
+    // The editor of the demo work goes first; the Home tab is chosen.
+    if (auto outer = tabBar.navigationController()) {
+        if (auto open = std::dynamic_pointer_cast<RZFolioEditController>(outer->topViewController())) {
+            // It asks whether to leave; "确定" leaves (the work stays among the drafts).
+            host.tap(open->backBtn);
+            play.settle(0.5);
+            RZAlert::dismissTop(1);
+            play.settle(1);
+            if (outer->topViewController() == open)
+                outer->popToRootViewControllerAnimated(false);
+            play.settle(1);
+        }
+    }
+    tabBar.tabButtonTapped(0);
+    play.settle(0.5);
+    auto home = tabBar.viewControllers().empty() ? nullptr : std::dynamic_pointer_cast<UINavigationController>(tabBar.viewControllers()[0]);
+    if (!home) {
+        play.fail("the Home tab has no navigation stack for the comments");
+        return;
+    }
+    // The feed page by page, as far as the work (other people's newer works come first).
+    std::shared_ptr<RZFollowWork> item;
+    Json cursor = 0;
+    for (int page = 0; page < 10 && !item && !cursor.is_null(); ++page) {
+        bool answered = false;
+        Json next = nullptr;
+        RZNetWorkTool::rzGetWithURL(RZServiceConfig::socialBase() + "/api/dynamic/latest", Json { { "lastId", cursor } },
+            [&](const Json& a) {
+                if (const Json* list = JSON::array(a, "data"))
+                    for (const auto& entry : NSObjectDictAndModel::modelArrayWithDictArray<RZFollowWork>(*list).value_or(std::vector<std::shared_ptr<RZFollowWork>>())) {
+                        if (entry->Title == std::optional<std::string>("春天的西湖"))
+                            item = entry;
+                        next = entry->Id ? Json(*entry->Id) : Json(nullptr);
+                    }
+                answered = true;
+            },
+            [&](const RZFailure&) { answered = true; });
+        play.waitForAnswer([&] { return answered; });
+        cursor = next;
+    }
+    if (!item) {
+        play.fail("the demo feed has no \"春天的西湖\"");
+        return;
+    }
+    if (!item->Total)
+        item->Total = std::make_shared<RZTotal>();
+    const int64_t before = item->Total->Text;
+    auto comments = RZCommentController::create();
+    comments->setHidesBottomBarWhenPushed(true);
+    comments->setWorkId(item->RelateId);
+    comments->setUserId(item->User ? item->User->Id : 0);
+    comments->setIsLike(item->Total->IsLike);
+    comments->setWork(item);
+    home->pushViewController(comments, true);
+    play.waitFor([&] { return comments->refreshHeader() && !comments->refreshHeader()->isRefreshing() && !comments->comments.empty(); });
+    // The push ends before a finger reaches the input bar.
+    play.settle(1);
+
+    host.tap(comments->textFiled);
+    play.settle(0.5);
+    host.typeText("好看");
+    play.settle(0.2);
+    const size_t shown = comments->comments.size();
+    if (!comments->doneBtn->isEnabled() || !host.tap(comments->doneBtn))
+        play.fail("the comment could not be sent");
+    play.waitFor([&] { return comments->comments.size() == shown + 1; });
+    if (comments->comments.empty() || comments->comments[0]->Content != std::optional<std::string>("好看") || item->Total->Text != before + 1)
+        play.fail("the posted comment is not at the top of the list, or the work's count did not grow");
+    play.shoot(60, "comments");
+
+    auto report = RZReportController::create();
+    report->setWorkID(item->RelateId);
+    comments->presentViewController(RZNavigationController::initWithRootViewController(report), true);
+    play.settle(1);
+    if (auto row = report->tableView->cellForRowAtIndexPath(NSIndexPath::indexPathForRow(1, 0)))
+        host.tap(row);
+    play.shoot(61, "report");
+    auto cancel = report->navigationItem()->leftBarButtonItem();
+    if (!cancel || !host.tap(cancel->customView()))
+        play.fail("the report screen has no \"取消\" to tap");
+    play.settle(1);
+    if (report->presentingViewController())
+        play.fail("the report screen did not close");
+    comments->back();
+    play.settle(1);
 }
 
 // The photo library's largest photo, upright.
@@ -1236,6 +1339,7 @@ int run(const HostLaunch& launch, const std::function<void()>& launchApp, const 
         if (editor)
             playPublishing(play, *editor);
         playDemoWork(play, *tabBar);
+        playComments(play, *tabBar);
     }
     play.settle(1);
     std::filesystem::path final = std::filesystem::path(launch.screenshotDir) / "screen-final.png";

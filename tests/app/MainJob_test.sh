@@ -14,7 +14,7 @@ for name in 01-onboarding 02-home 03-sign-in 04-profile 05-photo-picker 06-album
     27-layout-chooser 28-crop-screen 29-multi-picture-editor 30-preview 31-visibility 32-viewer 33-share-page \
     34-share-sheet 35-qr-code 36-elements-texts 37-elements-picture 38-filter-panel 39-elements-multi-picture \
     40-elements-replaceable 41-elements-map 42-elements-video 43-elements-signup 44-elements-panorama \
-    70-following-feed 71-feed-like 72-likers 80-discover 81-discover-next-banner 82-discover-works; do
+    60-comments 61-report 70-following-feed 71-feed-like 72-likers 80-discover 81-discover-next-banner 82-discover-works; do
     file="$work/shots/$name.png"
     if [ ! -s "$file" ] || [ "$(head -c 8 "$file" | od -An -tx1 | tr -d ' \n')" != "89504e470d0a1a0a" ]; then
         echo "missing or not a PNG: $name.png"

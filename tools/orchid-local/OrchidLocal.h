@@ -154,6 +154,10 @@ public:
     // Interaction messages waiting for a user (answered once by the message service).
     void queueMessages(int64_t userId, Json items);
     void addNotice(Json notice);
+    // A comment by `userId` on `workId` (an answer to the comment `replyTo` when not 0), made at
+    // `createAt` ("yyyy-MM-ddTHH:mm:ss" in UTC; empty: now). Returns its id, 0 when the work, the
+    // user or the answered comment is unknown.
+    int64_t addComment(int64_t workId, int64_t userId, const std::string& content, const std::string& createAt = {}, int64_t replyTo = 0);
     // A copy of the stored state ("works", "medias", "follows", "comments", "uploads", "logs", ...).
     Json state() const;
     // Serves `bytes` at <base>/img/<name>; returns its address.

@@ -88,6 +88,8 @@ const RouteTable& mainRoutes();
 // GET "<main base>/<ID>": the work's web page (WorkPages.cpp); last in the main table.
 Route workPageRoute();
 const RouteTable& socialRoutes();
+// The comment pages (CommentPages.cpp).
+Answer commentPage(Call& c);
 const RouteTable& signInRoutes();
 const RouteTable& messageRoutes();
 const RouteTable& logRoutes();

@@ -59,17 +59,6 @@ Answer totalList(Call& c)
     return answer(list);
 }
 
-Answer commentList(Call& c)
-{
-    int64_t relate = intParam(c.p, "relateId");
-    int64_t last = intParam(c.p, "lastId");
-    Json list = Json::array();
-    for (auto it = c.s.comments.rbegin(); it != c.s.comments.rend(); ++it)
-        if (toInt((*it)["RelateId"]) == relate && (last <= 0 || toInt((*it)["Id"]) < last) && list.size() < 20)
-            list.push_back(*it);
-    return answer(list);
-}
-
 Answer deleteComment(Call& c)
 {
     int64_t id = intParam(c.p, "Id");
@@ -135,8 +124,8 @@ const RouteTable& socialRoutes()
         { nullptr, "/api/comment/add", addComment, user },
         { nullptr, "/api/comment/like", feedLikers, signedCall },
         { nullptr, "/api/total/list", totalList, signedCall },
-        { nullptr, "/api/comment/index", commentList, signedCall },
-        { nullptr, "/api/comment", commentList, signedCall },
+        { nullptr, "/api/comment/index", commentPage, signedCall },
+        { nullptr, "/api/comment", commentPage, signedCall },
         { nullptr, "/api/comment/delete", deleteComment, user },
         { nullptr, "/api/follower/index", feedFollowers, signedCall },
         { nullptr, "/api/following", feedFollowing, signedCall },

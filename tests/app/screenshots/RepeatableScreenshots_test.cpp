@@ -22,7 +22,7 @@ const std::vector<std::string> kShots = { "01-onboarding", "02-home", "03-sign-i
     "17-music-chooser", "18-music-search", "19-music-no-results", "20-link-button-editor", "21-position-chooser", "22-signup-form-editor",
     "23-signup-button-chooser", "24-video-address-entry", "25-video-tip", "26-page-sorter", "27-layout-chooser", "33-share-page",
     "34-share-sheet", "36-elements-texts", "41-elements-map", "42-elements-video", "43-elements-signup", "44-elements-panorama",
-    "80-discover", "81-discover-next-banner", "82-discover-works", "screen-final" };
+    "80-discover", "81-discover-next-banner", "82-discover-works", "60-comments", "61-report", "screen-final" };
 // Not compared: the crop screen and multi-picture editor (uploads in flight), the preview, visibility
 // screen and viewer (the page shows the stand-in's port), the QR code (it encodes the port), and the
 // demo work's multi-picture page and its neighbours (its strip is drawn a fraction of a pixel apart).
