@@ -21,6 +21,7 @@
 #include <MainSetting/Model/RZMainSettingModel.h>
 #include <Preview/RZHotWorkPreViewController.h>
 #include <Refresh/RefreshControl.h>
+#include <Relationship/Controller/RZCommentController.h>
 #include <Relationship/Controller/RZGoodViewController.h>
 #include <Relationship/Controller/RZSignInPrompt.h>
 #include <Relationship/View/RZFollowWorkMeasure.h>
@@ -426,8 +427,11 @@ void RZHomePageController::homePageCMCellCommentWorkWith(const std::shared_ptr<R
 {
     if (!work)
         return;
-    auto comments = RZPlaceholderController::create("RZCommentController", "评论",
-        Json { { "workId", work->RelateId }, { "userId", work->User ? work->User->Id : 0 }, { "isLike", work->Total && work->Total->IsLike } });
+    auto comments = RZCommentController::create();
+    comments->setWorkId(work->RelateId);
+    comments->setUserId(work->User ? work->User->Id : 0);
+    comments->setIsLike(work->Total && work->Total->IsLike);
+    comments->setWork(work);
     push(comments, true);
 }
 

@@ -44,24 +44,13 @@ double titleHeight(RZFollowWork& work)
     return work.titleHeight;
 }
 
-std::shared_ptr<NSAttributedString> commentText(const RZComment& comment)
-{
-    auto para = NSParagraphStyle::defaultParagraphStyle();
-    para->lineSpacing = 5;
-    para->alignment = NSTextAlignmentLeft;
-    auto font = lanTing(11);
-    auto out = NSMutableAttributedString::create();
-    std::string name = comment.User && comment.User->Nickname && !comment.User->Nickname->empty() ? *comment.User->Nickname : "佚名";
-    append(*out, name, { { NSFontAttributeName, font }, { NSForegroundColorAttributeName, rgb(142, 145, 147) }, { NSParagraphStyleAttributeName, para } });
-    append(*out, ": " + comment.Content.value_or(""),
-        { { NSFontAttributeName, font }, { NSForegroundColorAttributeName, rgb(25, 26, 27) }, { NSParagraphStyleAttributeName, para } });
-    return out;
-}
+std::shared_ptr<NSAttributedString> commentText(RZComment& comment) { return comment.commentText(); }
 
 double commentHeight(RZComment& comment)
 {
-    if (comment.textHeight != 0)
-        return comment.textHeight;
+    // A height stored already (this feed's own) is kept.
+    if (comment._textHeight != 0)
+        return comment._textHeight;
     const double s = screenWidth() / 320;
     auto para = NSParagraphStyle::defaultParagraphStyle();
     para->lineSpacing = 5;
@@ -69,8 +58,8 @@ double commentHeight(RZComment& comment)
     const std::string plain = commentText(comment)->string();
     const CGRect r = NSStringDrawing::boundingRectWithSize(plain, CGSizeMake(250 * s, 32), kOptions,
         NSAttributes { { NSFontAttributeName, lanTing(11) }, { NSParagraphStyleAttributeName, para } });
-    comment.textHeight = r.size.height;
-    return comment.textHeight;
+    comment.setTextHeight(r.size.height);
+    return comment._textHeight;
 }
 
 double rowHeight(RZFollowWork& work)

@@ -19,9 +19,8 @@ double titleHeight(RZFollowWork& work);
 double rowHeight(RZFollowWork& work);
 // "visits/shares  |  time", counts dark, separator placeholder grey, time grey, all in size 11.
 std::shared_ptr<NSAttributedString> accessText(RZFollowWork& work);
-// A comment line: the commenter's nickname ("佚名" without one), ": " and the content, size 11 with
-// line spacing 5; the nickname grey, the rest dark.
-std::shared_ptr<NSAttributedString> commentText(const RZComment& comment);
+// A comment line: the comment's own "<nickname>: <content>" text (size 11, line spacing 5).
+std::shared_ptr<NSAttributedString> commentText(RZComment& comment);
 // The comment's text height within 250 s, at most 32; kept on the comment.
 double commentHeight(RZComment& comment);
 

@@ -126,7 +126,7 @@ TEST_F(FeedRowsTest, MeasuresFollowTheScreenWidth)
     for (auto& c : talked->Comments)
         expected += RZFollowWorkMeasure::commentHeight(*c) + 9;
     EXPECT_DOUBLE_EQ(RZFollowWorkMeasure::rowHeight(*talked), expected);
-    EXPECT_GT(talked->Comments[0]->textHeight, 0) << "kept on the comment";
+    EXPECT_GT(talked->Comments[0]->_textHeight, 0) << "kept on the comment";
     EXPECT_EQ(RZFollowWorkMeasure::commentText(*talked->Comments[0])->string(), "兰兰: 好看0");
     auto anonymous = std::make_shared<RZComment>();
     anonymous->Content = "嗨";

@@ -260,6 +260,8 @@ TEST_F(HomeFeedTest, TheCircleOpensTheLikersWhoseFollowButtonsStayInStepWithTheS
                 cell = f;
     ASSERT_TRUE(cell);
     EXPECT_EQ(cell->attentionBtn->titleForState(UIControlStateNormal), std::optional<std::string>("已关注"));
+    // The answer is held back so the second tap comes while the first request runs.
+    server.failNext("/API/follow/cancel", orchid::Fault::delay(600));
     ASSERT_TRUE(host->tap(cell->attentionBtn));
     EXPECT_TRUE(cell->isRequestRunning());
     host->tap(cell->attentionBtn);
