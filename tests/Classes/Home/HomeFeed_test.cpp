@@ -163,8 +163,9 @@ TEST_F(HomeFeedTest, ALikeReachesTheServiceAndPutsTheUserFirstAmongTheLikers)
     EXPECT_EQ(row->googCountLabel->text(), std::optional<std::string>("1"));
     EXPECT_FALSE(row->goodBtn->isSelected());
 
+    server.failNext("/API/comment/add", orchid::Fault::delay(400));
     ASSERT_TRUE(host->tap(row->goodBtn));
-    EXPECT_TRUE(item(large)->gooding);
+    EXPECT_TRUE(item(large)->gooding) << "the answer is still on its way";
     ASSERT_TRUE(settle([&] { return !item(large)->gooding; }));
     advance(0.5);
     auto sent = server.lastRequestTo("/API/comment/add");
