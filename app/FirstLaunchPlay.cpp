@@ -56,6 +56,8 @@
 #include <Main/Controller/RZPlaceholderController.h>
 #include <Main/Controller/RZQuickCreatePicker.h>
 #include <Relationship/Controller/RZFollowingWorksController.h>
+#include <Relationship/Controller/RZGoodViewController.h>
+#include <Relationship/Controller/RZHomePageController.h>
 #include <Relationship/View/RZGoodBtn.h>
 #include <UIKit/ScriptableWebEngine.h>
 #include <Main/Controller/RZTabBarController.h>
@@ -1369,6 +1371,62 @@ void playTopicsAndSearch(Player& play, RZTabBarController& tabBar)
         play.fail("search did not close");
 }
 
+// The Home tab's following feed after the sign-in: the next appearance unlocks the pager and loads
+// the feed; "关注" shows its Small and Large rows, a like puts the demo user first among the likers,
+// and the like-count circle opens the likers. Shots 70 and on; the Profile tab is selected again
+// at the end, as the sign-in left it.
+void playFollowingFeed(Player& play, RZTabBarController& tabBar, const std::string& folder)
+{
+    auto& host = play.host();
+    auto shoot = [&](int number, const char* name) {
+        play.settle(1.0);
+        char file[160];
+        std::snprintf(file, sizeof file, "%02d-%s.png", number, name);
+        const std::string path = (std::filesystem::path(folder) / file).string();
+        const bool ok = host.screenshot(path) && !play.animationsRunning();
+        std::printf("folio: %s %s\n", ok ? "screenshot" : "cannot write", path.c_str());
+        if (!ok)
+            play.fail(std::string("the shot ") + file + " failed");
+    };
+    auto home = std::dynamic_pointer_cast<RZHomePageController>(tabBar.controllers()[0]->selfRootController());
+    if (!home) {
+        play.fail("the Home tab is not the following feed");
+        return;
+    }
+    const long before = tabBar.selectedIndex();
+    tabBar.setSelectedIndex(0);
+    play.waitFor([&] { return !home->feedHeader()->isRefreshing(); }, 5);
+    if (home->headerView->btns().empty() || !host.tap(home->headerView->btns()[0]))
+        play.fail("\"关注\" could not be tapped");
+    play.waitFor([&] { return home->scrollView->contentOffset().x == 0; }, 3);
+    shoot(70, "following-feed");
+
+    std::shared_ptr<RZHomePageCMCell> large;
+    for (auto& c : home->tableView->visibleCells())
+        if (auto row = std::dynamic_pointer_cast<RZHomePageCMCell>(c); row && !large && row->work() && row->work()->Total && !row->work()->Total->IsLike)
+            large = row;
+    if (!large || !host.tap(large->goodBtn)) {
+        play.fail("no Large row to like");
+    } else {
+        auto work = large->work();
+        play.waitForAnswer([&] { return !work->gooding; });
+        shoot(71, "feed-like");
+        for (auto& c : home->tableView->visibleCells())
+            if (auto row = std::dynamic_pointer_cast<RZHomePageCMCell>(c); row && row->work() == work)
+                large = row;
+        if (host.tap(large->goodImageView)) {
+            auto likers = std::dynamic_pointer_cast<RZGoodViewController>(home->navigationController()->topViewController());
+            if (likers)
+                play.waitFor([&] { return !likers->goods()->empty() && !likers->header()->isRefreshing(); }, 5);
+            shoot(72, "likers");
+        }
+    }
+    home->navigationController()->popToRootViewControllerAnimated(false);
+    play.settle(0.5);
+    tabBar.setSelectedIndex(before);
+    play.settle(0.5);
+}
+
 } // namespace
 
 namespace FirstLaunchPlay {
@@ -1448,6 +1506,7 @@ int run(const HostLaunch& launch, const std::function<void()>& launchApp, const 
 
     // The Profile tab asks for a sign-in first.
     playSignIn(play, *tabBar, username, password, localService);
+    playFollowingFeed(play, *tabBar, launch.screenshotDir);
     if (tabBar->selectedIndex() == 1)
         play.shoot("profile");
 

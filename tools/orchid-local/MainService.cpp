@@ -419,12 +419,6 @@ Answer topicWorks(Call& c)
     return answer(c.s.pagedWorks([&](const Json& w) { return w.value("Status", "") == "Published" && w.value("TopicId", int64_t(0)) == topic; }, last));
 }
 
-Answer bannerWork(Call& c)
-{
-    Json* w = c.s.findWork(intParam(c.p, "workid"));
-    if (!w)
-        return noSuchWork();
-    return answer(c.s.workEntry(*w));
 }
 
 Answer formData(Call& c)
@@ -493,7 +487,7 @@ const RouteTable& mainRoutes()
         { nullptr, "/hotworks/getworkevents", workEvents, signedCall },
         { nullptr, "/dataflow/recommendfollows", recommendFollows, signedCall },
         { nullptr, "/workv2/search", searchWorks, signedCall },
-        { nullptr, "/banner/work", bannerWork, signedCall },
+        { nullptr, "/banner/work", bannerTemplateWork, user },
         { nullptr, "/integra/getdatas", formData, open },
         { nullptr, "/upload/provider", uploadProvider, user },
         workPageRoute(),

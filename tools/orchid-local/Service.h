@@ -76,6 +76,13 @@ struct Route {
 };
 using RouteTable = std::vector<Route>;
 
+// The feed, likers and follow lists and the template banner's copy (FeedService.cpp).
+Answer feedLatest(Call& c);
+Answer feedLikers(Call& c);
+Answer feedFollowers(Call& c);
+Answer feedFollowing(Call& c);
+Answer bannerTemplateWork(Call& c);
+
 // One table per service file.
 const RouteTable& mainRoutes();
 // GET "<main base>/<ID>": the work's web page (WorkPages.cpp); last in the main table.

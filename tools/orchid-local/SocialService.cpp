@@ -9,25 +9,6 @@ namespace {
 
 using T = Store::Table;
 
-Answer latestFeed(Call& c)
-{
-    int64_t last = intParam(c.p, "lastId");
-    std::vector<const Json*> found;
-    for (const auto& w : c.s.works) {
-        int64_t author = w["UserId"].get<int64_t>();
-        if (w.value("Status", "") == "Published" && (c.s.follows.count({ c.me, author }) || author == c.me) && (last <= 0 || w.value("FeedId", int64_t(0)) < last))
-            found.push_back(&w);
-    }
-    std::sort(found.begin(), found.end(), [](const Json* x, const Json* y) { return x->value("FeedId", int64_t(0)) > y->value("FeedId", int64_t(0)); });
-    Json list = Json::array();
-    for (size_t i = 0; i < found.size() && i < 10; ++i) {
-        Json item = c.s.feedItem(*found[i]);
-        item["Total"] = c.s.totals(item["RelateId"].get<int64_t>(), c.me);
-        list.push_back(item);
-    }
-    return answer(list);
-}
-
 // A like (type 1), a comment (2) or a reply (3) on a work.
 Answer addComment(Call& c)
 {
@@ -70,16 +51,6 @@ Answer addComment(Call& c)
     return answer(comment);
 }
 
-Answer likeList(Call& c)
-{
-    int64_t relate = intParam(c.p, "relateId");
-    Json list = Json::array();
-    for (const auto& [w, u] : c.s.likes)
-        if (w == relate)
-            list.push_back(Json { { "User", c.s.userSummary(u) }, { "Type", c.s.relation(c.me, u) }, { "Id", std::to_string(u) } });
-    return answer(list);
-}
-
 Answer totalList(Call& c)
 {
     Json list = Json::array();
@@ -106,23 +77,6 @@ Answer deleteComment(Call& c)
     c.s.touch(T::Comments, std::to_string(id));
     return answer();
 }
-
-// "/api/Follower/Index" (who follows a user) and "/api/Following" (whom a user follows).
-Answer followList(Call& c, bool followers)
-{
-    int64_t who = intParam(c.p, "userId", c.me);
-    int64_t last = intParam(c.p, "lastId");
-    Json list = Json::array();
-    for (const auto& [from, to] : c.s.follows) {
-        int64_t other = followers ? (to == who ? from : 0) : (from == who ? to : 0);
-        if (other == 0 || (last > 0 && other <= last))
-            continue;
-        list.push_back(Json { { "User", c.s.userSummary(other) }, { "Type", c.s.relation(c.me, other) }, { "Id", std::to_string(other) } });
-    }
-    return answer(list);
-}
-Answer followers(Call& c) { return followList(c, true); }
-Answer following(Call& c) { return followList(c, false); }
 
 Answer changeFollows(Call& c, bool add)
 {
@@ -166,15 +120,15 @@ const RouteTable& socialRoutes()
 {
     constexpr Access signedCall = Access::Signed, user = Access::SignedIn;
     static const RouteTable routes {
-        { nullptr, "/api/dynamic/latest", latestFeed, user },
+        { nullptr, "/api/dynamic/latest", feedLatest, user },
         { nullptr, "/api/comment/add", addComment, user },
-        { nullptr, "/api/comment/like", likeList, signedCall },
+        { nullptr, "/api/comment/like", feedLikers, signedCall },
         { nullptr, "/api/total/list", totalList, signedCall },
         { nullptr, "/api/comment/index", commentPage, signedCall },
         { nullptr, "/api/comment", commentPage, signedCall },
         { nullptr, "/api/comment/delete", deleteComment, user },
-        { nullptr, "/api/follower/index", followers, signedCall },
-        { nullptr, "/api/following", following, signedCall },
+        { nullptr, "/api/follower/index", feedFollowers, signedCall },
+        { nullptr, "/api/following", feedFollowing, signedCall },
         { nullptr, "/api/follow/add", follow, user },
         { nullptr, "/api/follow/cancel", unfollow, user },
         { nullptr, "/api/follow/total", followTotal, user },

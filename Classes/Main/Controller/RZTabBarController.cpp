@@ -19,6 +19,7 @@
 #include <Main/Tools/RZSqliteTool.h>
 #include <Main/Tools/RZUserInfoModel.h>
 #include <Preview/RZPreviewController.h>
+#include <Relationship/Controller/RZHomePageController.h>
 #include <UIKit/UIButton.h>
 #include <UIKit/UIColor.h>
 #include <UIKit/UIFont.h>
@@ -131,7 +132,9 @@ std::shared_ptr<RZTabBarController> RZTabBarController::current()
 
 void RZTabBarController::setup()
 {
-    m_home = RZPlaceholderController::create("RZHomePageController", "首页");
+    auto home = RZHomePageController::create();
+    home->attachToTabBar(*this);
+    m_home = home;
     m_profile = RZPlaceholderController::create("RZProfileController", "我的", Json { { "type", 0 } });
     m_controllers = { RZNavigationController::initWithRootViewController(m_home), RZNavigationController::initWithRootViewController(m_profile) };
     setViewControllers({ m_controllers[0], m_controllers[1] }, false);

@@ -5,6 +5,8 @@
 #include <Main/Model/RZTotal.h>
 #include <Relationship/Model/RZComment.h>
 
+class NSAttributedString;
+
 struct RZFollowWork {
     std::shared_ptr<RZUser> User;
     std::shared_ptr<RZTotal> Total;
@@ -20,6 +22,8 @@ struct RZFollowWork {
 
     bool gooding = false; // device only: a like request is under way
     double rowHeight = 0, titleHeight = 0; // measured by the feed's cells
+    double measuredWidth = 0;              // the screen width rowHeight was measured for
+    std::shared_ptr<NSAttributedString> accessText; // built once by the feed's cells
 
     // The relative time text of the stored time; nil stays nil, an unreadable text is returned as
     // it is. The stored text is not changed.

@@ -4,10 +4,10 @@
 #include <Foundation/NSString.h>
 #include <Main/Category/NSObjectCategory.h>
 #include <Main/Controller/RZImagePickerController.h>
-#include <Main/Controller/RZPlaceholderController.h>
 #include <Main/Other/RZHUDToast.h>
 #include <Main/Tools/RZNetWorkTool.h>
 #include <Main/Tools/RZServiceConfig.h>
+#include <Relationship/Controller/RZMayFollowing.h>
 #include <Main/Tools/RZUserInfoModel.h>
 #include <Main/View/RZImageView.h>
 #include <Main/View/RZLineView.h>
@@ -485,16 +485,8 @@ void RZSettingUserInfoController::saved()
         return;
     }
     // The recommended people; its "完成" runs the success callback and closes the sign-in stack.
-    auto people = RZPlaceholderController::create("RZMayFollowing", "关注感兴趣的人");
-    auto success = sucessBlock;
-    std::weak_ptr<RZPlaceholderController> weakPeople = people;
-    people->answerBlock = [success, weakPeople](const Json&) {
-        if (success)
-            success();
-        if (auto screen = weakPeople.lock())
-            if (auto stack = screen->navigationController())
-                stack->dismissViewControllerAnimated(true);
-    };
+    auto people = RZMayFollowing::create();
+    people->setSucessBlock(sucessBlock);
     nav->pushViewController(people, true);
 }
 

@@ -14,6 +14,7 @@
 #include <Main/Tools/RZChangeVCsTool.h>
 #include <Newfeature/RZNewfeatureController.h>
 #include <Profile/Controller/RZSettingUserInfoController.h>
+#include <Relationship/Controller/RZHomePageController.h>
 #include <UIKit/UIApplication.h>
 #include <UIKit/UINavigationController.h>
 #include <UIKit/UITabBarController.h>
@@ -90,6 +91,10 @@ protected:
         if (std::dynamic_pointer_cast<RZNewfeatureController>(c))
             return "RZNewfeatureController";
         return std::string();
+        if (std::dynamic_pointer_cast<RZHomePageController>(front()))
+            return "RZHomePageController";
+        auto p = std::dynamic_pointer_cast<RZPlaceholderController>(front());
+        return p ? p->screenName() : std::string();
     }
 
     std::unique_ptr<HeadlessHost> host;

@@ -86,7 +86,7 @@ TEST_F(LaunchTest, OnboardingOnTheFirstLaunchOnly)
     auto tab = tabBar();
     ASSERT_TRUE(tab);
     ASSERT_EQ(tab->controllers().size(), 2u);
-    EXPECT_EQ(std::dynamic_pointer_cast<RZPlaceholderController>(tab->controllers()[0]->selfRootController())->screenName(), "RZHomePageController");
+    EXPECT_TRUE(std::dynamic_pointer_cast<RZHomePageController>(tab->controllers()[0]->selfRootController())) << "the Home tab";
     EXPECT_EQ(tab->controllers()[1]->selfRootController(), tab->profileController());
     EXPECT_EQ(tab->selectedIndex(), 0);
 }
