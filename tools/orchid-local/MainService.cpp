@@ -419,8 +419,6 @@ Answer topicWorks(Call& c)
     return answer(c.s.pagedWorks([&](const Json& w) { return w.value("Status", "") == "Published" && w.value("TopicId", int64_t(0)) == topic; }, last));
 }
 
-}
-
 Answer formData(Call& c)
 {
     std::string guid = c.p.value("guid", "");

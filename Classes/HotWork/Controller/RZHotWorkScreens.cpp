@@ -2,6 +2,8 @@
 
 #include <Main/Controller/RZNavigationController.h>
 #include <Main/Controller/RZPlaceholderController.h>
+#include <Relationship/Controller/RZFollowingWorksController.h>
+#include <Relationship/Controller/RZSignInPrompt.h>
 #include <Main/Tools/RZUserInfoModel.h>
 #include <UIKit/UINavigationController.h>
 
@@ -12,11 +14,11 @@ void pushPlayer(const std::shared_ptr<UINavigationController>& nav, const std::s
 {
     if (!nav || !works)
         return;
-    Json ids = Json::array();
-    for (const auto& w : *works)
-        ids.push_back(w ? w->ID : 0);
-    auto player = RZPlaceholderController::create("RZFollowingWorksController", "作品",
-        Json { { "works", ids }, { "index", index }, { "couldBack", true }, { "needLoadTotal", needLoadTotal } });
+    auto player = RZFollowingWorksController::init();
+    player->setWorks(*works);
+    player->setIndex(index);
+    player->setCouldBack(true);
+    player->setNeedLoadTotal(needLoadTotal);
     player->hidesBottomBarWhenPushed = true;
     nav->pushViewController(player, true);
 }
@@ -31,13 +33,7 @@ void pushProfile(const std::shared_ptr<UINavigationController>& nav, const std::
     nav->pushViewController(profile, true);
 }
 
-void presentSignIn(const std::shared_ptr<UIViewController>& from)
-{
-    if (!from)
-        return;
-    auto login = RZPlaceholderController::create("RZLoginController", "登录");
-    from->presentViewController(RZNavigationController::initWithRootViewController(login), true);
-}
+void presentSignIn(const std::shared_ptr<UIViewController>& from) { RZSignInPrompt::present(from); }
 
 bool signedIn()
 {

@@ -1,5 +1,7 @@
 #include <HotWork/Controller/RZSearchController.h>
 
+#include <Relationship/Controller/RZGoodViewController.h>
+
 #include <Foundation/Log.h>
 #include <HotWork/Controller/RZHotWorkScreens.h>
 #include <HotWork/Controller/RZTopicController.h>
@@ -298,12 +300,10 @@ void RZSearchController::searchHeaderDidSelectedwithUsers(RZSearchHeader&, const
     auto nav = navigationController();
     if (!nav)
         return;
-    Json goods = Json::array();
-    for (const auto& u : found)
-        if (u)
-            goods.push_back(NSObjectDictAndModel::toDictionary(*u));
     // The user search list continues the search shown from page 2.
-    auto list = RZPlaceholderController::create("RZGoodViewController", "相关的人",
-        Json { { "type", 1 }, { "goods", goods }, { "textKey", m_shownKey } });
+    auto list = RZGoodViewController::create();
+    list->setType(1);
+    list->setGoods(std::make_shared<RZGoodViewController::Users>(found));
+    list->setTextKey(m_shownKey);
     nav->pushViewController(list, true);
 }

@@ -1,5 +1,9 @@
 #include <Relationship/Controller/RZFollowingWorksController.h>
 
+#include <Relationship/Controller/RZCommentController.h>
+#include <Relationship/Controller/RZGoodViewController.h>
+#include <Relationship/Controller/RZSignInPrompt.h>
+
 #include <Edit/Model/RZPublishModel.h>
 #include <Foundation/Device.h>
 #include <Foundation/NSBundle.h>
@@ -210,8 +214,7 @@ void RZFollowingWorksController::login()
         tabs->presentSignIn({});
         return;
     }
-    auto screen = RZPlaceholderController::create("RZLoginController", "登录");
-    presentViewController(RZNavigationController::initWithRootViewController(screen), true);
+    RZSignInPrompt::present(self<RZFollowingWorksController>());
 }
 
 void RZFollowingWorksController::pushScreen(const std::shared_ptr<UIViewController>& screen)
@@ -240,9 +243,15 @@ void RZFollowingWorksController::comment()
         return;
     auto user = RZPlayerItems::user(*item);
     auto total = RZPlayerItems::total(*item);
-    Json arguments { { "workId", RZPlayerItems::workID(*item) }, { "userId", user ? user->Id : 0 }, { "isLike", total->IsLike },
-        { RZPlayerItems::isFollowWork(*item) ? "work" : "list", RZPlayerItems::title(*item).value_or("") } };
-    auto screen = RZPlaceholderController::create("RZCommentController", "评论", arguments);
+    auto screen = RZCommentController::create();
+    screen->setWorkId(RZPlayerItems::workID(*item));
+    screen->setUserId(user ? user->Id : 0);
+    screen->setIsLike(total && total->IsLike);
+    // The comments change the item's own counters, which the overlay shows on return.
+    if (auto work = std::get_if<std::shared_ptr<RZFollowWork>>(&*item))
+        screen->setWork(*work);
+    else if (auto entry = std::get_if<std::shared_ptr<RZWorkList>>(&*item))
+        screen->setList(*entry);
     screen->setHidesBottomBarWhenPushed(true);
     pushScreen(screen);
 }
@@ -276,8 +285,10 @@ void RZFollowingWorksController::watchGooders()
     if (!item)
         return;
     auto me = RZUserInfoModel::takeUserToken();
-    auto screen = RZPlaceholderController::create("RZGoodViewController", "赞过的人",
-        Json { { "workID", RZPlayerItems::workID(*item) }, { "userID", me ? me->ID : 0 } });
+    auto screen = RZGoodViewController::create();
+    screen->setType(0);
+    screen->setWorkID(RZPlayerItems::workID(*item));
+    screen->setUserID(me ? me->ID : 0);
     screen->setHidesBottomBarWhenPushed(true);
     pushScreen(screen);
 }

@@ -9,6 +9,7 @@
 #include <Main/Category/NSObjectCategory.h>
 #include <Main/Controller/RZNavigationController.h>
 #include <Main/Controller/RZPlaceholderController.h>
+#include <Relationship/Controller/RZReportController.h>
 #include <Main/Controller/RZTabBarController.h>
 #include <Main/Other/RZAppDelegate.h>
 #include <Main/Other/RZHUDToast.h>
@@ -101,7 +102,8 @@ void RZFollowingWorksController::activeWithIndex(int64_t at, long tag)
         break;
     }
     case Report: {
-        auto report = RZPlaceholderController::create("RZReportController", "举报", Json { { "workID", RZPlayerItems::workID(item) } });
+        auto report = RZReportController::create();
+        report->setWorkID(RZPlayerItems::workID(item));
         presentViewController(RZNavigationController::initWithRootViewController(report), true);
         break;
     }

@@ -1,5 +1,11 @@
 #include <Relationship/Controller/RZHomePageController.h>
 
+#include <HotWork/Controller/RZMorePopleController.h>
+#include <HotWork/Controller/RZMoreTopicController.h>
+#include <HotWork/Controller/RZSearchController.h>
+#include <HotWork/Controller/RZTopicController.h>
+#include <Relationship/Controller/RZFollowingWorksController.h>
+
 #include <Edit/Controller/RZFolioEditController.h>
 #include <HotWork/Model/RZBanner.h>
 #include <HotWork/View/RZHotWorkContentView.h>
@@ -370,12 +376,12 @@ void RZHomePageController::didSelectRowAtIndexPath(UITableView& table, const NSI
     auto list = works();
     if (indexPath.row < 0 || size_t(indexPath.row) >= list->size())
         return;
-    // The player holds the feed list itself; it stands here by name until it is part of the app.
-    Json ids = Json::array();
-    for (auto& w : *list)
-        ids.push_back(w ? w->RelateId : 0);
-    auto player = RZPlaceholderController::create("RZFollowingWorksController", "作品",
-        Json { { "isNew", true }, { "couldBack", true }, { "index", indexPath.row }, { "works", ids } });
+    // The player on the feed's own records.
+    auto player = RZFollowingWorksController::init();
+    player->setWorks(*list);
+    player->setIsNew(true);
+    player->setCouldBack(true);
+    player->setIndex(indexPath.row);
     push(player, true);
 }
 
@@ -465,8 +471,12 @@ void RZHomePageController::hotWorkViewSubViewSelectedWithBanner(const std::share
     case RZBannerTypeWork: {
         if (!banner->Work)
             return;
-        auto player = RZPlaceholderController::create("RZFollowingWorksController", "作品",
-            Json { { "isBanner", true }, { "needLoadTotal", false }, { "couldBack", true }, { "index", 0 }, { "works", Json::array({ banner->Work->ID }) } });
+        auto player = RZFollowingWorksController::init();
+        player->setWorks(std::vector<std::shared_ptr<RZWorkList>> { banner->Work });
+        player->setIsBanner(true);
+        player->setNeedLoadTotal(false);
+        player->setCouldBack(true);
+        player->setIndex(0);
         push(player, true);
         return;
     }
@@ -486,7 +496,8 @@ void RZHomePageController::hotWorkViewSubViewSelectedWithBanner(const std::share
 
 void RZHomePageController::hotWorkViewSubViewSelectedWithPrame(const std::shared_ptr<UIView>&, const std::shared_ptr<LXMutableDictionary>& prame)
 {
-    auto topic = RZPlaceholderController::create("RZTopicController", "话题", prame ? prame->json() : Json::object());
+    auto topic = RZTopicController::create();
+    topic->setPrame(prame);
     push(topic, true);
 }
 
@@ -494,17 +505,17 @@ void RZHomePageController::hotWorkViewSubViewSelectedWithWorks(const std::shared
 {
     if (!works || index < 0 || size_t(index) >= works->size())
         return;
-    // The player holds the discover grid's own list; it stands here by name until it is part of the app.
-    Json ids = Json::array();
-    for (auto& w : *works)
-        ids.push_back(w ? w->ID : 0);
-    auto player = RZPlaceholderController::create("RZFollowingWorksController", "作品",
-        Json { { "needLoadTotal", false }, { "couldBack", true }, { "index", index }, { "works", ids } });
+    // The player on the discover grid's own records.
+    auto player = RZFollowingWorksController::init();
+    player->setWorks(*works);
+    player->setNeedLoadTotal(false);
+    player->setCouldBack(true);
+    player->setIndex(index);
     push(player, true);
 }
 
-void RZHomePageController::moreTopics() { push(RZPlaceholderController::create("RZMoreTopicController", "话题"), true); }
-void RZHomePageController::morePople() { push(RZPlaceholderController::create("RZMorePopleController", "达人推荐"), true); }
+void RZHomePageController::moreTopics() { push(RZMoreTopicController::create(), true); }
+void RZHomePageController::morePople() { push(RZMorePopleController::create(), true); }
 
 bool RZHomePageController::isUnderMainBase(const std::string& url)
 {
@@ -575,7 +586,7 @@ void RZHomePageController::search()
         login();
         return;
     }
-    auto screen = RZPlaceholderController::create("RZSearchController", "搜索");
+    auto screen = RZSearchController::create();
     presentViewController(RZNavigationController::initWithRootViewController(screen), false);
 }
 

@@ -1,7 +1,7 @@
 #include <Relationship/Controller/RZSignInPrompt.h>
 
 #include <Main/Controller/RZNavigationController.h>
-#include <Main/Controller/RZPlaceholderController.h>
+#include <Login/RZLoginController.h>
 #include <Main/Tools/RZUserInfoModel.h>
 #include <UIKit/UIApplication.h>
 
@@ -21,7 +21,7 @@ std::shared_ptr<UIViewController> present(const std::shared_ptr<UIViewController
             presenter = app->frontViewController();
     if (!presenter)
         return nullptr;
-    auto login = RZPlaceholderController::create("RZLoginController", "登录");
+    auto login = RZLoginController::create();
     auto nav = RZNavigationController::initWithRootViewController(login);
     presenter->presentViewController(nav, true);
     return nav;

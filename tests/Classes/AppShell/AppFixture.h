@@ -12,7 +12,16 @@
 #include <Main/Other/RZAlert.h>
 #include <Main/Other/RZAppDelegate.h>
 #include <Main/Tools/RZChangeVCsTool.h>
+#include <HotWork/Controller/RZMorePopleController.h>
+#include <HotWork/Controller/RZMoreTopicController.h>
+#include <HotWork/Controller/RZSearchController.h>
+#include <HotWork/Controller/RZTopicController.h>
 #include <Newfeature/RZNewfeatureController.h>
+#include <Relationship/Controller/RZCommentController.h>
+#include <Relationship/Controller/RZFollowingWorksController.h>
+#include <Relationship/Controller/RZGoodViewController.h>
+#include <Relationship/Controller/RZMayFollowing.h>
+#include <Relationship/Controller/RZReportController.h>
 #include <Profile/Controller/RZSettingUserInfoController.h>
 #include <Relationship/Controller/RZHomePageController.h>
 #include <UIKit/UIApplication.h>
@@ -78,6 +87,14 @@ protected:
     // The name of the screen in front: a placeholder's screen name, or the class of a real screen
     // that stands where a placeholder stood before.
     std::string frontName() const { return nameOf(front()); }
+    // The work IDs a player plays, in order.
+    static Json playerWorkIDs(const RZFollowingWorksController& player)
+    {
+        Json ids = Json::array();
+        for (const auto& item : player.works)
+            ids.push_back(RZPlayerItems::workID(item));
+        return ids;
+    }
     static std::string nameOf(const std::shared_ptr<UIViewController>& c)
     {
         if (auto p = std::dynamic_pointer_cast<RZPlaceholderController>(c))
@@ -90,11 +107,27 @@ protected:
             return "RZSettingUserInfoController";
         if (std::dynamic_pointer_cast<RZNewfeatureController>(c))
             return "RZNewfeatureController";
-        return std::string();
-        if (std::dynamic_pointer_cast<RZHomePageController>(front()))
+        if (std::dynamic_pointer_cast<RZMayFollowing>(c))
+            return "RZMayFollowing";
+        if (std::dynamic_pointer_cast<RZFollowingWorksController>(c))
+            return "RZFollowingWorksController";
+        if (std::dynamic_pointer_cast<RZCommentController>(c))
+            return "RZCommentController";
+        if (std::dynamic_pointer_cast<RZGoodViewController>(c))
+            return "RZGoodViewController";
+        if (std::dynamic_pointer_cast<RZReportController>(c))
+            return "RZReportController";
+        if (std::dynamic_pointer_cast<RZTopicController>(c))
+            return "RZTopicController";
+        if (std::dynamic_pointer_cast<RZMoreTopicController>(c))
+            return "RZMoreTopicController";
+        if (std::dynamic_pointer_cast<RZMorePopleController>(c))
+            return "RZMorePopleController";
+        if (std::dynamic_pointer_cast<RZSearchController>(c))
+            return "RZSearchController";
+        if (std::dynamic_pointer_cast<RZHomePageController>(c))
             return "RZHomePageController";
-        auto p = std::dynamic_pointer_cast<RZPlaceholderController>(front());
-        return p ? p->screenName() : std::string();
+        return std::string();
     }
 
     std::unique_ptr<HeadlessHost> host;

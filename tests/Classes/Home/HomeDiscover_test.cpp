@@ -59,12 +59,11 @@ TEST_F(HomeDiscoverTest, BannersOpenByTheirType)
     work->Work->ID = templ;
     h->hotWorkViewSubViewSelectedWithBanner(nullptr, work);
     advance(1);
-    auto player = std::dynamic_pointer_cast<RZPlaceholderController>(top());
-    ASSERT_TRUE(player);
-    EXPECT_EQ(player->screenName(), "RZFollowingWorksController");
-    EXPECT_EQ(player->arguments["works"], Json::array({ templ }));
-    EXPECT_EQ(player->arguments["index"], 0);
-    EXPECT_EQ(player->arguments["isBanner"], true);
+    auto player = std::dynamic_pointer_cast<RZFollowingWorksController>(top());
+    ASSERT_TRUE(player) << "the player";
+    EXPECT_EQ(playerWorkIDs(*player), Json::array({ templ }));
+    EXPECT_EQ(player->index, 0);
+    EXPECT_TRUE(player->isBanner);
     backHome();
     // 5: nothing.
     h->hotWorkViewSubViewSelectedWithBanner(nullptr, banner(5));
@@ -84,10 +83,9 @@ TEST_F(HomeDiscoverTest, BannersOpenByTheirType)
     prame->setObject(Json("话题"), "Topic");
     h->hotWorkViewSubViewSelectedWithPrame(nullptr, prame);
     advance(1);
-    auto topic = std::dynamic_pointer_cast<RZPlaceholderController>(top());
-    ASSERT_TRUE(topic);
-    EXPECT_EQ(topic->screenName(), "RZTopicController");
-    EXPECT_EQ(topic->arguments["Topic"], "话题");
+    auto topic = std::dynamic_pointer_cast<RZTopicController>(top());
+    ASSERT_TRUE(topic) << "the topic page";
+    EXPECT_TRUE(topic->prame) << "in topic mode, not the event picker";
     backHome();
     auto list = std::make_shared<std::vector<std::shared_ptr<RZWorkList>>>();
     for (int64_t id : { 3, 4, 5 }) {
@@ -96,8 +94,8 @@ TEST_F(HomeDiscoverTest, BannersOpenByTheirType)
     }
     h->hotWorkViewSubViewSelectedWithWorks(nullptr, list, 2);
     advance(1);
-    player = std::dynamic_pointer_cast<RZPlaceholderController>(top());
+    player = std::dynamic_pointer_cast<RZFollowingWorksController>(top());
     ASSERT_TRUE(player);
-    EXPECT_EQ(player->arguments["works"], Json::array({ 3, 4, 5 }));
-    EXPECT_EQ(player->arguments["index"], 2);
+    EXPECT_EQ(playerWorkIDs(*player), Json::array({ 3, 4, 5 }));
+    EXPECT_EQ(player->index, 2);
 }

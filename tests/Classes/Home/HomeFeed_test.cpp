@@ -284,11 +284,11 @@ TEST_F(HomeFeedTest, ARowOpensThePlayerOnTheFeedAndClosedWorksLeaveWithoutACrash
     ASSERT_EQ(h->works()->size(), 2u);
     ASSERT_TRUE(host->tap(rowOf<RZHomePageSMCell>(small)->titleLabel));
     advance(1);
-    auto player = std::dynamic_pointer_cast<RZPlaceholderController>(h->navigationController()->topViewController());
-    ASSERT_TRUE(player);
-    EXPECT_EQ(player->screenName(), "RZFollowingWorksController");
-    EXPECT_EQ(player->arguments["index"], 0);
-    EXPECT_EQ(player->arguments["works"], Json::array({ small, large }));
+    auto player = std::dynamic_pointer_cast<RZFollowingWorksController>(h->navigationController()->topViewController());
+    ASSERT_TRUE(player) << "the player";
+    EXPECT_EQ(player->index, 0);
+    EXPECT_EQ(playerWorkIDs(*player), Json::array({ small, large }));
+    EXPECT_TRUE(player->isNew);
     EXPECT_TRUE(player->hidesBottomBarWhenPushed);
     h->navigationController()->popViewControllerAnimated(false);
     advance(1);

@@ -136,9 +136,9 @@ TEST_F(ProfileCompletionTest, ANewAccountCompletesItsProfileAndEndsOnProfile)
     EXPECT_EQ(successes, 0) << "the success waits for the recommended people";
 
     // "完成" on the recommended people: the success, the stack gone, the Profile tab.
-    auto people = std::dynamic_pointer_cast<RZPlaceholderController>(front());
-    ASSERT_TRUE(people);
-    people->answer(Json { { "done", true } });
+    auto people = std::dynamic_pointer_cast<RZMayFollowing>(front());
+    ASSERT_TRUE(people) << "the recommended follows";
+    ASSERT_TRUE(host->tap(people->doneButton()));
     advance(1);
     EXPECT_EQ(successes, 1);
     EXPECT_FALSE(presented());

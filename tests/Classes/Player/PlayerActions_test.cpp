@@ -4,6 +4,8 @@
 // WeChat accepts), QQ's hand-off, Weibo's web road and the report screen.
 #include "PlayerFixture.h"
 
+#include <Relationship/Controller/RZReportController.h>
+
 #include <Main/View/RZActionSheet.h>
 #include <SDK/Umeng/UMAnalytics.h>
 #include <Share/Model/RZShareTargets.h>
@@ -344,10 +346,9 @@ TEST_F(PlayerActionsTest, TheReportEntryPresentsTheReportScreenForTheWork)
     openPlayer();
     chooseFromMore(8);
     advance(0.5);
-    auto report = std::dynamic_pointer_cast<RZPlaceholderController>(front());
-    ASSERT_TRUE(report);
-    EXPECT_EQ(report->screenName(), "RZReportController");
-    EXPECT_EQ(report->arguments, (Json { { "workID", works[1]->RelateId } }));
+    auto report = std::dynamic_pointer_cast<RZReportController>(front());
+    ASSERT_TRUE(report) << "the report screen";
+    EXPECT_EQ(report->workID, works[1]->RelateId);
     EXPECT_TRUE(report->navigationController()) << "in a stack of its own";
     EXPECT_TRUE(report->navigationController()->presentingViewController());
 }

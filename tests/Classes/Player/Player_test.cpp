@@ -3,6 +3,9 @@
 // overlay's texts and badges, the counters batch and the sign-in gates of the overlay's actions.
 #include "PlayerFixture.h"
 
+#include <Relationship/Controller/RZCommentController.h>
+#include <Relationship/Controller/RZGoodViewController.h>
+
 #include <Main/Libs/BNXExtension/NSObjectDictAndModel.h>
 #include <Preview/RZHotWorkPreViewController.h>
 #include <Relationship/Controller/RZPlayerBridge.h>
@@ -22,8 +25,8 @@ protected:
     {
         advance(0.5);
         const bool shown = frontName() == "RZLoginController";
-        if (auto p = std::dynamic_pointer_cast<RZPlaceholderController>(front()))
-            if (auto nav = p->navigationController())
+        if (auto screen = front())
+            if (auto nav = screen->navigationController(); nav && nav->presentingViewController())
                 nav->dismissViewControllerAnimated(false);
         advance(0.5);
         return shown;
@@ -285,7 +288,8 @@ TEST_F(PlayerTest, SignedInTheOverlayOpensCommentsAuthorLikersAndAProfile)
     struct Case {
         std::function<void()> tap;
         std::string screen;
-        Json arguments;
+        // Checks the screen pushed (a real screen, or a placeholder's arguments).
+        std::function<void(const std::shared_ptr<UIViewController>&)> check;
     };
     works[1]->Total->Like = 1;
     auto liker = std::make_shared<RZFans>();
@@ -294,22 +298,43 @@ TEST_F(PlayerTest, SignedInTheOverlayOpensCommentsAuthorLikersAndAProfile)
     works[1]->Likes = { liker };
     player->reloadMessage();
     advance(0.6);
+    auto placeholder = [](const Json& arguments) {
+        return [arguments](const std::shared_ptr<UIViewController>& c) {
+            auto screen = std::dynamic_pointer_cast<RZPlaceholderController>(c);
+            ASSERT_TRUE(screen);
+            EXPECT_EQ(screen->screenName(), "RZProfileController");
+            EXPECT_EQ(screen->arguments, arguments);
+        };
+    };
     const std::vector<Case> cases = {
-        { [&] { host->tap(player->commentBtn); }, "RZCommentController",
-            Json { { "workId", works[1]->RelateId }, { "userId", works[1]->User->Id }, { "isLike", false }, { "work", *works[1]->Title } } },
-        { [&] { host->tap(player->iconView); }, "RZProfileController",
-            Json { { "type", 1 }, { "userId", works[1]->User->Id }, { "nickname", *works[1]->User->Nickname } } },
-        { [&] { host->tap(player->goodBackView); }, "RZGoodViewController", Json { { "workID", works[1]->RelateId }, { "userID", me } } },
-        { [&] { host->tap(player->goodViews->icons()[0]); }, "RZProfileController", Json { { "type", 1 }, { "userId", 42 }, { "nickname", nullptr } } },
+        { [&] { host->tap(player->commentBtn); }, "comments",
+            [&](const std::shared_ptr<UIViewController>& c) {
+                auto screen = std::dynamic_pointer_cast<RZCommentController>(c);
+                ASSERT_TRUE(screen) << "the comments screen";
+                EXPECT_EQ(screen->workId, works[1]->RelateId);
+                EXPECT_EQ(screen->userId, works[1]->User->Id);
+                EXPECT_FALSE(screen->isLike);
+                EXPECT_EQ(screen->work, works[1]) << "the item itself, whose counters it changes";
+            } },
+        { [&] { host->tap(player->iconView); }, "profile",
+            placeholder(Json { { "type", 1 }, { "userId", works[1]->User->Id }, { "nickname", *works[1]->User->Nickname } }) },
+        { [&] { host->tap(player->goodBackView); }, "likers",
+            [&](const std::shared_ptr<UIViewController>& c) {
+                auto screen = std::dynamic_pointer_cast<RZGoodViewController>(c);
+                ASSERT_TRUE(screen) << "the likers list";
+                EXPECT_EQ(screen->type, 0);
+                EXPECT_EQ(screen->workID, works[1]->RelateId);
+                EXPECT_EQ(screen->userID, me);
+            } },
+        { [&] { host->tap(player->goodViews->icons()[0]); }, "a liker's profile", placeholder(Json { { "type", 1 }, { "userId", 42 }, { "nickname", nullptr } }) },
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.screen);
         c.tap();
         advance(0.6);
-        auto screen = std::dynamic_pointer_cast<RZPlaceholderController>(home()->topViewController());
-        ASSERT_TRUE(screen);
-        EXPECT_EQ(screen->screenName(), c.screen);
-        EXPECT_EQ(screen->arguments, c.arguments);
+        auto screen = home()->topViewController();
+        ASSERT_NE(screen, player);
+        c.check(screen);
         EXPECT_TRUE(screen->hidesBottomBarWhenPushed);
         home()->popViewControllerAnimated(false);
         advance(0.6);

@@ -220,14 +220,14 @@ TEST_F(MorePeopleTest, AThumbnailOpensThePlayerOnAllThePersonsWorks)
     auto r = row(0);
     ASSERT_TRUE(host->tap(r->imageViews()[2]));
     advance(1);
-    auto player = std::dynamic_pointer_cast<RZPlaceholderController>(front());
-    ASSERT_TRUE(player);
-    EXPECT_EQ(player->screenName(), "RZFollowingWorksController");
-    EXPECT_EQ(player->arguments["index"], 2);
-    EXPECT_EQ(player->arguments["needLoadTotal"], true);
-    EXPECT_EQ(player->arguments["couldBack"], true);
-    EXPECT_EQ(player->arguments["works"].size(), 6u);
-    EXPECT_EQ(player->arguments["works"][0], works.back());
+    auto player = std::dynamic_pointer_cast<RZFollowingWorksController>(front());
+    ASSERT_TRUE(player) << "the player";
+    EXPECT_EQ(player->index, 2);
+    EXPECT_TRUE(player->needLoadTotal);
+    EXPECT_TRUE(player->couldBack);
+    const Json ids = AppFixture::playerWorkIDs(*player);
+    EXPECT_EQ(ids.size(), 6u);
+    EXPECT_EQ(ids[0], works.back());
 }
 
 } // namespace

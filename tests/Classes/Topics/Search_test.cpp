@@ -152,12 +152,12 @@ TEST_F(SearchTest, AllHandsOverThePeopleAndTheShownKeyAndAnAvatarOpensItsProfile
     ASSERT_TRUE(header);
     ASSERT_TRUE(host->tap(header->moreButton));
     advance(1);
-    auto list = std::dynamic_pointer_cast<RZPlaceholderController>(search->navigationController()->topViewController());
-    ASSERT_TRUE(list);
-    EXPECT_EQ(list->screenName(), "RZGoodViewController");
-    EXPECT_EQ(list->arguments["type"], 1);
-    EXPECT_EQ(list->arguments["textKey"], kKey);
-    EXPECT_EQ(list->arguments["goods"].size(), 9u);
+    auto list = std::dynamic_pointer_cast<RZGoodViewController>(search->navigationController()->topViewController());
+    ASSERT_TRUE(list) << "the user list";
+    EXPECT_EQ(list->type, 1);
+    EXPECT_EQ(list->textKey, std::optional<std::string>(kKey));
+    ASSERT_TRUE(list->goodUsers());
+    EXPECT_EQ(list->goodUsers()->size(), 9u);
     search->navigationController()->popViewControllerAnimated(false);
     advance(1);
 
@@ -178,11 +178,10 @@ TEST_F(SearchTest, ATileOpensThePlayerOnEveryWorkFound)
     auto tile = search->collectionView()->cellForItemAtIndexPath(NSIndexPath::indexPathForItem(1, 0));
     ASSERT_TRUE(tile && host->tap(tile));
     advance(1);
-    auto player = std::dynamic_pointer_cast<RZPlaceholderController>(search->navigationController()->topViewController());
-    ASSERT_TRUE(player);
-    EXPECT_EQ(player->screenName(), "RZFollowingWorksController");
-    EXPECT_EQ(player->arguments["index"], 1);
-    EXPECT_EQ(player->arguments["works"].size(), 20u);
+    auto player = std::dynamic_pointer_cast<RZFollowingWorksController>(search->navigationController()->topViewController());
+    ASSERT_TRUE(player) << "the player";
+    EXPECT_EQ(player->index, 1);
+    EXPECT_EQ(player->works.size(), 20u);
 }
 
 TEST_F(SearchTest, NothingFoundShowsItsPictureOnWhite)

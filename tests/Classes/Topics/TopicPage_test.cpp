@@ -271,12 +271,11 @@ TEST_F(TopicPageTest, ATileOpensThePlayerOnTheListAtItsPosition)
     EXPECT_EQ(std::dynamic_pointer_cast<RZHotWorkCell>(tile)->nameLabel->text(), "春景0");
     ASSERT_TRUE(host->tap(tile));
     advance(1);
-    auto player = std::dynamic_pointer_cast<RZPlaceholderController>(homeNav()->topViewController());
-    ASSERT_TRUE(player);
-    EXPECT_EQ(player->screenName(), "RZFollowingWorksController");
-    EXPECT_EQ(player->arguments["index"], 2);
-    EXPECT_EQ(player->arguments["couldBack"], true);
-    EXPECT_EQ(player->arguments["works"], Json::array({ filed[2], filed[1], filed[0] }));
+    auto player = std::dynamic_pointer_cast<RZFollowingWorksController>(homeNav()->topViewController());
+    ASSERT_TRUE(player) << "the player";
+    EXPECT_EQ(player->index, 2);
+    EXPECT_TRUE(player->couldBack);
+    EXPECT_EQ(AppFixture::playerWorkIDs(*player), Json::array({ filed[2], filed[1], filed[0] }));
 }
 
 TEST_F(TopicPageTest, AnAddressThatParsesLoadsAsItIs)
