@@ -237,7 +237,8 @@ TEST_F(PeopleListsTest, SignedOutAFollowTapAsksForSignInAndSendsNothing)
 TEST_F(PeopleListsTest, AUserSearchListHandedUsersStartsAtPageOneWithItsOwnKey)
 {
     signIn("folio", "folio123");
-    for (int i = 0; i < 3; ++i)
+    // More than the service's page of ten people, so that page 2 holds some.
+    for (int i = 0; i < 12; ++i)
         person("cat" + std::to_string(i), "猫&咪 " + std::to_string(i));
     auto h = openHome();
     ASSERT_TRUE(h);

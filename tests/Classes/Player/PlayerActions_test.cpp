@@ -45,6 +45,8 @@ protected:
 TEST_F(PlayerActionsTest, AHeartTapLikesAtOnceAndTheAnswerAddsTheUserFirst)
 {
     openPlayer();
+    // The demo data's own comments and likes went through the same path: only this like counts.
+    server.clearRequests();
     auto& total = works[1]->Total;
     ASSERT_FALSE(total->IsLike);
     const int64_t likes = total->Like;

@@ -150,6 +150,8 @@ TEST_F(PlayerTest, TheFirstAppearanceLoadsThePageOnceAndLaterOnesRefreshTheOverl
 TEST_F(PlayerTest, TheCommentBadgeSitsOnTheButtonsUpperRightCorner)
 {
     openPlayer();
+    works[1]->Total->Text = 0;
+    player->reloadMessage();
     EXPECT_TRUE(player->comCountlabel->isHidden()) << "no comments, no badge";
     works[1]->Total->Text = 3;
     works[1]->Total->Like = 0;
@@ -245,6 +247,7 @@ TEST_F(PlayerTest, SignedOutTheGatedActionsPresentSignInAndPushNothing)
     ASSERT_TRUE(seen);
     // The preview may have left a cookie for the host: the player writes none when signed out.
     const size_t screens = stackSize();
+    const size_t likesBefore = server.requestsTo("/api/comment/add").size();
 
     EXPECT_TRUE(host->tap(player->commentBtn));
     EXPECT_TRUE(signInShownThenClosed()) << "comments";
@@ -265,7 +268,7 @@ TEST_F(PlayerTest, SignedOutTheGatedActionsPresentSignInAndPushNothing)
     EXPECT_TRUE(host->tap(player->goodBtn));
     EXPECT_TRUE(signInShownThenClosed()) << "heart";
     EXPECT_FALSE(player->goodBtn->isSelected());
-    EXPECT_TRUE(server.requestsTo("/api/comment/add").empty());
+    EXPECT_EQ(server.requestsTo("/api/comment/add").size(), likesBefore) << "no like sent";
     EXPECT_EQ(stackSize(), screens) << "nothing pushed";
     EXPECT_EQ(player->index, 1);
 

@@ -4,6 +4,8 @@
 // taps on a work and on a person.
 #include "TopicsFixture.h"
 
+#include <Login/RZLoginController.h>
+
 #include <HotWork/Controller/RZMorePopleController.h>
 #include <HotWork/View/RZHotworkFamousCell.h>
 #include <UIKit/UIButton.h>
@@ -147,9 +149,9 @@ TEST_F(MorePeopleTest, SignedOutAFollowTapAndAPersonTapPresentSignInAndSendNothi
     EXPECT_EQ(frontName(), "RZLoginController");
     EXPECT_TRUE(server.requestsTo("/API/follow/add").empty());
     // Its way out brings the list back.
-    auto login = std::dynamic_pointer_cast<RZPlaceholderController>(front());
-    ASSERT_TRUE(login && login->closeItem());
-    login->dismissViewControllerAnimated(false);
+    auto login = std::dynamic_pointer_cast<RZLoginController>(front());
+    ASSERT_TRUE(login && login->cancelBtn) << "the sign-in screen with its close button";
+    login->cancel();
     advance(1);
     ASSERT_TRUE(host->tap(row(1)->iconImageView));
     advance(1);

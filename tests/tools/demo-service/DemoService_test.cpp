@@ -18,16 +18,17 @@ TEST_F(DemoServiceTest, SeedsAnEmptyStoreOnlyAndAKeptOneSurvivesTheNextStart)
         orchid::OrchidLocal server(data);
         ASSERT_TRUE(DemoService::start(server));
         first = server.state();
-        EXPECT_EQ(first["users"].size(), 9u) << "the demo account, its two friends and six recommended people";
-        EXPECT_EQ(first["works"].size(), 33u) << "five of the demo account and its friends, fifteen on the discover page, thirteen of the recommended people";
-        EXPECT_EQ(first["follows"].size(), 2u);
+        EXPECT_EQ(first["users"].size(), 17u) << "the demo account, its two friends, six recommended people and the feed's eight";
+        EXPECT_EQ(first["works"].size(), 35u)
+            << "five of the demo account and its friends, fifteen on the discover page, thirteen of the recommended people, two of the feed's";
+        EXPECT_EQ(first["follows"].size(), 8u) << "the demo account's two and the feed's";
         EXPECT_GT(server.addUser("later", "later123"), 0) << "something made after the seed";
     }
     orchid::OrchidLocal server(data);
     EXPECT_FALSE(server.storeWasEmpty());
     ASSERT_TRUE(DemoService::start(server));
     Json again = server.state();
-    EXPECT_EQ(again["users"].size(), 10u);
+    EXPECT_EQ(again["users"].size(), 18u);
     EXPECT_EQ(again["works"], first["works"]);
     EXPECT_EQ(again["follows"], first["follows"]);
 
