@@ -217,6 +217,15 @@ void RZFollowingWorksController::login()
     RZSignInPrompt::present(self<RZFollowingWorksController>());
 }
 
+std::optional<RZPlayerItem> RZFollowingWorksController::signedInItem()
+{
+    if (!signedIn()) {
+        login();
+        return std::nullopt;
+    }
+    return currentItem();
+}
+
 void RZFollowingWorksController::pushScreen(const std::shared_ptr<UIViewController>& screen)
 {
     if (auto nav = navigationController())
@@ -234,11 +243,7 @@ void RZFollowingWorksController::back()
 
 void RZFollowingWorksController::comment()
 {
-    if (!signedIn()) {
-        login();
-        return;
-    }
-    auto item = currentItem();
+    auto item = signedInItem();
     if (!item)
         return;
     auto user = RZPlayerItems::user(*item);
@@ -258,11 +263,7 @@ void RZFollowingWorksController::comment()
 
 void RZFollowingWorksController::watchUser()
 {
-    if (!signedIn()) {
-        login();
-        return;
-    }
-    auto item = currentItem();
+    auto item = signedInItem();
     if (!item)
         return;
     auto user = RZPlayerItems::user(*item);
@@ -277,11 +278,7 @@ void RZFollowingWorksController::watchUser()
 
 void RZFollowingWorksController::watchGooders()
 {
-    if (!signedIn()) {
-        login();
-        return;
-    }
-    auto item = currentItem();
+    auto item = signedInItem();
     if (!item)
         return;
     auto me = RZUserInfoModel::takeUserToken();
@@ -523,11 +520,7 @@ void RZFollowingWorksController::reloadMessage()
 
 void RZFollowingWorksController::goodwork()
 {
-    if (!signedIn()) {
-        login();
-        return;
-    }
-    auto current = currentItem();
+    auto current = signedInItem();
     if (!current)
         return;
     const RZPlayerItem item = *current;

@@ -64,6 +64,9 @@ public:
 
     // The current item, when `index` stands inside the list.
     std::optional<RZPlayerItem> currentItem() const;
+    // The current item for an action that needs an account; signed out, sign-in is presented and
+    // there is none.
+    std::optional<RZPlayerItem> signedInItem();
 
     // --- Views (the overlay in the order it is built) ---
     std::shared_ptr<UIWebView> folioWebView;
