@@ -300,7 +300,8 @@ void playDemoWork(Player& play, RZTabBarController& tabBar)
         [&](const RZFailure&) { answered = true; });
     play.waitForAnswer([&] { return answered; });
     int64_t workID = 0, editorVer = 0;
-    if (const Json* list = JSON::array(drafts, "data"))
+    const Json* data = JSON::find(drafts, "data");
+    if (const Json* list = data ? JSON::array(*data, "Works") : nullptr)
         for (const auto& entry : *list)
             if (entry.is_object() && entry.value("Title", std::string()) == "元素一览") {
                 workID = JSON::integerOr(entry, "ID", 0);
