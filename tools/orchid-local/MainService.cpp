@@ -317,11 +317,8 @@ Answer workData(Call& c)
     Json* w = c.s.findWork(intParam(c.p, "workId"));
     if (!w)
         return noSuchWork();
-    // A work made by the first edition cannot be opened by this one's editor.
-    if (w->value("Legacy", false))
-        return answer(nullptr, 1001, "旧版作品，请使用Folio怀旧版编辑");
     Json out = *w;
-    for (const char* k : { "UserId", "Status", "Visibility", "Visits", "Shares", "FeedId", "Password", "Description", "EditorVer", "CreateAt", "Legacy" })
+    for (const char* k : { "UserId", "Status", "Visibility", "Visits", "Shares", "FeedId", "Password", "Description", "EditorVer", "CreateAt" })
         out.erase(k);
     return answer(out);
 }
@@ -512,17 +509,6 @@ const RouteTable& mainRoutes()
         workPageRoute(),
     };
     return routes;
-}
-
-bool OrchidLocal::setWorkLegacy(int64_t workId, bool legacy)
-{
-    std::lock_guard lock(m->mutex);
-    Json* work = m->findWork(workId);
-    if (!work)
-        return false;
-    (*work)["Legacy"] = legacy;
-    m->touch(Store::Table::Works, std::to_string(workId));
-    return m->commit();
 }
 
 } // namespace orchid
