@@ -300,8 +300,8 @@ void playDemoWork(Player& play, RZTabBarController& tabBar)
         [&](const RZFailure&) { answered = true; });
     play.waitForAnswer([&] { return answered; });
     int64_t workID = 0, editorVer = 0;
-    const Json* data = JSON::find(drafts, "data");
-    if (const Json* list = data ? JSON::array(*data, "Works") : nullptr)
+    const Json* draftsData = JSON::find(drafts, "data");
+    if (const Json* list = draftsData ? JSON::array(*draftsData, "Works") : nullptr)
         for (const auto& entry : *list)
             if (entry.is_object() && entry.value("Title", std::string()) == "元素一览") {
                 workID = JSON::integerOr(entry, "ID", 0);

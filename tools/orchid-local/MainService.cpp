@@ -525,4 +525,15 @@ bool OrchidLocal::setWorkLegacy(int64_t workId, bool legacy)
     return m->commit();
 }
 
+bool OrchidLocal::setWorkAge(int64_t workId, int64_t secondsAgo)
+{
+    std::lock_guard lock(m->mutex);
+    Json* work = m->findWork(workId);
+    if (!work)
+        return false;
+    (*work)["CreateAt"] = timeText(nowSeconds() - secondsAgo);
+    m->touch(Store::Table::Works, std::to_string(workId));
+    return m->commit();
+}
+
 } // namespace orchid
