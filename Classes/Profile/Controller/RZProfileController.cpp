@@ -271,6 +271,7 @@ void RZProfileController::stupLeftBtn()
         backButton = UIButton::buttonWithType(UIButtonTypeCustom);
         backButton->setFrame(CGRectMake(0, 0, 13, 21));
         backButton->setImage(UIImage::imageNamed("back_btn"), UIControlStateNormal);
+        backButton->setAccessibilityLabel(std::string("返回"));
         backButton->addTarget(me, &RZProfileController::back, UIControlEventTouchUpInside);
         navigationItem()->setLeftBarButtonItem(UIBarButtonItem::initWithCustomView(backButton));
         return;
@@ -278,12 +279,14 @@ void RZProfileController::stupLeftBtn()
     settingButton = UIButton::buttonWithType(UIButtonTypeCustom);
     settingButton->setFrame(CGRectMake(0, 0, 20, 20));
     settingButton->setBackgroundImage(UIImage::imageNamed("main_settings_btn"), UIControlStateNormal);
+    settingButton->setAccessibilityLabel(std::string("设置"));
     settingButton->addTarget(me, &RZProfileController::setting, UIControlEventTouchUpInside);
     navigationItem()->setLeftBarButtonItem(UIBarButtonItem::initWithCustomView(settingButton));
 
     messageButton = UIButton::buttonWithType(UIButtonTypeCustom);
     messageButton->setFrame(CGRectMake(0, 0, 22, 19));
     messageButton->setBackgroundImage(UIImage::imageNamed("message_btn_nor"), UIControlStateNormal);
+    messageButton->setAccessibilityLabel(std::string("消息"));
     messageButton->addTarget(me, &RZProfileController::watchMessage, UIControlEventTouchUpInside);
     navigationItem()->setRightBarButtonItem(UIBarButtonItem::initWithCustomView(messageButton));
 

@@ -105,6 +105,9 @@ public:
     void viewDidLoad() override;
     void viewWillAppear(bool animated) override;
     void viewWillDisappear(bool animated) override;
+    // Dark ink over the white header.
+    UIStatusBarStyle preferredStatusBarStyle() override { return UIStatusBarStyleDefault; }
+    bool prefersStatusBarHidden() override { return false; }
     void stupSubViews();
     void stupLeftBtn();
     void back();
