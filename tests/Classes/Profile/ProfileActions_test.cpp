@@ -217,3 +217,41 @@ TEST_F(ProfileActionsTest, TheViewersCloseMovesTheCountsAndNeverBelowNoWorks)
         EXPECT_EQ(page->recycleWorks, c.draftsAfter);
     }
 }
+
+TEST_F(ProfileActionsTest, ATappedDraftOpensTheEditorAndALegacyWorkTheOldEditionAlert)
+{
+    signIn();
+    const int64_t legacy = serviceWork("第一版的草稿", false);
+    const int64_t draft = serviceWork("草稿", false);
+    ASSERT_TRUE(server.setWorkLegacy(legacy, true));
+    auto page = openOwnPage();
+    ASSERT_TRUE(page);
+    page->profileHeaderSelectedWithIndex(page->header.lock(), 3);
+    waitFor("/WorkV2/MyList", server.requestsTo("/WorkV2/MyList").size());
+    ASSERT_EQ(ids(*page->trashLists()), (std::vector<int64_t> { draft, legacy }));
+    auto stack = page->navigationController();
+    ASSERT_TRUE(stack);
+
+    // No stored copy: downloaded, stored, and the editor pushed on the page's own stack.
+    page->didSelectItemAtIndexPath(*page->collectionView(), NSIndexPath::indexPathForItem(0, 0));
+    waitFor("/WorkV2/WorkData", 1);
+    auto editor = std::dynamic_pointer_cast<RZFolioEditController>(stack->topViewController());
+    ASSERT_TRUE(editor) << "the editor";
+    EXPECT_EQ(NSUserDefaults::standardUserDefaults()->integerForKey("SettingWorkID"), draft);
+    EXPECT_TRUE(RZSqliteTool::searchPublishWithID(draft));
+    ASSERT_TRUE(editor->shareBackBlock) << "the editor brings the works tab back after a publish";
+    stack->popToRootViewControllerAnimated(false);
+    advance(1);
+
+    // A work of the first edition: the old-edition alert, no editor.
+    page->didSelectItemAtIndexPath(*page->collectionView(), NSIndexPath::indexPathForItem(1, 0));
+    waitFor("/WorkV2/WorkData", 2);
+    EXPECT_EQ(stack->topViewController(), std::static_pointer_cast<UIViewController>(page));
+    auto alerts = RZAlert::visibleAlerts();
+    ASSERT_EQ(alerts.size(), 1u);
+    EXPECT_EQ(alerts[0].tag, 2000);
+    EXPECT_EQ(alerts[0].title, std::optional<std::string>("提示"));
+    EXPECT_FALSE(RZSqliteTool::searchPublishWithID(legacy)) << "nothing stored";
+    ASSERT_TRUE(RZAlert::dismissTop(0));
+    advance(1);
+}
