@@ -142,3 +142,18 @@ TEST_F(SettingsSignOutTest, AnExpiryOfTheCurrentSignInStillShowsTheAlert)
     EXPECT_FALSE(aliasRegistered());
     EXPECT_EQ(NSUserDefaults::standardUserDefaults()->stringForKey("haveNewsystemMessage").value_or(""), "0");
 }
+
+// The seven-day expiry at launch forgets the user as a sign-out does.
+TEST_F(SettingsSignOutTest, TheSignInExpiryForgetsTheAliasAndTheNoticesDotToo)
+{
+    openSettings();
+    token = RZUserInfoModel::takeUserToken()->usr_token.value_or("");
+    ASSERT_TRUE(aliasRegistered());
+    auto defaults = NSUserDefaults::standardUserDefaults();
+    defaults->setString("1", "haveNewsystemMessage");
+    defaults->setDate(NSDate::dateWithTimeIntervalSince1970(NSDate::date().timeIntervalSince1970 - RZChangeVCsTool::signInLifetime - 1), "oldLoginDate");
+    EXPECT_TRUE(RZChangeVCsTool::signInExpiryStep());
+    EXPECT_EQ(RZUserInfoModel::takeUserToken(), nullptr);
+    EXPECT_FALSE(aliasRegistered());
+    EXPECT_EQ(defaults->stringForKey("haveNewsystemMessage").value_or(""), "0");
+}
