@@ -13,6 +13,8 @@
 #include <Main/Tools/RZSqliteTool.h>
 #include <Main/Tools/RZUserInfoModel.h>
 #include <Main/View/RZLoadingView.h>
+#include <Preview/RZProfilePreviewController.h>
+#include <Profile/Controller/RZLeftSettingController.h>
 #include <Profile/Controller/RZSettingUserInfoController.h>
 #include <Profile/Model/RZOwnWorkActions.h>
 #include <QuartzCore/CALayer.h>
@@ -328,7 +330,7 @@ void RZProfileController::watchMessage() { openMessages(); }
 
 void RZProfileController::openSettings()
 {
-    auto screen = RZPlaceholderController::create("RZLeftSettingController", "设置");
+    auto screen = RZLeftSettingController::create();
     screen->hidesBottomBarWhenPushed = true;
     if (auto nav = navigationController())
         nav->pushViewController(screen, true);
@@ -344,10 +346,10 @@ void RZProfileController::openMessages()
 
 void RZProfileController::openViewer(long index)
 {
-    Json ids = Json::array();
-    for (const auto& w : *workLists())
-        ids.push_back(w ? w->ID : 0);
-    auto screen = RZPlaceholderController::create("RZProfilePreviewController", "作品", Json { { "works", ids }, { "index", index } });
+    auto screen = RZProfilePreviewController::create();
+    screen->setDelegate(std::static_pointer_cast<ProfilePreviewControllerDelegate>(self<RZProfileController>()));
+    screen->setWorks(*workLists());
+    screen->setIndex(index);
     screen->hidesBottomBarWhenPushed = true;
     if (auto nav = navigationController())
         nav->pushViewController(screen, true);

@@ -19,6 +19,7 @@
 // answer acts on that work only while the tab still lists it, whatever refresh landed meanwhile.
 #include <Main/Model/RZUser.h>
 #include <Main/Model/RZWorkList.h>
+#include <Preview/RZProfilePreviewController.h>
 #include <Profile/View/RZProfileCell.h>
 #include <Profile/View/RZProfileHeader.h>
 #include <Share/Controller/RZPrivacyController.h>
@@ -47,7 +48,8 @@ class RZProfileController : public UIViewController,
                             public UICollectionViewDelegate,
                             public RZProfileHeaderDelegate,
                             public RZProfileCellDelegate,
-                            public RZPrivacyControllerDelegate {
+                            public RZPrivacyControllerDelegate,
+                            public ProfilePreviewControllerDelegate {
 public:
     using WorkListArray = std::vector<std::shared_ptr<RZWorkList>>;
 
@@ -158,7 +160,7 @@ public:
     void settingWorkPassWordWith(const std::string& passWord, const std::shared_ptr<RZWorkList>& andList) override;
     void editwithIndex(long item);
     // The own-work viewer closed its work: the counts follow (the works count never below 0).
-    void deleteWork();
+    void deleteWork() override;
     // "确定" of the close or delete confirmation for the work it named: acts only while the tab it
     // was asked on still lists that work, and changes the list and counts only after the service's
     // code 200.
@@ -167,7 +169,8 @@ public:
     // delegate, the page held weakly.
     std::function<void()> shareBackBlock();
 
-    // The screens opened here that other parts of the app bring.
+    // The screens opened here: the settings list, the messages screen (a placeholder until it is
+    // part of the app) and the own-work viewer on the published works.
     void openSettings();
     void openMessages();
     void openViewer(long index);

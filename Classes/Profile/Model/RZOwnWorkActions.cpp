@@ -3,6 +3,7 @@
 #include <Edit/Controller/RZFolioEditController.h>
 #include <Edit/Model/RZPublishModel.h>
 #include <Foundation/Log.h>
+#include <HUD/HUDView.h>
 #include <Foundation/NSURL.h>
 #include <Foundation/NSUserDefaults.h>
 #include <Main/Controller/RZNavigationController.h>
@@ -120,16 +121,17 @@ void RZOwnWorkActions::download(const std::shared_ptr<RZWorkList>& entry, std::f
 {
     if (!entry)
         return;
-    RZHUDToast::showMessage(std::string("努力加载中"), viewOf(m_host));
+    std::shared_ptr<HUDView> hud = RZHUDToast::showMessage(std::string("努力加载中"), viewOf(m_host));
     std::weak_ptr<RZOwnWorkActions> weak = self<RZOwnWorkActions>();
     const int64_t workID = entry->ID;
     RZNetWorkTool::rzPostWithURL(RZServiceConfig::mainBase() + "/WorkV2/WorkData", Json { { "workId", workID } },
-        [weak, entry, workID, shareBack](const Json& answer) {
+        [weak, hud, entry, workID, shareBack](const Json& answer) {
+            if (hud)
+                hud->hide(true);
             auto me = weak.lock();
             if (!me)
                 return;
             auto view = viewOf(me->m_host);
-            RZHUDToast::hideHUDForView(view);
             auto work = workOf(answer);
             if (!work) {
                 // What is not a work opens nothing and stores nothing.
@@ -142,12 +144,13 @@ void RZOwnWorkActions::download(const std::shared_ptr<RZWorkList>& entry, std::f
                 Log::warning("own work: the downloaded work was not stored");
             me->openEditor(work, entry->EditorVer, shareBack);
         },
-        [weak](const RZFailure& failure) {
+        [weak, hud](const RZFailure& failure) {
+            if (hud)
+                hud->hide(true);
             auto me = weak.lock();
             if (!me)
                 return;
             auto view = viewOf(me->m_host);
-            RZHUDToast::hideHUDForView(view);
             if (isOldEditionAnswer(failure))
                 showOldEditionAlert();
             else
@@ -288,18 +291,21 @@ void changeOnService(const std::weak_ptr<UIViewController>& host, const std::sha
             done(false);
         return;
     }
-    RZHUDToast::showMessage(std::nullopt, viewOf(host));
+    // The HUD itself is kept: the screen may be gone when the answer comes.
+    std::shared_ptr<HUDView> hud = RZHUDToast::showMessage(std::nullopt, viewOf(host));
     call(entry->ID,
-        [host, entry, apply, done](const Json&) {
-            RZHUDToast::hideHUDForView(viewOf(host));
+        [hud, entry, apply, done](const Json&) {
+            if (hud)
+                hud->hide(true);
             if (!apply(*entry))
                 Log::warning("own work: the store did not take every change: " + RZSqliteTool::lastError());
             if (done)
                 done(true);
         },
-        [host, done](const RZFailure& failure) {
+        [host, hud, done](const RZFailure& failure) {
+            if (hud)
+                hud->hide(true);
             auto view = viewOf(host);
-            RZHUDToast::hideHUDForView(view);
             Log::info("own work: the service refused: " + failure.description());
             RZHUDToast::showError(std::string("出错啦"), view);
             if (done)
