@@ -284,3 +284,21 @@ TEST_F(OwnPageTest, ANewSystemNoticeShowsTheDotAtTheNextAppearance)
     page->viewWillAppear(false);
     EXPECT_FALSE(page->pointView->isHidden());
 }
+
+TEST_F(OwnPageTest, APublishedWorkOpensTheOwnWorkViewerOnThePagesList)
+{
+    signIn();
+    serviceWork("甲", true);
+    serviceWork("乙", true);
+    auto page = openOwnPage();
+    ASSERT_TRUE(page);
+    ASSERT_EQ(page->workLists()->size(), 2u);
+    page->didSelectItemAtIndexPath(*page->collectionView(), NSIndexPath::indexPathForItem(1, 0));
+    advance(1);
+    auto viewer = std::dynamic_pointer_cast<RZProfilePreviewController>(page->navigationController()->topViewController());
+    ASSERT_TRUE(viewer) << "the own-work viewer";
+    EXPECT_EQ(viewer->index, 1);
+    EXPECT_EQ(viewer->works.size(), 2u);
+    EXPECT_EQ(viewer->delegate.lock(), std::static_pointer_cast<ProfilePreviewControllerDelegate>(page));
+    EXPECT_TRUE(viewer->hidesBottomBarWhenPushed);
+}
