@@ -41,6 +41,10 @@ public:
 
     // --- The stand-in's side ---
     void addDeveloperReply(const std::string& content);
+    // The next fetch fails with `error` (a network failure of the service): the list stays as it was.
+    void failNextGet(const std::string& error) { m_getFailure = error; }
+    // How many fetches were asked for.
+    int getCount() const { return m_getCount; }
     const Json& lastUserInfo() const { return m_userInfo; }
     const std::vector<Json>& receivedNotifications() const { return m_notifications; }
     // Empty conversation, no delegate, no key.
@@ -56,4 +60,6 @@ private:
     Json m_userInfo = nullptr;
     std::vector<Json> m_notifications;
     int m_counter = 0;
+    int m_getCount = 0;
+    std::string m_getFailure;
 };
