@@ -1,5 +1,6 @@
 #include "FirstLaunchPlay.h"
 #include "Player.h"
+#include "PlayFeedback.h"
 
 #include <OrchidLocal.h>
 
@@ -1399,6 +1400,7 @@ int run(const HostLaunch& launch, const std::function<void()>& launchApp, const 
         playPlayer(play, *tabBar);
         playComments(play, *tabBar);
     }
+    playFeedback(play, *tabBar);
     play.settle(1);
     std::filesystem::path final = std::filesystem::path(launch.screenshotDir) / "screen-final.png";
     bool ok = host.screenshot(final.string()) && play.ok();

@@ -193,6 +193,17 @@ TEST_F(BubblesTest, OwnBubblesAreRedOnTheRightRepliesGrayOnTheLeftStretchedWitho
         return button ? button->convertRectToView(button->bounds(), nullptr) : CGRectZero;
     };
     const CGRect reply = bubbleOnScreen(0), own = bubbleOnScreen(1);
+    // The long reply's text wraps inside its bubble, 20 points in from every side.
+    {
+        auto cell = std::dynamic_pointer_cast<CZMessageCell>(screen->tableView->cellForRowAtIndexPath(NSIndexPath::indexPathForRow(0, 0)));
+        auto button = cell->textView.lock();
+        button->layoutIfNeeded();
+        const CGRect label = button->titleLabel()->frame();
+        EXPECT_GE(label.origin.x, 20 - 1e-9);
+        EXPECT_LE(CGRectGetMaxX(label), button->bounds().size.width - 20 + 1e-9);
+        EXPECT_GT(label.size.height, 3 * UIFont::systemFontOfSize(15)->lineHeight()) << "several lines, not one cut short";
+        EXPECT_NEAR(label.size.height, reply.size.height - 40, 1.0);
+    }
     EXPECT_NEAR(reply.origin.x, 10, 0.01);
     EXPECT_NEAR(CGRectGetMaxX(own), W - 10, 0.01);
     const uint32_t background = screenAt(picture, W / 2, CGRectGetMaxY(own) + 5);
@@ -203,6 +214,13 @@ TEST_F(BubblesTest, OwnBubblesAreRedOnTheRightRepliesGrayOnTheLeftStretchedWitho
     EXPECT_NEAR(int(greenOf(ownBody)), 36, 10);
     EXPECT_NEAR(int(blueOf(ownBody)), 84, 10);
     EXPECT_EQ(screenAt(picture, own.origin.x - 4, own.origin.y + own.size.height / 2), background);
+    // Red from top to bottom beside the text: no seam where the stretched line meets the caps (the
+    // bubble's edges fall between pixels).
+    for (double y = own.origin.y + 3; y < CGRectGetMaxY(own) - 3; y += 0.5) {
+        const uint32_t p = screenAt(picture, own.origin.x + 10, y);
+        ASSERT_LE(std::abs(int(greenOf(p)) - 36), 3) << "y " << y - own.origin.y;
+        ASSERT_LE(std::abs(int(blueOf(p)) - 84), 3) << "y " << y - own.origin.y;
+    }
     // Its text is white on the red.
     bool white = false;
     for (double x = own.origin.x + 20; x < CGRectGetMaxX(own) - 20 && !white; x += 0.5)
