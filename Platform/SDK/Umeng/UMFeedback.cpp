@@ -62,7 +62,9 @@ void UMFeedback::post(const Json& message)
         item["reply_id"] = nextId();
         if (!item.contains("type"))
             item["type"] = "user_reply";
-        m_conversation.push_back(std::move(item));
+        m_conversation.push_back(item);
+        if (onUserPost)
+            onUserPost(item);
     }
     std::weak_ptr<UMFeedback> weak = self<UMFeedback>();
     dispatch_async(dispatch_get_main_queue(), [weak, error] {

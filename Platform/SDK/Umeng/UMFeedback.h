@@ -6,6 +6,7 @@
 #include <Foundation/Json.h>
 #include <Foundation/NSObject.h>
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -45,6 +46,8 @@ public:
     void failNextGet(const std::string& error) { m_getFailure = error; }
     // How many fetches were asked for.
     int getCount() const { return m_getCount; }
+    // Runs after a message of the user's was stored (the desktop run answers it with a reply).
+    std::function<void(const Json& item)> onUserPost;
     const Json& lastUserInfo() const { return m_userInfo; }
     const std::vector<Json>& receivedNotifications() const { return m_notifications; }
     // Empty conversation, no delegate, no key.

@@ -105,4 +105,13 @@ TEST_F(UmengTest, FeedbackConversation)
     EXPECT_EQ(rec->gets.back(), "");
     EXPECT_EQ(fb->topicAndReplies().size(), 3u);
     EXPECT_EQ(fb->getCount(), 3);
+
+    // A hook on the user's stored messages (the desktop run's developers answer at once); a refused
+    // message does not reach it.
+    std::vector<std::string> answered;
+    fb->onUserPost = [&](const Json& item) { answered.push_back(JSON::stringOr(item, "content")); };
+    fb->post({ { "content", "again" }, { "type", "user_reply" } });
+    fb->post({ { "content", "" } });
+    EXPECT_EQ(answered, std::vector<std::string> { "again" });
+    fb->onUserPost = nullptr;
 }
