@@ -263,6 +263,9 @@ void RZUMReturnControllerViewController::getFinishedWithError(const std::string&
         if (!id || handled(*id))
             continue;
         umReplyIds.push_back(*id);
+        // An item without a text has nothing to show; it counts as handled all the same.
+        if (!JSON::string(item, "content"))
+            continue;
         const std::string content = JSON::stringOr(item, "content");
         const int32_t type = JSON::stringOr(item, "type") == "dev_reply" ? 1 : 0;
         if (type == 0) {

@@ -42,6 +42,8 @@ public:
 
     // --- The stand-in's side ---
     void addDeveloperReply(const std::string& content);
+    // Any item as it is, well formed or not (tests of what the client does with odd lists).
+    void addItem(const Json& item) { m_conversation.push_back(item); }
     // The next fetch fails with `error` (a network failure of the service): the list stays as it was.
     void failNextGet(const std::string& error) { m_getFailure = error; }
     // How many fetches were asked for.

@@ -212,6 +212,21 @@ TEST_F(FeedbackScreenTest, AFailedFetchChangesNothingAndTheNextTickTriesAgain)
     EXPECT_EQ(bubbles(*screen), (Bubbles { { 1, "欢迎使用 Folio" } }));
 }
 
+TEST_F(FeedbackScreenTest, OddItemsAreSkippedAndTheRestShowOnce)
+{
+    service()->addItem("not an item");
+    service()->addItem(Json { { "type", "dev_reply" }, { "content", "没有编号" } });
+    service()->addItem(Json { { "reply_id", "" }, { "type", "dev_reply" }, { "content", "空编号" } });
+    service()->addItem(Json { { "reply_id", 42 }, { "type", "dev_reply" }, { "content", "数字编号" } });
+    service()->addItem(Json { { "reply_id", "x1" }, { "type", "dev_reply" } });
+    service()->addDeveloperReply("正常的回复");
+    auto screen = open();
+    EXPECT_EQ(bubbles(*screen), (Bubbles { { 1, "数字编号" }, { 1, "正常的回复" } }));
+    advance(6.0);
+    EXPECT_EQ(screen->messageFrames.size(), 2u) << "each shown once";
+    EXPECT_EQ(screen->umReplyIds, (std::vector<std::string> { "42", "x1", "r1" }));
+}
+
 TEST_F(FeedbackScreenTest, TheInputAreaRidesWithTheKeyboard)
 {
     auto screen = open();
