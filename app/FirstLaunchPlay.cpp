@@ -1,6 +1,7 @@
 #include "FirstLaunchPlay.h"
 #include "Player.h"
 #include "PlayFeedback.h"
+#include "PlaySettings.h"
 
 #include <OrchidLocal.h>
 
@@ -1399,8 +1400,9 @@ int run(const HostLaunch& launch, const std::function<void()>& launchApp, const 
         playDemoWork(play, *tabBar);
         playPlayer(play, *tabBar);
         playComments(play, *tabBar);
+        playFeedback(play, *tabBar);
+        playSettings(play, *tabBar);
     }
-    playFeedback(play, *tabBar);
     play.settle(1);
     std::filesystem::path final = std::filesystem::path(launch.screenshotDir) / "screen-final.png";
     bool ok = host.screenshot(final.string()) && play.ok();

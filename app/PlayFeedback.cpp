@@ -30,16 +30,17 @@ bool pageLoaded(Player& play, RZProblemController& help)
 void playFeedback(Player& play, RZTabBarController& tabBar)
 {
     auto& host = play.host();
+    if (auto outer = tabBar.navigationController())
+        outer->popToRootViewControllerAnimated(false);
+    for (auto& stack : tabBar.controllers())
+        stack->popToRootViewControllerAnimated(false);
     tabBar.tabButtonTapped(1);
-    play.settle(0.5);
-    const auto tabs = tabBar.viewControllers();
-    auto profile = tabs.size() > 1 ? std::dynamic_pointer_cast<UINavigationController>(tabs[1]) : nullptr;
-    if (!profile || tabBar.selectedIndex() != 1) {
-        play.fail("the Profile tab has no navigation stack for the settings screens");
+    play.settle(1);
+    if (tabBar.selectedIndex() != 1 || tabBar.controllers().size() < 2) {
+        play.fail("the Profile tab did not open for the settings screens");
         return;
     }
-    profile->popToRootViewControllerAnimated(false);
-    play.settle(0.5);
+    std::shared_ptr<UINavigationController> profile = tabBar.controllers()[1];
 
     // "关于我们".
     auto about = RZAboutUsController::create();
