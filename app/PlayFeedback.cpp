@@ -1,6 +1,7 @@
 #include "PlayFeedback.h"
 
 #include <ChooseModel/View/RZChooseModelNavBar.h>
+#include <Main/Controller/RZNavigationController.h>
 #include <Main/Controller/RZTabBarController.h>
 #include <Main/Controller/RZUMReturnControllerViewController.h>
 #include <Main/Tools/RZServiceConfig.h>
