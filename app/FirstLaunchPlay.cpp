@@ -1,6 +1,7 @@
 #include "FirstLaunchPlay.h"
 #include "Player.h"
 #include "PlayProfile.h"
+#include "PlayFeedback.h"
 #include "PlaySettings.h"
 
 #include <OrchidLocal.h>
@@ -1402,6 +1403,7 @@ int run(const HostLaunch& launch, const std::function<void()>& launchApp, const 
         playPlayer(play, *tabBar);
         playComments(play, *tabBar);
         playProfile(play, *tabBar);
+        playFeedback(play, *tabBar);
         playSettings(play, *tabBar);
     }
     play.settle(1);
