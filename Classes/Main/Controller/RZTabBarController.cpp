@@ -11,6 +11,7 @@
 #include <Main/Controller/RZNavigationController.h>
 #include <Main/Libs/BNXExtension/NSObjectDictAndModel.h>
 #include <Main/Controller/RZPlaceholderController.h>
+#include <Message/Controller/RZMessageController.h>
 #include <Main/Controller/RZQuickCreatePicker.h>
 #include <Main/Other/RZClientLogUploader.h>
 #include <Main/Other/RZHUDToast.h>
@@ -295,8 +296,8 @@ void RZTabBarController::showMessages()
         return;
     setSelectedIndex(1);
     // The own profile page's watchMessage: pushes a new messages screen on its stack.
-    auto messages = RZPlaceholderController::create("RZMessageController", "消息");
-    messages->hidesBottomBarWhenPushed = true;
+    auto messages = RZMessageController::create();
+    messages->setHidesBottomBarWhenPushed(true);
     m_controllers.back()->pushViewController(messages, true);
 }
 

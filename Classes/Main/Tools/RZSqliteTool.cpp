@@ -1096,6 +1096,22 @@ int64_t RZSqliteTool::saveMessages(const Json& messages)
     return ok ? count : 0;
 }
 
+int64_t RZSqliteTool::saveReceivedMessages(const Json& items)
+{
+    if (!items.is_array())
+        return saveMessages(items);
+    Json cleaned = Json::array();
+    for (const auto& item : items) {
+        if (!item.is_object())
+            continue;
+        Json m = item;
+        m.erase("selfId");
+        m.erase("readed");
+        cleaned.push_back(std::move(m));
+    }
+    return saveMessages(cleaned);
+}
+
 std::vector<std::shared_ptr<RZNewMessage>> RZSqliteTool::cacheMessage()
 {
     std::vector<std::shared_ptr<RZNewMessage>> out;

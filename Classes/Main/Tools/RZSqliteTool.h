@@ -179,6 +179,10 @@ public:
     [[nodiscard]] static bool saveMessage(const Json& message);
     // Each item of a list in one transaction; the number of rows added or changed.
     static int64_t saveMessages(const Json& messages);
+    // Messages as they arrive from outside (a service answer or a push payload): each item's "selfId"
+    // and "readed" are dropped first, so what arrives can neither pick a stored row nor mark itself
+    // read; then as saveMessages, in one transaction. The number of rows added.
+    static int64_t saveReceivedMessages(const Json& items);
     // Newest first by the action's time text; each with selfId from its row.
     static std::vector<std::shared_ptr<RZNewMessage>> cacheMessage();
     [[nodiscard]] static bool deleteMessageWith(const std::string& selfId);
