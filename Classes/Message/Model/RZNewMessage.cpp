@@ -37,6 +37,9 @@ std::optional<std::string> RZMessageComment::SelfCeateAt(const NSDate& now) cons
     auto written = CreateAt();
     if (!written)
         return std::nullopt;
+    // A text too short for a date and a time is no moment: shown as it stands.
+    if (NSString::length(*written) < 19)
+        return written;
     if (auto moment = NSDateQX::dateFromServiceText(*written))
         return NSDateQX::relativeTimeText(*moment, now);
     return written;

@@ -43,8 +43,8 @@ struct RZMessageComment {
     // ("yyyy-MM-dd HH:mm:ss"); a shorter text is kept as it is. nullopt when none is stored.
     std::optional<std::string> CreateAt() const;
     // The relative time of CreateAt: the text read as the service's UTC moment and worded in the
-    // device's calendar ("刚刚", "5分钟前", "昨天", "07/01", "14/12/31"). A text that cannot be read
-    // is shown as it stands; no time gives nullopt.
+    // device's calendar ("刚刚", "5分钟前", "昨天", "07/01", "14/12/31"). A text shorter than a date
+    // and a time, or one that cannot be read, is shown as it stands; no time gives nullopt.
     std::optional<std::string> SelfCeateAt(const NSDate& now = NSDate::date()) const;
     // The height of Content at 14 points in the row's text column (screen width × 220 / 320),
     // measured on the first read that finds 0 and kept; an empty text gives 15.
