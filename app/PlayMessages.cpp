@@ -1,6 +1,7 @@
 #include "PlayMessages.h"
 
 #include <Foundation/NSUserDefaults.h>
+#include <Main/Controller/RZNavigationController.h>
 #include <Main/Controller/RZTabBarController.h>
 #include <Main/Controller/RZTipsController.h>
 #include <Main/Tools/RZChangeVCsTool.h>
@@ -56,8 +57,10 @@ void playMessages(Player& play, RZTabBarController& tabBar)
 {
     auto& host = play.host();
     auto app = UIApplication::sharedApplication();
-    if (!app)
+    if (!app) {
+        play.fail("no application for the messages");
         return;
+    }
     // The notices, stored as the profile page stores them when it appears.
     bool answered = false;
     RZNetWorkTool::getSystemMessage(
