@@ -4,8 +4,9 @@
 //   messages table laid out with its visible rows filled (every row's height asked), against
 //   RZSqliteTool::cacheMessage alone. Counter "x_cacheMessage". The messages were shown before, so
 //   their heights are stored; "fresh" is the same with heights never measured (a first showing).
-// - BM_LeaveMessages_vs_rawUpsert: the back button's read marks (every listed message unread, turned
-//   into its stored form and written in one transaction) against a raw SQLite upsert of the same
+// - BM_LeaveMessages_vs_rawUpsert: the back button's read marks (every listed message unread, its
+//   height measured as the opening's table asked for it, turned into its stored form and written in
+//   one transaction) against a raw SQLite upsert of the same
 //   2,000 texts in one transaction on a connection with the store's settings. Counter "x_raw".
 #include <Host/HeadlessHost.h>
 #include <Main/Tools/RZSqliteTool.h>
@@ -173,6 +174,9 @@ void BM_LeaveMessages_vs_rawUpsert(benchmark::State& state)
     Screen screen;
     Store store(false);
     auto list = RZSqliteTool::cacheMessage();
+    // Opening measured every row's height (the table asks each one).
+    for (const auto& m : list)
+        (void)m->Comment->contentHeight();
     // The reference's rows: the texts back would store, made once.
     std::vector<RawStore::Row> rows;
     for (const auto& m : list) {
