@@ -418,3 +418,30 @@ TEST_F(MessagesScreen, AnotherUsersLikeReachesTheAuthorAsALikeMessage)
     settle([&] { return !screen->contentView->refreshHeader()->isRefreshing(); });
     EXPECT_EQ(rows().size(), 1u);
 }
+
+TEST_F(MessagesScreen, APushNeitherPicksAStoredRowNorMarksItselfRead)
+{
+    start();
+    storeThreeKinds();
+    const auto before = RZSqliteTool::cacheMessage();
+    ASSERT_EQ(before.size(), 3u);
+    const std::string named = *before[0]->selfId;
+    Json forged = item(2, "坏人", "改掉你", 0, 4);
+    forged["selfId"] = named;
+    forged["readed"] = true;
+    std::optional<UIBackgroundFetchResult> result;
+    app->hostReceiveRemoteNotification({ { "msgType", 1 }, { "content-available", 1 }, { "msgBody", Json::array({ forged }) } },
+        [&](UIBackgroundFetchResult r) { result = r; });
+    EXPECT_EQ(result, UIBackgroundFetchResultNewData);
+    const auto after = RZSqliteTool::cacheMessage();
+    ASSERT_EQ(after.size(), 4u);
+    for (const auto& m : after) {
+        if (m->selfId == named) {
+            EXPECT_EQ(m->Comment->Content, before[0]->Comment->Content);
+        }
+        if (m->Comment->Content == std::optional<std::string>("改掉你")) {
+            EXPECT_FALSE(m->readed);
+            EXPECT_NE(m->selfId, named);
+        }
+    }
+}
