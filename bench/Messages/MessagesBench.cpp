@@ -183,7 +183,7 @@ void BM_LeaveMessages_vs_rawUpsert(benchmark::State& state)
         auto copy = std::make_shared<RZNewMessage>(*m);
         copy->Comment = std::make_shared<RZMessageComment>(*m->Comment);
         copy->readed = true;
-        rows.push_back({ *m->selfId, m->Comment->_CreateAt.value_or(""), JSON::write(copy->storedDictionary()) });
+        rows.push_back({ *m->selfId, m->Comment->_CreateAt.value_or(""), copy->storedText() });
     }
     RawStore raw(store.file());
     Clock::duration leaveTime {}, rawTime {};
@@ -194,14 +194,15 @@ void BM_LeaveMessages_vs_rawUpsert(benchmark::State& state)
             m->readed = false;
         state.ResumeTiming();
         auto t0 = Clock::now();
-        Json read = Json::array();
+        std::vector<std::pair<std::string, std::string>> read;
+        const NSDate now = NSDate::date();
         for (const auto& m : list) {
             if (m->readed)
                 continue;
             m->readed = true;
-            read.push_back(m->storedDictionary());
+            read.emplace_back(*m->selfId, m->storedText(now));
         }
-        benchmark::DoNotOptimize(RZSqliteTool::saveMessages(read));
+        benchmark::DoNotOptimize(RZSqliteTool::saveReadMessages(read));
         auto t1 = Clock::now();
         state.PauseTiming();
         raw.markUnread();

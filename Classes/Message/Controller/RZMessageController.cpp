@@ -122,14 +122,15 @@ void RZMessageController::viewWillDisappear(bool animated)
 void RZMessageController::back()
 {
     // Every listed message not yet read is stored read, all in one transaction.
-    Json read = Json::array();
+    std::vector<std::pair<std::string, std::string>> read;
+    const NSDate now = NSDate::date();
     for (const auto& m : contentView->messages()) {
-        if (!m || m->readed)
+        if (!m || m->readed || !m->selfId)
             continue;
         m->readed = true;
-        read.push_back(m->storedDictionary());
+        read.emplace_back(*m->selfId, m->storedText(now));
     }
-    if (!read.empty() && RZSqliteTool::saveMessages(read) == 0)
+    if (!read.empty() && RZSqliteTool::saveReadMessages(read) == 0)
         Log::warning("read marks not stored: " + RZSqliteTool::lastError());
     // A fresh copy of the sign-in record, so nothing older is written back over it.
     auto record = RZUserInfoModel::takeUserToken();

@@ -87,14 +87,30 @@ std::shared_ptr<NSMutableAttributedString> RZNewMessage::selfTitle()
     return _selfTitle;
 }
 
+namespace {
+
+// The derived values the stored form carries, set on the record's own fields.
+void fixStoredValues(RZMessageComment* comment, const NSDate& now)
+{
+    if (!comment)
+        return;
+    comment->_CreateAt = comment->CreateAt();
+    comment->_SelfCeateAt = comment->SelfCeateAt(now);
+    (void)comment->contentHeight();
+}
+
+} // namespace
+
 Json RZNewMessage::storedDictionary(const NSDate& now)
 {
-    if (Comment) {
-        Comment->_CreateAt = Comment->CreateAt();
-        Comment->_SelfCeateAt = Comment->SelfCeateAt(now);
-        (void)Comment->contentHeight();
-    }
+    fixStoredValues(Comment.get(), now);
     return NSObjectDictAndModel::toDictionary(*this, DictScope::Device);
+}
+
+std::string RZNewMessage::storedText(const NSDate& now)
+{
+    fixStoredValues(Comment.get(), now);
+    return NSObjectDictAndModel::toJSONString(*this, DictScope::Device);
 }
 
 const BNXFieldTable<RZMessageCommenter>& RZMessageCommenter::fieldTable()

@@ -72,6 +72,8 @@ struct RZNewMessage {
     // The dictionary the store keeps for this message: every field, with CreateAt normalised,
     // SelfCeateAt as worded now and contentHeight measured (the title line is never stored).
     Json storedDictionary(const NSDate& now = NSDate::date());
+    // The same form as JSON text (what the store keeps), written without building the dictionary.
+    std::string storedText(const NSDate& now = NSDate::date());
 
     static const BNXFieldTable<RZNewMessage>& fieldTable();
 };

@@ -259,7 +259,10 @@ TEST_F(MessageStore, AReadMessageReadsBackAsItWasShown)
     EXPECT_EQ(stored["selfId"], *m->selfId);
     EXPECT_EQ(stored["readed"], true);
     EXPECT_EQ(stored["Work"]["Title"], "春天的西湖");
-    ASSERT_EQ(RZSqliteTool::saveMessages(Json::array({ stored })), 1);
+    // The text the screen stores is that dictionary written out.
+    EXPECT_EQ(m->storedText(shanghai("2015-07-01 23:00:00")), JSON::write(stored));
+    // A row deleted meanwhile stays deleted; the listed one is marked.
+    ASSERT_EQ(RZSqliteTool::saveReadMessages({ { *m->selfId, m->storedText(shanghai("2015-07-01 23:00:00")) }, { "gone", "{}" } }), 1);
 
     // Read back on a screen of another width: the same record, read, with the height it was shown at.
     host.reset();
