@@ -1,6 +1,7 @@
 #include "FirstLaunchPlay.h"
 #include "Player.h"
 #include "PlayMessages.h"
+#include "PlaySettings.h"
 
 #include <OrchidLocal.h>
 
@@ -1400,6 +1401,7 @@ int run(const HostLaunch& launch, const std::function<void()>& launchApp, const 
         playPlayer(play, *tabBar);
         playComments(play, *tabBar);
         playMessages(play, *tabBar);
+        playSettings(play, *tabBar);
     }
     play.settle(1);
     std::filesystem::path final = std::filesystem::path(launch.screenshotDir) / "screen-final.png";
