@@ -1,5 +1,6 @@
 #include "FirstLaunchPlay.h"
 #include "Player.h"
+#include "PlayFeedback.h"
 #include "PlayMessages.h"
 #include "PlaySettings.h"
 
@@ -1401,6 +1402,7 @@ int run(const HostLaunch& launch, const std::function<void()>& launchApp, const 
         playPlayer(play, *tabBar);
         playComments(play, *tabBar);
         playMessages(play, *tabBar);
+        playFeedback(play, *tabBar);
         playSettings(play, *tabBar);
     }
     play.settle(1);
