@@ -2,6 +2,7 @@
 #include "DemoFeed.h"
 #include "DemoDiscover.h"
 #include "DemoComments.h"
+#include "DemoMessages.h"
 #include "DemoTopics.h"
 #include "DemoProfile.h"
 
@@ -296,11 +297,7 @@ bool start(orchid::OrchidLocal& server)
     for (int other : { 1, 2 })
         call(server, "POST", "/social/API/follow/add", users[0].token, { { "userid", users[other].id } });
     DemoFeed::seed(server, { { users[0].id, users[0].token }, { users[1].id, users[1].token }, { users[2].id, users[2].token } });
-    server.queueMessages(users[0].id, Json::array({
-        { { "Commenter", { { "Id", users[1].id }, { "Nickname", "小明" }, { "HeadPhoto", nullptr } } },
-            { "Comment", { { "Content", "拍得真好!" }, { "Type", 2 }, { "CreateAt", "2015-07-01T11:30:00" } } },
-            { "Work", { { "Id", 1 }, { "Title", "春天的西湖" }, { "Thumbnail", img + "spring-1.jpg" } } } },
-    }));
+    DemoMessages::seed(server);
     return true;
 }
 

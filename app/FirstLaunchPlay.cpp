@@ -2,6 +2,7 @@
 #include "Player.h"
 #include "PlayProfile.h"
 #include "PlayFeedback.h"
+#include "PlayMessages.h"
 #include "PlaySettings.h"
 
 #include <OrchidLocal.h>
@@ -1403,6 +1404,7 @@ int run(const HostLaunch& launch, const std::function<void()>& launchApp, const 
         playPlayer(play, *tabBar);
         playComments(play, *tabBar);
         playProfile(play, *tabBar);
+        playMessages(play, *tabBar);
         playFeedback(play, *tabBar);
         playSettings(play, *tabBar);
     }

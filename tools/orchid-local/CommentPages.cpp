@@ -64,4 +64,14 @@ int64_t OrchidLocal::addComment(int64_t workId, int64_t userId, const std::strin
     return m->commit() ? id : 0;
 }
 
+bool OrchidLocal::addLike(int64_t workId, int64_t userId)
+{
+    std::lock_guard lock(m->mutex);
+    if (!m->findWork(workId) || m->userSummary(userId).is_null())
+        return false;
+    if (m->likes.insert({ workId, userId }).second)
+        m->touchLike(workId, userId);
+    return m->commit();
+}
+
 } // namespace orchid

@@ -171,6 +171,9 @@ public:
     // `createAt` ("yyyy-MM-ddTHH:mm:ss" in UTC; empty: now). Returns its id, 0 when the work, the
     // user or the answered comment is unknown.
     int64_t addComment(int64_t workId, int64_t userId, const std::string& content, const std::string& createAt = {}, int64_t replyTo = 0);
+    // A like of `workId` by `userId`, seeded: it counts and lists as one made through the social
+    // service, but tells nobody (seed its message with queueMessages). False for an unknown work or user.
+    bool addLike(int64_t workId, int64_t userId);
     // A topic {"Title", "ThumbnailUrl", "Description", ...} added after the discover topics (the
     // active topics are the same list); returns its new "Id" (0 when it cannot be stored). Works go
     // under it with setWorkTopic.

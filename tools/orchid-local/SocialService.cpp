@@ -9,6 +9,21 @@ namespace {
 
 using T = Store::Table;
 
+// The work's author hears of a like (1), comment (2) or reply (3) by someone else through the
+// message service: one interaction message waits for them.
+void queueInteraction(OrchidLocal::Impl& s, const Json& work, int64_t relate, int64_t who, int64_t type, const std::string& content, const Json& createAt)
+{
+    const int64_t author = toInt(work.value("UserId", Json(0)));
+    if (author == 0 || author == who)
+        return;
+    Json msg = Json::object();
+    msg["Commenter"] = Json { { "Id", who }, { "Nickname", s.userSummary(who).value("Nickname", "") }, { "HeadPhoto", s.userSummary(who).value("HeadPhoto", Json(nullptr)) } };
+    msg["Comment"] = Json { { "Content", content }, { "Type", type }, { "CreateAt", createAt } };
+    msg["Work"] = Json { { "Id", relate }, { "Title", work.value("Name", "") }, { "Thumbnail", work.value("Thumbnail", "") } };
+    s.pendingMessages[author].push_back(msg);
+    s.touch(T::Messages, std::to_string(author));
+}
+
 // A like (type 1), a comment (2) or a reply (3) on a work.
 Answer addComment(Call& c)
 {
@@ -19,8 +34,11 @@ Answer addComment(Call& c)
     if (!work)
         return noSuchWork();
     if (type == 1) {
-        s.likes.insert({ relate, c.me });
-        s.touchLike(relate, c.me);
+        // A second like of the same work changes nothing and tells nobody.
+        if (s.likes.insert({ relate, c.me }).second) {
+            s.touchLike(relate, c.me);
+            queueInteraction(s, *work, relate, c.me, 1, "", timeText(nowSeconds()));
+        }
         return answer();
     }
     std::string content = c.p.value("content", "");
@@ -38,16 +56,7 @@ Answer addComment(Call& c)
     comment["CreateAt"] = timeText(nowSeconds());
     s.comments.push_back(comment);
     s.touch(T::Comments, std::to_string(comment["Id"].get<int64_t>()));
-    // The author hears of it through the message service.
-    int64_t author = (*work)["UserId"].get<int64_t>();
-    if (author != c.me) {
-        Json msg = Json::object();
-        msg["Commenter"] = Json { { "Id", c.me }, { "Nickname", s.userSummary(c.me).value("Nickname", "") }, { "HeadPhoto", nullptr } };
-        msg["Comment"] = Json { { "Content", content }, { "Type", comment["Type"] }, { "CreateAt", comment["CreateAt"] } };
-        msg["Work"] = Json { { "Id", relate }, { "Title", work->value("Name", "") }, { "Thumbnail", work->value("Thumbnail", "") } };
-        s.pendingMessages[author].push_back(msg);
-        s.touch(T::Messages, std::to_string(author));
-    }
+    queueInteraction(s, *work, relate, c.me, comment["Type"].get<int64_t>(), content, comment["CreateAt"]);
     return answer(comment);
 }
 

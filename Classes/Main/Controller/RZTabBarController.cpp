@@ -12,6 +12,7 @@
 #include <Main/Controller/RZNavigationController.h>
 #include <Main/Libs/BNXExtension/NSObjectDictAndModel.h>
 #include <Main/Controller/RZPlaceholderController.h>
+#include <Message/Controller/RZMessageController.h>
 #include <Main/Controller/RZQuickCreatePicker.h>
 #include <Main/Other/RZClientLogUploader.h>
 #include <Main/Other/RZHUDToast.h>

@@ -246,7 +246,7 @@ void RZAppDelegate::didReceiveRemoteNotification(UIApplication& application, con
         // archiving a record would make a token-less sign-in file.
         auto record = RZUserInfoModel::takeUserToken();
         if (record && record->isSignedIn()) {
-            stored = RZSqliteTool::saveMessages(*body);
+            stored = RZSqliteTool::saveReceivedMessages(*body);
             if (stored > 0) {
                 record->haveNewMessage = true;
                 RZUserInfoModel::archiveUserModel(record);

@@ -1013,7 +1013,7 @@ void RZNetWorkTool::getMessages(std::function<void(int64_t)> completion)
             const Json* data = JSON::dictionary(answer, "data");
             const Json* body = data ? JSON::array(*data, "msgBody") : nullptr;
             if (body && JSON::integerOr(*data, "msgType", 0) == 1)
-                stored = RZSqliteTool::saveMessages(*body);
+                stored = RZSqliteTool::saveReceivedMessages(*body);
             if (stored > 0) {
                 auto record = RZUserInfoModel::takeUserToken();
                 if (record && record->isSignedIn()) {

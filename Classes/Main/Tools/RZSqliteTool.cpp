@@ -1096,6 +1096,42 @@ int64_t RZSqliteTool::saveMessages(const Json& messages)
     return ok ? count : 0;
 }
 
+int64_t RZSqliteTool::saveReceivedMessages(const Json& items)
+{
+    if (!items.is_array())
+        return saveMessages(items);
+    Json cleaned = Json::array();
+    for (const auto& item : items) {
+        if (!item.is_object())
+            continue;
+        Json m = item;
+        m.erase("selfId");
+        m.erase("readed");
+        cleaned.push_back(std::move(m));
+    }
+    return saveMessages(cleaned);
+}
+
+int64_t RZSqliteTool::saveReadMessages(const std::vector<std::pair<std::string, std::string>>& rows)
+{
+    auto db = user();
+    if (!db || rows.empty())
+        return 0;
+    const int64_t uid = state().userID;
+    int64_t count = 0;
+    const bool ok = transaction(db, [&] {
+        count = 0;
+        for (const auto& [selfId, text] : rows) {
+            if (!db->executeUpdate("UPDATE t_message SET message = ?, haveread = 1 WHERE userId = ? AND selfId = ?;",
+                    { SQLTextRef { text }, sqlInt(uid), SQLTextRef { selfId } }))
+                return false;
+            count += db->changes() > 0 ? 1 : 0;
+        }
+        return true;
+    });
+    return ok ? count : 0;
+}
+
 std::vector<std::shared_ptr<RZNewMessage>> RZSqliteTool::cacheMessage()
 {
     std::vector<std::shared_ptr<RZNewMessage>> out;

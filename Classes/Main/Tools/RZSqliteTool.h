@@ -179,6 +179,14 @@ public:
     [[nodiscard]] static bool saveMessage(const Json& message);
     // Each item of a list in one transaction; the number of rows added or changed.
     static int64_t saveMessages(const Json& messages);
+    // Messages as they arrive from outside (a service answer or a push payload): each item's "selfId"
+    // and "readed" are dropped first, so what arrives can neither pick a stored row nor mark itself
+    // read; then as saveMessages, in one transaction. The number of rows added.
+    static int64_t saveReceivedMessages(const Json& items);
+    // Read marks of listed messages: each (selfId, JSON text of the read message) replaces that
+    // row's message and marks it read, all in one transaction; a row no longer stored stays gone.
+    // The number of rows changed; 0 and nothing changed when a write fails.
+    static int64_t saveReadMessages(const std::vector<std::pair<std::string, std::string>>& rows);
     // Newest first by the action's time text; each with selfId from its row.
     static std::vector<std::shared_ptr<RZNewMessage>> cacheMessage();
     [[nodiscard]] static bool deleteMessageWith(const std::string& selfId);

@@ -1,10 +1,11 @@
 #include <Profile/Controller/RZProfileController.h>
 
+#include <Message/Controller/RZMessageController.h>
+
 #include <Foundation/Log.h>
 #include <Foundation/NSUserDefaults.h>
 #include <Main/Category/UIColorCategory.h>
 #include <Main/Controller/RZNavigationController.h>
-#include <Main/Controller/RZPlaceholderController.h>
 #include <Main/Controller/RZTabBarController.h>
 #include <Main/Libs/LXFoundation/LXMutableDictionary.h>
 #include <Main/Model/RZTotal.h>
@@ -338,7 +339,7 @@ void RZProfileController::openSettings()
 
 void RZProfileController::openMessages()
 {
-    auto screen = RZPlaceholderController::create("RZMessageController", "消息");
+    auto screen = RZMessageController::create();
     screen->hidesBottomBarWhenPushed = true;
     if (auto nav = navigationController())
         nav->pushViewController(screen, true);

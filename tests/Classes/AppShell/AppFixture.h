@@ -12,6 +12,9 @@
 #include <Main/Other/RZAlert.h>
 #include <Main/Other/RZAppDelegate.h>
 #include <Main/Tools/RZChangeVCsTool.h>
+#include <Main/Controller/RZTipsController.h>
+#include <Message/Controller/RZMessageController.h>
+#include <Message/Controller/RZNoMessageController.h>
 #include <HotWork/Controller/RZMorePopleController.h>
 #include <HotWork/Controller/RZMoreTopicController.h>
 #include <HotWork/Controller/RZSearchController.h>
@@ -130,6 +133,12 @@ protected:
             return "RZHomePageController";
         if (std::dynamic_pointer_cast<RZProfileController>(c))
             return "RZProfileController";
+        if (std::dynamic_pointer_cast<RZMessageController>(c))
+            return "RZMessageController";
+        if (std::dynamic_pointer_cast<RZNoMessageController>(c))
+            return "RZNoMessageController";
+        if (std::dynamic_pointer_cast<RZTipsController>(c))
+            return "RZTipsController";
         return std::string();
     }
 

@@ -75,7 +75,7 @@ TEST_F(WayOutTest, EveryPlaceholderOpenedByTheTabBarIsLeftWithATapOnItsControl)
         { "someone's profile from a link", true, [](RZTabBarController& t) { t.followProfileLink(7); },
             "RZProfileController", { { "返回", "RZHomePageController" } } },
         { "messages", true, [](RZTabBarController&) { RZChangeVCsTool::gotoMessageVc(); },
-            "RZMessageController", { { "\u2039 我的", "RZProfileController" } } },
+            "RZMessageController", { { "返回", "RZProfileController" } } },
         { "the preview and its share page", true,
             [this](RZTabBarController& t) {
                 t.createButtonTapped();

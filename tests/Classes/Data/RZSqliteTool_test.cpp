@@ -350,7 +350,7 @@ TEST_F(RZSqliteToolTest, MessagesKeysReadMarksAndOrder)
     EXPECT_FALSE(RZSqliteTool::saveMessage(Json()));
     auto list = RZSqliteTool::cacheMessage();
     ASSERT_EQ(list.size(), 3u);
-    EXPECT_EQ(list[0]->Comment->CreateAt, "2015-07-05 09:00:00"); // newest first
+    EXPECT_EQ(list[0]->Comment->CreateAt(), "2015-07-05 09:00:00"); // newest first
     EXPECT_EQ(list[2]->Comment->Type, 3);
     EXPECT_TRUE(list[0]->selfId && !list[0]->selfId->empty());
     EXPECT_TRUE(RZSqliteTool::haveNotReadMeeeage());
