@@ -8,6 +8,7 @@
 #include <Main/Tools/RZNetWorkTool.h>
 #include <Main/Tools/RZSqliteTool.h>
 #include <Message/Controller/RZMessageController.h>
+#include <Profile/Controller/RZProfileController.h>
 #include <Message/Controller/RZNoMessageController.h>
 #include <Message/Model/RZNewMessage.h>
 #include <Message/View/RZMessageHeader.h>
@@ -22,8 +23,7 @@ namespace FirstLaunchPlay {
 
 namespace {
 
-// Pushes a new messages screen on the Profile tab's stack, as the profile page's messages button
-// does, and waits for its first refresh.
+// The own page's messages button, as a person opens the messages; waits for their first refresh.
 std::shared_ptr<RZMessageController> openMessages(Player& play, RZTabBarController& tabBar)
 {
     tabBar.setSelectedIndex(1);
@@ -31,9 +31,17 @@ std::shared_ptr<RZMessageController> openMessages(Player& play, RZTabBarControll
     if (tabBar.controllers().empty())
         return nullptr;
     auto stack = tabBar.controllers().back();
-    auto screen = RZMessageController::create();
-    screen->setHidesBottomBarWhenPushed(true);
-    stack->pushViewController(screen, true);
+    auto page = stack->viewControllers().empty() ? nullptr : std::dynamic_pointer_cast<RZProfileController>(stack->viewControllers().front());
+    if (!page || !page->messageButton || !play.host().tap(page->messageButton)) {
+        play.fail("the own page's messages button could not be tapped");
+        return nullptr;
+    }
+    play.settle(0.5);
+    auto screen = std::dynamic_pointer_cast<RZMessageController>(stack->topViewController());
+    if (!screen) {
+        play.fail("the messages button did not open the messages");
+        return nullptr;
+    }
     play.waitFor([&] { return screen->contentView && !screen->contentView->refreshHeader()->isRefreshing(); });
     play.settle(1);
     return screen;

@@ -2,16 +2,14 @@
 
 #include <Main/Controller/RZNavigationController.h>
 #include <Main/Controller/RZTabBarController.h>
-#include <Main/Libs/BNXExtension/NSObjectDictAndModel.h>
-#include <Main/Model/RZWorkList.h>
-#include <Main/Tools/RZNetWorkTool.h>
-#include <Main/Tools/RZServiceConfig.h>
-#include <Main/Tools/RZSqliteTool.h>
 #include <Main/Tools/RZUserInfoModel.h>
 #include <Main/View/RZActionSheet.h>
+#include <Main/View/RZButton.h>
 #include <Preview/RZProfilePreviewController.h>
 #include <Profile/Controller/RZChangePassWordController.h>
 #include <Profile/Controller/RZLeftSettingController.h>
+#include <Profile/Controller/RZProfileController.h>
+#include <Profile/View/RZProfileHeader.h>
 #include <Relationship/Controller/RZHomePageController.h>
 #include <UIKit/UIButton.h>
 #include <UIKit/UILabel.h>
@@ -30,33 +28,23 @@ std::shared_ptr<UITableViewCell> cellTitled(HeadlessHost& host, const std::strin
     return nullptr;
 }
 
-// The signed-in user's published works: the works cache, else the service's own list.
-std::vector<std::shared_ptr<RZWorkList>> ownPublishedWorks(Player& play)
+std::shared_ptr<RZProfileController> ownPage(RZNavigationController& stack)
 {
-    auto cached = RZSqliteTool::cacheWorkLists();
-    if (!cached.empty())
-        return cached;
-    std::vector<std::shared_ptr<RZWorkList>> works;
-    bool done = false;
-    RZNetWorkTool::rzGetWithURL(RZServiceConfig::mainBase() + "/WorkV2/MyList", Json::object(),
-        [&](const Json& answer) {
-            Json data = answer.value("data", Json());
-            // A bare list, or the works under "Works" ("Publishes" kept as the service names them).
-            Json list = data.is_array() ? data : data.is_object() ? data.value("Works", data.value("Publishes", Json::array())) : Json::array();
-            works = NSObjectDictAndModel::modelArrayWithDictArray<RZWorkList>(list).value_or(works);
-            done = true;
-        },
-        [&](const RZFailure&) { done = true; });
-    play.waitForAnswer([&] { return done; });
-    return works;
+    return stack.viewControllers().empty() ? nullptr : std::dynamic_pointer_cast<RZProfileController>(stack.viewControllers().front());
 }
 
+// The own page's settings button, as a person opens the settings.
 std::shared_ptr<RZLeftSettingController> pushSettings(Player& play, RZNavigationController& stack)
 {
-    auto settings = RZLeftSettingController::create();
-    settings->setHidesBottomBarWhenPushed(true);
-    stack.pushViewController(settings, true);
+    auto page = ownPage(stack);
+    if (!page || !page->settingButton || !play.host().tap(page->settingButton)) {
+        play.fail("the own page's settings button could not be tapped");
+        return nullptr;
+    }
     play.settle(1);
+    auto settings = std::dynamic_pointer_cast<RZLeftSettingController>(stack.topViewController());
+    if (!settings)
+        play.fail("the settings button did not open the settings list");
     return settings;
 }
 
@@ -78,6 +66,8 @@ void playSettings(Player& play, RZTabBarController& tabBar)
     auto profile = tabBar.controllers()[1];
 
     auto settings = pushSettings(play, *profile);
+    if (!settings)
+        return;
     play.shoot(120, "settings");
 
     if (auto row = cellTitled(host, "修改密码"))
@@ -93,16 +83,22 @@ void playSettings(Player& play, RZTabBarController& tabBar)
     settings->back();
     play.settle(1);
 
-    // The viewer, as the profile page opens it on its first published work.
-    auto works = ownPublishedWorks(play);
-    if (works.empty()) {
-        play.fail("the demo account has no published work for the viewer");
-    } else {
-        auto viewer = RZProfilePreviewController::create();
-        viewer->setWorks(works);
-        viewer->setIndex(0);
-        profile->pushViewController(viewer, true);
+    // The viewer, as the own page opens it: its first published work tapped on the works tab.
+    auto page = ownPage(*profile);
+    auto grid = page ? page->collectionView() : nullptr;
+    if (page && page->isTrash)
+        if (auto header = page->header.lock(); header && header->worksBtn)
+            host.tap(std::static_pointer_cast<UIView>(header->worksBtn));
+    play.settle(1);
+    auto cell = grid ? grid->cellForItemAtIndexPath(NSIndexPath::indexPathForItem(0, 0)) : nullptr;
+    std::shared_ptr<RZProfilePreviewController> viewer;
+    if (cell && host.tap(cell)) {
         play.settle(1.5);
+        viewer = std::dynamic_pointer_cast<RZProfilePreviewController>(profile->topViewController());
+    }
+    if (!viewer) {
+        play.fail("the own page's first work did not open the viewer");
+    } else {
         play.shoot(122, "own-work-viewer");
         host.tap(viewer->moreBtn);
         play.shoot(123, "own-work-menu");
@@ -115,6 +111,8 @@ void playSettings(Player& play, RZTabBarController& tabBar)
 
     // The play ends signed out.
     settings = pushSettings(play, *profile);
+    if (!settings)
+        return;
     host.tap(settings->quitButton);
     play.shoot(124, "signing-out", 0.2);
     play.settle(1);
