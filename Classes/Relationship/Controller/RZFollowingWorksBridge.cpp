@@ -25,8 +25,10 @@ void RZFollowingWorksController::webViewDidFinishLoad(UIWebView& web)
 {
     if (&web != folioWebView.get() || !RZPreviewBridge::isServiceHost(web.request()))
         return;
-    for (const std::string& script : RZPlayerBridge::pageScripts(works))
+    const std::vector<RZPlayerItem> items = works.items();
+    for (const std::string& script : RZPlayerBridge::pageScripts(items))
         web.stringByEvaluatingJavaScriptFromString(script);
+    m_handedIDs = RZPlayerItems::pageIDList(items);
 }
 
 bool RZFollowingWorksController::shouldStartLoadWithRequest(UIWebView& web, const std::shared_ptr<NSURL>& request, UIWebViewNavigationType)

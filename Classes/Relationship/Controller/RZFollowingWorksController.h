@@ -10,6 +10,7 @@
 // `activeWithIndex` are its hooks.
 #include <Main/View/RZActionSheet.h>
 #include <Relationship/Model/RZPlayerItem.h>
+#include <Relationship/Model/RZPlayerList.h>
 #include <Relationship/View/RZCommentHeader.h>
 #include <UIKit/UIViewController.h>
 #include <UIKit/UIWebView.h>
@@ -41,7 +42,10 @@ public:
     ~RZFollowingWorksController() override;
 
     // --- Openers' interface ---
-    // Stores the list and hides the tab bar while the player is on the stack.
+    // Stores the list and hides the tab bar while the player is on the stack. A list object is held
+    // itself (the opener and the player share it); a list given by value is the player's own.
+    void setWorks(const RZPlayerList::WorkLists& works);
+    void setWorks(const RZPlayerList::FollowWorks& works);
     void setWorks(std::vector<RZPlayerItem> works);
     void setWorks(const std::vector<std::shared_ptr<RZWorkList>>& works);
     void setWorks(const std::vector<std::shared_ptr<RZFollowWork>>& works);
@@ -52,7 +56,7 @@ public:
     void setIsBanner(bool v) { isBanner = v; }
     void setUid(int64_t v) { uid = v; }
 
-    std::vector<RZPlayerItem> works;
+    RZPlayerList works;
     int64_t index = 0;
     bool couldBack = false;
     bool needLoadTotal = false;
@@ -161,6 +165,8 @@ private:
     void shareQQ(const RZPlayerItem& item, long kind);
     void weiboSignInClosed(bool thenShare);
     void pushScreen(const std::shared_ptr<UIViewController>& screen);
+    void followList();
+    void showNoWork();
 
     std::shared_ptr<UIImageView> m_imageView;
     std::shared_ptr<RZQRCodeShowView> m_qrshowView;
@@ -168,6 +174,10 @@ private:
     std::set<const void*> m_likersAsked;
     // Works whose like is on its way: their heart stays selected.
     std::set<const void*> m_liking;
+    // The record whose work the overlay shows, and the ids the page was last handed: the shared list
+    // may change while another screen is on top.
+    const void* m_shown = nullptr;
+    std::string m_handedIDs;
     uint64_t m_signIn = 0;
     bool m_signInOpen = false;
 };
