@@ -36,14 +36,6 @@ bool RZFollowingWorksController::shouldStartLoadWithRequest(UIWebView& web, cons
     if (!request)
         return true;
     const std::string address = request->absoluteString();
-    if (webView && &web == webView.get()) {
-        // Only the registered redirect carries the code; it is never loaded.
-        if (auto code = WeiboSDK::authorizationCodeFromRedirect(address, RZAppKeys::weiboRedirectURI())) {
-            addaccesscode(*code);
-            return false;
-        }
-        return true;
-    }
     if (&web != folioWebView.get() || address.rfind("folioapp:", 0) != 0)
         return true;
     // App commands come only from the service's pages, and are not followed.

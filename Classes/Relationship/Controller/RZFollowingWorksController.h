@@ -12,6 +12,7 @@
 #include <Relationship/Model/RZPlayerItem.h>
 #include <Relationship/Model/RZPlayerList.h>
 #include <Relationship/View/RZCommentHeader.h>
+#include <Share/View/RZWeiboSignInPage.h>
 #include <UIKit/UIViewController.h>
 #include <UIKit/UIWebView.h>
 
@@ -36,7 +37,8 @@ struct RZPublishModel;
 class RZFollowingWorksController : public UIViewController,
                                    public RZActionSheetDelegate,
                                    public UIWebViewDelegate,
-                                   public RZCommentHeaderDelegate {
+                                   public RZCommentHeaderDelegate,
+                                   public RZWeiboSignInOwner {
 public:
     static std::shared_ptr<RZFollowingWorksController> init();
     ~RZFollowingWorksController() override;
@@ -132,10 +134,10 @@ public:
     void weiboAppShare(const RZPlayerItem& item);
     void stupWebView();
     void loadDataFor(const std::shared_ptr<UIWebView>& webView);
-    void cancelWeibo();
+    void cancelWeibo() override;
+    void weiboSignedIn(const Json& answer) override;
     void addaccesscode(const std::string& code);
     void weiBoShare();
-    std::shared_ptr<UIWebView> webView; // Weibo's sign-in page while it is open
     Json dict;                          // the last Weibo token answer
 
     // --- Controller ---
@@ -178,6 +180,4 @@ private:
     // may change while another screen is on top.
     const void* m_shown = nullptr;
     std::string m_handedIDs;
-    uint64_t m_signIn = 0;
-    bool m_signInOpen = false;
 };
