@@ -8,8 +8,18 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <malloc.h>
 
 namespace {
+
+// A frame allocates and frees picture buffers of megabytes. Above glibc's mmap threshold each free
+// hands the pages back to the kernel and the next frame faults them in again, zeroed, which costs
+// more than the drawing itself; held in the heap, a frame reuses the memory of the one before.
+[[maybe_unused]] const bool kPictureBuffersStayInTheHeap = [] {
+    mallopt(M_MMAP_THRESHOLD, 64 << 20);
+    mallopt(M_TRIM_THRESHOLD, 256 << 20);
+    return true;
+}();
 
 constexpr size_t kMaxSide = 1 << 15;
 

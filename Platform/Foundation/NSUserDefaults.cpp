@@ -99,8 +99,10 @@ bool NSUserDefaults::saveLocked()
     std::string error;
     if (!NSData::writeToFile(JSON::write(doc), m_path, true, &error)) {
         Log::warning("user defaults not saved: " + error);
+        m_unsaved = true;
         return false;
     }
+    m_unsaved = false;
     return true;
 }
 
@@ -121,6 +123,10 @@ void NSUserDefaults::setObject(const Json& value, const std::string& key)
         return;
     }
     std::lock_guard lock(m_mutex);
+    // Setting the value a key holds already changes nothing on disk: screens write their keys each
+    // time they open, and a durable write is the dearest thing they do.
+    if (const Json* held = JSON::find(m_values, key); held && *held == value && !m_dateKeys.count(key) && !m_unsaved)
+        return;
     m_values[key] = value;
     m_dateKeys.erase(key);
     saveLocked();
@@ -256,5 +262,8 @@ std::vector<std::string> NSUserDefaults::allKeys() const
 bool NSUserDefaults::synchronize()
 {
     std::lock_guard lock(m_mutex);
+    // Every change is written as it is made; only one whose write failed is left to write.
+    if (!m_unsaved)
+        return true;
     return saveLocked();
 }

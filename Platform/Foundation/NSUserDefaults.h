@@ -71,4 +71,6 @@ private:
     Json m_values = Json::object();
     std::set<std::string> m_dateKeys;
     Json m_registered = Json::object();
+    // The last write failed: the file lags the values in memory.
+    bool m_unsaved = false;
 };

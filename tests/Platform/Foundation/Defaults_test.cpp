@@ -160,3 +160,28 @@ TEST_F(DefaultsTest, ANumberReadAsTextIsItsDescriptionInDefaultsAndInJsonAlike)
 }
 
 } // namespace
+
+TEST_F(DefaultsTest, AnUnchangedValueIsNotWrittenAgainButAFailedWriteIsRetried)
+{
+    auto d = NSUserDefaults::standardUserDefaults();
+    d->setInteger(7, "SettingWorkID");
+    ASSERT_TRUE(fs::exists(defaultsFile()));
+    // The file gone behind the defaults' back shows which calls write.
+    fs::remove(defaultsFile());
+    d->setInteger(7, "SettingWorkID");
+    EXPECT_TRUE(d->synchronize());
+    EXPECT_FALSE(fs::exists(defaultsFile())) << "the same value was written again";
+    d->setInteger(8, "SettingWorkID");
+    EXPECT_TRUE(fs::exists(defaultsFile()));
+
+    // After a failed write the same value is not "unchanged": the file lags, and the next write
+    // brings it up to date.
+    fs::remove_all(Sandbox::preferencesDirectory());
+    ASSERT_TRUE(NSData::writeToFile("x", Sandbox::preferencesDirectory()));
+    d->setInteger(9, "SettingWorkID");
+    fs::remove(Sandbox::preferencesDirectory());
+    fs::create_directories(Sandbox::preferencesDirectory());
+    d->setInteger(9, "SettingWorkID");
+    NSUserDefaults::resetStandardUserDefaults();
+    EXPECT_EQ(NSUserDefaults::standardUserDefaults()->integerForKey("SettingWorkID"), 9);
+}
