@@ -1,5 +1,6 @@
 #include "FirstLaunchPlay.h"
 #include "Player.h"
+#include "PlaySettings.h"
 
 #include <OrchidLocal.h>
 
@@ -1398,6 +1399,7 @@ int run(const HostLaunch& launch, const std::function<void()>& launchApp, const 
         playDemoWork(play, *tabBar);
         playPlayer(play, *tabBar);
         playComments(play, *tabBar);
+        playSettings(play, *tabBar);
     }
     play.settle(1);
     std::filesystem::path final = std::filesystem::path(launch.screenshotDir) / "screen-final.png";

@@ -317,8 +317,11 @@ Answer workData(Call& c)
     Json* w = c.s.findWork(intParam(c.p, "workId"));
     if (!w)
         return noSuchWork();
+    // A work made with the old edition cannot be opened by this one.
+    if (w->value("legacy", false))
+        return answer(nullptr, 1001, "该作品为旧版作品,请使用旧版修改");
     Json out = *w;
-    for (const char* k : { "UserId", "Status", "Visibility", "Visits", "Shares", "FeedId", "Password", "Description", "EditorVer", "CreateAt" })
+    for (const char* k : { "UserId", "Status", "Visibility", "Visits", "Shares", "FeedId", "Password", "Description", "EditorVer", "CreateAt", "legacy" })
         out.erase(k);
     return answer(out);
 }
@@ -491,6 +494,17 @@ const RouteTable& mainRoutes()
         workPageRoute(),
     };
     return routes;
+}
+
+bool OrchidLocal::setWorkLegacy(int64_t workId, bool legacy)
+{
+    std::lock_guard lock(m->mutex);
+    Json* work = m->findWork(workId);
+    if (!work)
+        return false;
+    (*work)["legacy"] = legacy;
+    m->touch(Store::Table::Works, std::to_string(workId));
+    return m->commit();
 }
 
 } // namespace orchid

@@ -155,6 +155,9 @@ public:
     // Files a stored work under a topic (its "TopicId", which the topic's list reads); false when
     // no such work is stored.
     bool setWorkTopic(int64_t workId, int64_t topicId);
+    // Marks a stored work as made by the old edition: "/WorkV2/WorkData" then refuses it with a
+    // "message" holding "旧版". False when no such work is stored.
+    bool setWorkLegacy(int64_t workId, bool legacy = true);
     // The provider "/Upload/Provider" prefers ("upyun", "qcloud" or "blob") and the validity in
     // seconds of the credentials it hands out.
     void setUploadProvider(const std::string& provider, int validitySeconds = 1800);

@@ -61,13 +61,24 @@ bool RZChangeVCsTool::signInExpiryStep()
     }
     if (NSDate::date().timeIntervalSinceDate(*stamp) < signInLifetime)
         return false;
+    forgetSignIn();
+    return true;
+}
+
+void RZChangeVCsTool::forgetSignIn()
+{
     RZUserInfoModel::shareUserinfoModel(); // the per-user database of the stored user is the one to empty
+    // The next user of this device must not get this user's pushes nor see the notices dot.
+    if (auto record = RZUserInfoModel::takeUserToken(); record && record->isSignedIn())
+        UMPush::removeAlias(*record->usr_token, "WEIXIN");
+    auto defaults = NSUserDefaults::standardUserDefaults();
+    defaults->setObject(Json("0"), "haveNewsystemMessage");
     // Signing out goes on when the lists cannot be emptied: they are the ended user's own file,
     // and the next sign-in of that user replaces them.
     if (!RZSqliteTool::deleteDataForLogout())
         Log::warning("work lists not emptied at sign-out: " + RZSqliteTool::lastError());
+    // The sign-in file, the Weibo token file, the process-wide record and the pages' "_token" cookie.
     RZUserInfoModel::removeSignIn();
-    return true;
 }
 
 RZMainScreens& RZChangeVCsTool::screens()
@@ -133,12 +144,7 @@ bool RZChangeVCsTool::isShowingExpiryAlert() { return bool(keptExpiryAlert()); }
 
 void RZChangeVCsTool::signOutLocally()
 {
-    RZUserInfoModel::shareUserinfoModel();
-    // Signing out goes on when the lists cannot be emptied: they are the ended user's own file,
-    // and the next sign-in of that user replaces them.
-    if (!RZSqliteTool::deleteDataForLogout())
-        Log::warning("work lists not emptied at sign-out: " + RZSqliteTool::lastError());
-    RZUserInfoModel::removeSignIn();
+    forgetSignIn();
     if (auto tabs = currentTabs())
         tabs->returnHomeSignedOut();
 }

@@ -65,9 +65,13 @@ public:
     static void timeOutOrlogout();
     // Whether the tool keeps an expiry alert now.
     static bool isShowingExpiryAlert();
-    // The sign-out steps that follow: now the files and per-user lists, the process-wide record, the
-    // Home tab's feed, the stacks back to their roots and the Home tab selected.
+    // The sign-out steps that follow: now forgetSignIn, then the Home tab's feed, the stacks back to
+    // their roots and the Home tab selected.
     static void signOutLocally();
+    // What a sign-out and the sign-in expiry forget on the device: the push alias of the user's
+    // token (type "WEIXIN"), the notices dot ("haveNewsystemMessage" "0"), the per-user lists, the
+    // sign-in and Weibo token files, the process-wide record and the "_token" cookie.
+    static void forgetSignIn();
 
     // Selects the Profile tab and opens the messages screen from the own profile page.
     static void gotoMessageVc();

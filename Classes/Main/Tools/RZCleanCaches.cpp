@@ -43,6 +43,33 @@ void clearBelow(const fs::path& dir, const std::set<std::string>& kept)
     }
 }
 
+// The bytes of the regular files below `dir` that clearBelow would remove.
+uintmax_t removableBelow(const fs::path& dir, const std::set<std::string>& kept)
+{
+    uintmax_t total = 0;
+    std::error_code ec;
+    for (auto it = fs::recursive_directory_iterator(dir, fs::directory_options::skip_permission_denied, ec);
+         !ec && it != fs::recursive_directory_iterator(); it.increment(ec)) {
+        std::error_code fe;
+        if (it->is_symlink(fe) || !it->is_regular_file(fe))
+            continue;
+        if (kept.count(normalised(it->path().string())))
+            continue;
+        const uintmax_t size = it->file_size(fe);
+        if (!fe)
+            total += size;
+    }
+    return total;
+}
+
+std::set<std::string> keptFiles()
+{
+    std::set<std::string> kept;
+    for (const auto& file : RZSqliteTool::localFilesOfStoredWorks())
+        kept.insert(normalised(file));
+    return kept;
+}
+
 } // namespace
 
 std::string RZCleanCaches::CachesDirectory() { return Sandbox::cachesDirectory(); }
@@ -61,10 +88,16 @@ void RZCleanCaches::clearCaches()
     bool isDirectory = false;
     if (!NSFileManager::defaultManager()->fileExistsAtPath(caches, &isDirectory) || !isDirectory)
         return;
-    std::set<std::string> kept;
-    for (const auto& file : RZSqliteTool::localFilesOfStoredWorks())
-        kept.insert(normalised(file));
-    clearBelow(caches, kept);
+    clearBelow(caches, keptFiles());
+}
+
+double RZCleanCaches::clearableSize()
+{
+    const std::string caches = CachesDirectory();
+    bool isDirectory = false;
+    if (!NSFileManager::defaultManager()->fileExistsAtPath(caches, &isDirectory) || !isDirectory)
+        return 0;
+    return static_cast<double>(removableBelow(caches, keptFiles())) / 1048576.0;
 }
 
 bool RZCleanCaches::clearCachesWithFilePath(const std::optional<std::string>& path)

@@ -13,6 +13,9 @@ public:
     // Empties the Caches folder, keeping the pictures that stored works still wait to upload (their
     // framed, original and picked files). Items that cannot be removed are skipped.
     static void clearCaches();
+    // Megabytes of what clearCaches would remove now: the files below Caches less the kept ones
+    // (what the settings screen offers to clear). 0 without a Caches folder.
+    static double clearableSize();
     // Deletes the file or folder at the path when it lies inside Caches or tmp; a nil or missing path,
     // a path elsewhere or a failed deletion is ignored. True when something was deleted.
     static bool clearCachesWithFilePath(const std::optional<std::string>& path);

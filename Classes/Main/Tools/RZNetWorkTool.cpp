@@ -176,7 +176,7 @@ void sendSigned(const std::string& method, const std::string& urlSent, std::stri
     if (hasBody)
         request.body = std::move(body);
     LogHeaders logHeaders(request);
-    HTTPClient::send(std::move(request), [method, urlSent, logHeaders = std::move(logHeaders), success = std::move(success), error = std::move(error)](const HTTPResult& result) {
+    HTTPClient::send(std::move(request), [method, urlSent, token, logHeaders = std::move(logHeaders), success = std::move(success), error = std::move(error)](const HTTPResult& result) {
         guarded(method, urlSent, logHeaders, [&] {
             using Kind = RZNetWorkTool::Reading::Kind;
             RZNetWorkTool::Reading reading = RZNetWorkTool::readSignedAnswer(result, urlSent);
@@ -194,8 +194,11 @@ void sendSigned(const std::string& method, const std::string& urlSent, std::stri
                 return;
             }
             if (reading.kind == Kind::SignInEnded) {
-                if (auto& ended = RZNetWorkTool::hooks().signInEnded)
-                    ended();
+                // Only the sign-in the request was made with can end: a late answer to a call of a
+                // user who has signed out (or is signing out) since tells nobody anything.
+                if (RZNetWorkTool::isCurrentSignIn(token))
+                    if (auto& ended = RZNetWorkTool::hooks().signInEnded)
+                        ended();
                 if (error)
                     error(RZFailure::withAnswer(answer));
                 return;
@@ -838,8 +841,25 @@ void RZNetWorkTool::loadUserInfoWithFollowID(int64_t followID, Success success, 
     rzGetWithURL(RZServiceConfig::socialBase() + "/api/User/Summary", p, std::move(success), std::move(error));
 }
 
+namespace {
+
+// The token of the sign-in that the last sign-out ended (main thread).
+std::string& signedOutToken()
+{
+    static std::string token;
+    return token;
+}
+
+} // namespace
+
+bool RZNetWorkTool::isCurrentSignIn(const std::string& token)
+{
+    return token == currentToken() && (token.empty() || token != signedOutToken());
+}
+
 void RZNetWorkTool::logOut()
 {
+    signedOutToken() = currentToken();
     rzPostWithURL(RZServiceConfig::signInBase() + "/api/User/LogOut", Json(nullptr), nullptr, nullptr);
 }
 

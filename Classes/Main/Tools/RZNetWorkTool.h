@@ -71,8 +71,9 @@ public:
     static std::string urlWithDeviceQuery(const std::string& url);
 
     // Signed GET: the parameters, each key and value percent-escaped, follow the device query in the
-    // dictionary's order. Envelope: code 200 → Success(answer); 302/401 → hooks().signInEnded then
-    // orError(answer); other codes → orError(answer) and a log record; transport failure →
+    // dictionary's order. Envelope: code 200 → Success(answer); 302/401 → hooks().signInEnded (when
+    // the request's token is the current sign-in, isCurrentSignIn) then orError(answer); other
+    // codes → orError(answer) and a log record; transport failure →
     // orError(error) and a log record. An exception thrown by a callback is caught and logged.
     static void rzGetWithURL(const std::string& url, const Json& andPrame, Success Success, Error orError);
     static void rzGetWithURL(const std::string& url, const std::shared_ptr<LXMutableDictionary>& andPrame, Success Success, Error orError);
@@ -146,8 +147,13 @@ public:
         std::function<void(int64_t code, const Json& answer)> withBlock);
     // Social service "/api/User/Summary" with "userId" (left out for 0: the signed-in user).
     static void loadUserInfoWithFollowID(int64_t followID, Success success, Error error);
-    // Sign-in service "/api/User/LogOut"; only logged.
+    // Sign-in service "/api/User/LogOut"; only logged. From here on the token signed out no longer
+    // counts as the current sign-in, though the file still holds it until the local sign-out.
     static void logOut();
+    // Whether an answer ending the sign-in (302, 401) to a request signed with `token` ends the one
+    // there is now: the token is still the current one and is not being signed out. Any other such
+    // answer only reaches the caller's error callback.
+    static bool isCurrentSignIn(const std::string& token);
 
     // --- Uploads -----------------------------------------------------------------------------------
     // Refreshes the upload provider and its credentials when signed in and they have run out.

@@ -2,6 +2,8 @@
 
 #include <Foundation/Dispatch.h>
 
+#include <algorithm>
+
 namespace {
 
 struct State {
@@ -9,6 +11,7 @@ struct State {
     bool autoAlert = true;
     bool badgeClear = true;
     std::string aliasError;
+    std::vector<std::pair<std::string, std::string>> aliases;
     std::vector<UMPush::Call> calls;
 };
 
@@ -16,6 +19,15 @@ State& state()
 {
     static State s;
     return s;
+}
+
+void answerAlias(std::function<void(const Json&, const std::string&)> response, const std::string& error)
+{
+    if (!response)
+        return;
+    dispatch_async(dispatch_get_main_queue(), [response = std::move(response), error] {
+        response(error.empty() ? Json { { "success", "ok" } } : Json::object(), error);
+    });
 }
 
 } // namespace
@@ -48,12 +60,23 @@ void UMPush::addAlias(const std::string& alias, const std::string& type, std::fu
 {
     state().calls.push_back({ "alias", alias, type, nullptr });
     std::string error = state().aliasError;
-    if (!response)
-        return;
-    dispatch_async(dispatch_get_main_queue(), [response, error] {
-        response(error.empty() ? Json { { "success", "ok" } } : Json::object(), error);
-    });
+    auto& aliases = state().aliases;
+    if (error.empty() && std::find(aliases.begin(), aliases.end(), std::make_pair(alias, type)) == aliases.end())
+        aliases.emplace_back(alias, type);
+    answerAlias(std::move(response), error);
 }
+
+void UMPush::removeAlias(const std::string& alias, const std::string& type, std::function<void(const Json&, const std::string&)> response)
+{
+    state().calls.push_back({ "removeAlias", alias, type, nullptr });
+    std::string error = state().aliasError;
+    auto& aliases = state().aliases;
+    if (error.empty())
+        aliases.erase(std::remove(aliases.begin(), aliases.end(), std::make_pair(alias, type)), aliases.end());
+    answerAlias(std::move(response), error);
+}
+
+std::vector<std::pair<std::string, std::string>> UMPush::aliases() { return state().aliases; }
 
 const std::vector<UMPush::Call>& UMPush::calls() { return state().calls; }
 

@@ -6,6 +6,7 @@
 
 #include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
 class UMPush {
@@ -19,10 +20,13 @@ public:
     // Registers `alias` of `type` for this device; `response` (optional) runs on the main queue with
     // the service's answer and an error text (empty on success).
     static void addAlias(const std::string& alias, const std::string& type, std::function<void(const Json& response, const std::string& error)> response = nullptr);
+    // Unregisters `alias` of `type` for this device (pushes for it stop coming); `response` as for
+    // addAlias.
+    static void removeAlias(const std::string& alias, const std::string& type, std::function<void(const Json& response, const std::string& error)> response = nullptr);
 
     // --- The stand-in's side ---
     struct Call {
-        std::string kind;   // "start", "autoAlert", "badgeClear", "deviceToken", "receive", "clickReport", "alias"
+        std::string kind;   // "start", "autoAlert", "badgeClear", "deviceToken", "receive", "clickReport", "alias", "removeAlias"
         std::string value;  // key, "1"/"0", token, alias
         std::string type;   // alias type
         Json payload;       // notification or launch options
@@ -31,6 +35,9 @@ public:
     static const std::string& appKey();
     static bool autoAlert();
     static bool badgeClear();
+    // The aliases registered now (alias, type), in the order they were added; a failed registration
+    // adds none.
+    static std::vector<std::pair<std::string, std::string>> aliases();
     // The error text the next alias registrations answer with (empty: success).
     static void setAliasError(const std::string& error);
     static void reset();

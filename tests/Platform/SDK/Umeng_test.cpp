@@ -67,6 +67,27 @@ TEST_F(UmengTest, PushAliasAnswersAndRecords)
     EXPECT_EQ(UMPush::calls()[3].type, "WEIXIN");
 }
 
+TEST_F(UmengTest, AnAliasStaysRegisteredUntilItIsRemoved)
+{
+    std::vector<std::string> errors;
+    auto answer = [&](const Json&, const std::string& e) { errors.push_back(e); };
+    UMPush::addAlias("tok", "WEIXIN", answer);
+    UMPush::addAlias("other", "WEIXIN", answer);
+    using Aliases = std::vector<std::pair<std::string, std::string>>;
+    EXPECT_EQ(UMPush::aliases(), (Aliases { { "tok", "WEIXIN" }, { "other", "WEIXIN" } }));
+    UMPush::removeAlias("tok", "QQ", answer);
+    EXPECT_EQ(UMPush::aliases().size(), 2u) << "another type is another alias";
+    UMPush::removeAlias("tok", "WEIXIN", answer);
+    EXPECT_EQ(UMPush::aliases(), (Aliases { { "other", "WEIXIN" } }));
+    UMPush::setAliasError("network");
+    UMPush::removeAlias("other", "WEIXIN", answer);
+    EXPECT_EQ(UMPush::aliases().size(), 1u) << "a failed removal keeps it";
+    RunLoop::main().drain();
+    EXPECT_EQ(errors, (std::vector<std::string> { "", "", "", "", "network" }));
+    EXPECT_EQ(UMPush::calls().back().kind, "removeAlias");
+    EXPECT_EQ(UMPush::calls().back().value, "other");
+}
+
 TEST_F(UmengTest, FeedbackConversation)
 {
     struct Rec : UMFeedbackDelegate {
