@@ -1,5 +1,6 @@
 #include "FirstLaunchPlay.h"
 #include "Player.h"
+#include "PlayFeedback.h"
 #include "PlaySettings.h"
 
 #include <OrchidLocal.h>
@@ -1399,6 +1400,7 @@ int run(const HostLaunch& launch, const std::function<void()>& launchApp, const 
         playDemoWork(play, *tabBar);
         playPlayer(play, *tabBar);
         playComments(play, *tabBar);
+        playFeedback(play, *tabBar);
         playSettings(play, *tabBar);
     }
     play.settle(1);

@@ -19,6 +19,7 @@
 #include <Main/Other/RZAppDelegate.h>
 #include <Main/Other/RZAppKeys.h>
 #include <Main/Tools/RZServiceConfig.h>
+#include <SDK/Umeng/UMFeedback.h>
 #include <SDK/QQ/QQApiInterface.h>
 #include <SDK/WeChat/WXApi.h>
 #include <SDK/Weibo/WeiboSDK.h>
@@ -369,6 +370,12 @@ int run(const Options& options, Steady::time_point began)
             demo ? &*demo : nullptr, !keptHome);
     } else {
         launch.mode = HostLaunch::Desktop;
+        // With the demo stand-in the developers answer every feedback message at once, so the
+        // conversation shows both sides (tests and the headless play add their own replies).
+        if (demo)
+            UMFeedback::sharedInstance()->onUserPost = [](const Json&) {
+                UMFeedback::sharedInstance()->addDeveloperReply("收到，谢谢你的反馈！我们会尽快处理。");
+            };
         status = HostRun(launch, launchApp);
     }
     UIApplication::sharedApplication()->hostTerminate();

@@ -299,6 +299,10 @@ CGRect UIButton::titleRectForContentRect(CGRect content)
         return CGRectMake(CGRectGetMidX(content), CGRectGetMidY(content), 0, 0);
     CGRect area = UIEdgeInsetsInsetRect(content, titleEdgeInsets);
     CGFloat imageWidth = std::min(imageSize().width, std::max<CGFloat>(0, content.size.width));
+    // A title of more than one line wraps within the room beside the image (one line is cut).
+    const CGFloat room = std::max<CGFloat>(0, area.size.width - imageWidth);
+    if (m_titleLabel->numberOfLines() != 1 && title.width > room && room > 0)
+        title = m_titleLabel->sizeThatFits(CGSizeMake(room, 0));
     CGSize size { std::min(title.width, std::max<CGFloat>(0, area.size.width - imageWidth)), std::min(title.height, std::max<CGFloat>(0, area.size.height)) };
     if (contentHorizontalAlignment == UIControlContentHorizontalAlignmentFill)
         size.width = std::max<CGFloat>(0, area.size.width - imageWidth);

@@ -316,6 +316,19 @@ void UIImage::drawStretched(const CGContextRef& c, CGRect rect, double a) const
     CGFloat srcY[4] = { 0, m_capInsets.top, s.height - m_capInsets.bottom, s.height };
     CGFloat dstX[4] = { 0, in.left, rect.size.width - in.right, rect.size.width };
     CGFloat dstY[4] = { 0, in.top, rect.size.height - in.bottom, rect.size.height };
+    // The inner edges fall on whole device pixels, so neighbouring cells meet without a seam of
+    // background between their anti-aliased edges (the rectangle itself may lie off the grid).
+    cairo_matrix_t ctm;
+    cairo_get_matrix(c->rawCairo(), &ctm);
+    if (ctm.xy == 0 && ctm.yx == 0 && ctm.xx != 0 && ctm.yy != 0) {
+        auto snap = [](CGFloat v, double scale, double offset) { return (std::round(v * scale + offset) - offset) / scale; };
+        for (int i = 1; i <= 2; ++i) {
+            dstX[i] = std::clamp(snap(rect.origin.x + dstX[i], ctm.xx, ctm.x0) - rect.origin.x, dstX[0], dstX[3]);
+            dstY[i] = std::clamp(snap(rect.origin.y + dstY[i], ctm.yy, ctm.y0) - rect.origin.y, dstY[0], dstY[3]);
+        }
+        dstX[2] = std::max(dstX[2], dstX[1]);
+        dstY[2] = std::max(dstY[2], dstY[1]);
+    }
     bool tile = m_resizingMode == UIImageResizingModeTile;
     c->paintWithAlpha([&](cairo_t* cr) {
         for (int j = 0; j < 3; ++j) {

@@ -50,7 +50,7 @@ const std::vector<Service>& services()
         { "layouts", layoutPictureRoutes, Access::Open, false },
         { "img", pictureRoutes, Access::Open, false },
         { "music", musicFileRoutes, Access::Open, false },
-        { "static", pictureRoutes, Access::Open, false },
+        { "static", helpRoutes, Access::Open, false },
         { "map", mapRoutes, Access::Open, false },
         { "weibo", weiboRoutes, Access::Open, false },
         { "wechat", weChatRoutes, Access::Open, false },

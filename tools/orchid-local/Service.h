@@ -99,6 +99,8 @@ const RouteTable& upYunRoutes();
 const RouteTable& qCloudRoutes();
 const RouteTable& blobRoutes();
 const RouteTable& pictureRoutes();
+// The static page host: the help pages, then what the picture host serves (HelpPages.cpp).
+const RouteTable& helpRoutes();
 // The five sign-up button pictures at the image host's root (SignUpButtons.cpp).
 Answer signUpButtonPicture(Call& c);
 const RouteTable& mapRoutes();

@@ -2,7 +2,9 @@
 
 #include <Foundation/Dispatch.h>
 #include <Foundation/NSURL.h>
-#include <Main/Controller/RZPlaceholderController.h>
+#include <Main/Controller/RZUMReturnControllerViewController.h>
+#include <Profile/Controller/RZAboutUsController.h>
+#include <Profile/Controller/RZProblemController.h>
 #include <Main/Other/RZAlert.h>
 #include <Main/Other/RZHUDToast.h>
 #include <Main/Tools/RZChangeVCsTool.h>
@@ -53,9 +55,13 @@ std::string RZLeftSettingController::titleFor(long index)
     }
 }
 
-std::shared_ptr<UIViewController> RZLeftSettingController::pageScreen(const std::string& name, const std::string& title, const Json& arguments)
+std::shared_ptr<UIViewController> RZLeftSettingController::helpPage(const std::string& path, const std::string& title)
 {
-    return RZPlaceholderController::create(name, title, arguments);
+    // The page's own order: made (its view with it), given its address, titled, then pushed.
+    auto page = RZProblemController::create();
+    page->setUrl(RZServiceConfig::helpHost() + path);
+    page->setTitle(title);
+    return page;
 }
 
 std::string RZLeftSettingController::storePage()
@@ -155,10 +161,10 @@ void RZLeftSettingController::activeWithIndex(long index)
 {
     switch (index) {
     case 0:
-        push(pageScreen("RZProblemController", "常见问题", Json { { "url", RZServiceConfig::helpHost() + "/qa/index.html" }, { "title", "常见问题" } }));
+        push(helpPage("/qa/index.html", "常见问题"));
         break;
     case 1:
-        push(pageScreen("RZUMReturnControllerViewController", "意见反馈"));
+        push(RZUMReturnControllerViewController::create());
         break;
     case 2:
         askToClearCaches();
@@ -167,10 +173,10 @@ void RZLeftSettingController::activeWithIndex(long index)
         push(RZChangePassWordController::create());
         break;
     case 100:
-        push(pageScreen("RZProblemController", "感谢", Json { { "url", RZServiceConfig::helpHost() + "/thanks/100.html" }, { "title", "感谢" } }));
+        push(helpPage("/thanks/100.html", "感谢"));
         break;
     case 101:
-        push(pageScreen("RZAboutUsController", "关于我们"));
+        push(RZAboutUsController::create());
         break;
     case 102:
         // Nothing happens when the link cannot be opened.

@@ -35,10 +35,8 @@ public:
     void quit();
     void back();
 
-    // The help pages, the about page and the feedback conversation, by screen name
-    // ("RZProblemController" with "url" and "title", "RZAboutUsController",
-    // "RZUMReturnControllerViewController").
-    static std::shared_ptr<UIViewController> pageScreen(const std::string& name, const std::string& title, const Json& arguments = Json::object());
+    // A page of the help host ("/qa/index.html", "/thanks/100.html") in the in-app web page, titled.
+    static std::shared_ptr<UIViewController> helpPage(const std::string& path, const std::string& title);
     // The app's page in the App Store ("itms-apps"), a configuration value.
     static std::string storePage();
 

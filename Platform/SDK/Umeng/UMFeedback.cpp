@@ -2,6 +2,8 @@
 
 #include <Foundation/Dispatch.h>
 
+#include <utility>
+
 namespace {
 
 std::shared_ptr<UMFeedback>& instance()
@@ -33,12 +35,14 @@ void UMFeedback::didReceiveNotification(const Json& userInfo) { sharedInstance()
 
 void UMFeedback::get()
 {
+    ++m_getCount;
+    std::string failure = std::exchange(m_getFailure, std::string());
     std::weak_ptr<UMFeedback> weak = self<UMFeedback>();
-    dispatch_async(dispatch_get_main_queue(), [weak] {
+    dispatch_async(dispatch_get_main_queue(), [weak, failure] {
         auto me = weak.lock();
         if (!me)
             return;
-        std::string error = key().empty() ? "no app key" : "";
+        std::string error = key().empty() ? "no app key" : failure;
         if (error.empty())
             me->m_fetched = me->m_conversation;
         if (auto d = me->delegate.lock())
@@ -58,7 +62,9 @@ void UMFeedback::post(const Json& message)
         item["reply_id"] = nextId();
         if (!item.contains("type"))
             item["type"] = "user_reply";
-        m_conversation.push_back(std::move(item));
+        m_conversation.push_back(item);
+        if (onUserPost)
+            onUserPost(item);
     }
     std::weak_ptr<UMFeedback> weak = self<UMFeedback>();
     dispatch_async(dispatch_get_main_queue(), [weak, error] {

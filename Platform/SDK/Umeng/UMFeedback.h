@@ -6,6 +6,7 @@
 #include <Foundation/Json.h>
 #include <Foundation/NSObject.h>
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -41,6 +42,14 @@ public:
 
     // --- The stand-in's side ---
     void addDeveloperReply(const std::string& content);
+    // Any item as it is, well formed or not (tests of what the client does with odd lists).
+    void addItem(const Json& item) { m_conversation.push_back(item); }
+    // The next fetch fails with `error` (a network failure of the service): the list stays as it was.
+    void failNextGet(const std::string& error) { m_getFailure = error; }
+    // How many fetches were asked for.
+    int getCount() const { return m_getCount; }
+    // Runs after a message of the user's was stored (the desktop run answers it with a reply).
+    std::function<void(const Json& item)> onUserPost;
     const Json& lastUserInfo() const { return m_userInfo; }
     const std::vector<Json>& receivedNotifications() const { return m_notifications; }
     // Empty conversation, no delegate, no key.
@@ -56,4 +65,6 @@ private:
     Json m_userInfo = nullptr;
     std::vector<Json> m_notifications;
     int m_counter = 0;
+    int m_getCount = 0;
+    std::string m_getFailure;
 };

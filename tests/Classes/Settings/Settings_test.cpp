@@ -1,5 +1,9 @@
 #include "SettingsFixture.h"
 
+#include <Main/Controller/RZUMReturnControllerViewController.h>
+#include <Profile/Controller/RZAboutUsController.h>
+#include <Profile/Controller/RZProblemController.h>
+
 #include <Edit/Model/RZPublishModel.h>
 
 namespace {
@@ -45,23 +49,27 @@ TEST_F(SettingsTest, EachRowOpensItsScreen)
     openSettings();
     struct Case {
         long index;
-        std::string screen;
-        Json arguments;
+        // The help page's address and title; empty for the other screens.
+        std::string url, title;
+        std::function<bool(const std::shared_ptr<UIViewController>&)> isScreen;
     };
+    auto help = [](const std::shared_ptr<UIViewController>& c) { return bool(std::dynamic_pointer_cast<RZProblemController>(c)); };
     const Case cases[] = {
-        { 0, "RZProblemController", Json { { "url", RZServiceConfig::helpHost() + "/qa/index.html" }, { "title", "常见问题" } } },
-        { 1, "RZUMReturnControllerViewController", Json::object() },
-        { 100, "RZProblemController", Json { { "url", RZServiceConfig::helpHost() + "/thanks/100.html" }, { "title", "感谢" } } },
-        { 101, "RZAboutUsController", Json::object() },
+        { 0, RZServiceConfig::helpHost() + "/qa/index.html", "常见问题", help },
+        { 1, "", "", [](const std::shared_ptr<UIViewController>& c) { return bool(std::dynamic_pointer_cast<RZUMReturnControllerViewController>(c)); } },
+        { 100, RZServiceConfig::helpHost() + "/thanks/100.html", "感谢", help },
+        { 101, "", "", [](const std::shared_ptr<UIViewController>& c) { return bool(std::dynamic_pointer_cast<RZAboutUsController>(c)); } },
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.index);
         ASSERT_TRUE(host->tap(cellTitled(RZLeftSettingController::titleFor(c.index))));
         advance(0.6);
-        auto page = std::dynamic_pointer_cast<RZPlaceholderController>(profileStack->topViewController());
-        ASSERT_TRUE(page);
-        EXPECT_EQ(page->screenName(), c.screen);
-        EXPECT_EQ(page->arguments, c.arguments);
+        auto top = profileStack->topViewController();
+        ASSERT_TRUE(c.isScreen(top));
+        if (auto page = std::dynamic_pointer_cast<RZProblemController>(top)) {
+            EXPECT_EQ(page->url(), c.url);
+            EXPECT_EQ(page->title(), c.title);
+        }
         profileStack->popViewControllerAnimated(false);
         advance(0.6);
         ASSERT_EQ(profileStack->topViewController(), settings);

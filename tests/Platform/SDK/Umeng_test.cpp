@@ -113,4 +113,26 @@ TEST_F(UmengTest, FeedbackConversation)
     EXPECT_EQ(fb->topicAndReplies()[0]["content"], "hello");
     EXPECT_EQ(fb->topicAndReplies()[1]["type"], "dev_reply");
     EXPECT_NE(fb->topicAndReplies()[0]["reply_id"], fb->topicAndReplies()[1]["reply_id"]);
+
+    // A failed fetch reports its error once and keeps the list of the last good one.
+    fb->addDeveloperReply("more");
+    fb->failNextGet("offline");
+    fb->get();
+    RunLoop::main().drain();
+    EXPECT_EQ(rec->gets, (std::vector<std::string> { "", "offline" }));
+    EXPECT_EQ(fb->topicAndReplies().size(), 2u);
+    fb->get();
+    RunLoop::main().drain();
+    EXPECT_EQ(rec->gets.back(), "");
+    EXPECT_EQ(fb->topicAndReplies().size(), 3u);
+    EXPECT_EQ(fb->getCount(), 3);
+
+    // A hook on the user's stored messages (the desktop run's developers answer at once); a refused
+    // message does not reach it.
+    std::vector<std::string> answered;
+    fb->onUserPost = [&](const Json& item) { answered.push_back(JSON::stringOr(item, "content")); };
+    fb->post({ { "content", "again" }, { "type", "user_reply" } });
+    fb->post({ { "content", "" } });
+    EXPECT_EQ(answered, std::vector<std::string> { "again" });
+    fb->onUserPost = nullptr;
 }
