@@ -3,6 +3,7 @@
 #include "DemoDiscover.h"
 #include "DemoComments.h"
 #include "DemoTopics.h"
+#include "DemoProfile.h"
 
 #include <LayoutCatalogue.h>
 
@@ -287,6 +288,7 @@ bool start(orchid::OrchidLocal& server)
             call(server, "POST", "/main/WorkV2/Publish", users[w.user].token, { { "workId", id } });
     }
     addElementWork(server, users[0]);
+    DemoProfile::seed(server, users[0].id, users[0].token);
     DemoDiscover::seed(server, { users[1].id, users[2].id });
     DemoComments::seed(server);
     DemoTopics::seed(server);

@@ -1,5 +1,6 @@
 #include "FirstLaunchPlay.h"
 #include "Player.h"
+#include "PlayProfile.h"
 #include "PlayFeedback.h"
 #include "PlaySettings.h"
 
@@ -302,7 +303,8 @@ void playDemoWork(Player& play, RZTabBarController& tabBar)
         [&](const RZFailure&) { answered = true; });
     play.waitForAnswer([&] { return answered; });
     int64_t workID = 0, editorVer = 0;
-    if (const Json* list = JSON::array(drafts, "data"))
+    const Json* draftsData = JSON::find(drafts, "data");
+    if (const Json* list = draftsData ? JSON::array(*draftsData, "Works") : nullptr)
         for (const auto& entry : *list)
             if (entry.is_object() && entry.value("Title", std::string()) == "元素一览") {
                 workID = JSON::integerOr(entry, "ID", 0);
@@ -1400,6 +1402,7 @@ int run(const HostLaunch& launch, const std::function<void()>& launchApp, const 
         playDemoWork(play, *tabBar);
         playPlayer(play, *tabBar);
         playComments(play, *tabBar);
+        playProfile(play, *tabBar);
         playFeedback(play, *tabBar);
         playSettings(play, *tabBar);
     }

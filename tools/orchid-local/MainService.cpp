@@ -370,19 +370,37 @@ Answer shareWork(Call& c)
     return answer();
 }
 
+// The users' lists answer one page of entries with the user's two counts beside them.
+Json listAnswer(Call& c, int64_t uid, bool own, const std::string& status, int64_t last)
+{
+    int64_t publishes = 0, drafts = 0;
+    for (const auto& w : c.s.works) {
+        if (w["UserId"].get<int64_t>() != uid)
+            continue;
+        const std::string st = w.value("Status", "");
+        if (st == "Published" && (own || w.value("Visibility", 1) != 2))
+            ++publishes;
+        else if (st == "Draft" && own)
+            ++drafts;
+    }
+    Json works = c.s.pagedWorks([&](const Json& w) {
+        return w["UserId"].get<int64_t>() == uid && w.value("Status", "") == status && (own || w.value("Visibility", 1) != 2);
+    }, last);
+    return Json { { "Works", works }, { "Publishes", publishes }, { "Drafts", drafts } };
+}
+
 Answer myWorks(Call& c)
 {
     std::string status = c.p.value("status", "Published");
     int64_t last = toInt(c.p.contains("lastId") ? c.p["lastId"] : c.p.value("lastid", Json(0)));
-    int64_t me = c.me;
-    return answer(c.s.pagedWorks([&](const Json& w) { return w["UserId"].get<int64_t>() == me && w.value("Status", "") == status; }, last));
+    return answer(listAnswer(c, c.me, true, status, last));
 }
 
 Answer userWorks(Call& c)
 {
     int64_t uid = intParam(c.p, "uid");
     int64_t last = intParam(c.p, "lastid");
-    return answer(c.s.pagedWorks([&](const Json& w) { return w["UserId"].get<int64_t>() == uid && w.value("Status", "") == "Published" && w.value("Visibility", 1) != 2; }, last));
+    return answer(listAnswer(c, uid, false, "Published", last));
 }
 
 Answer recycleWork(Call& c)
@@ -503,6 +521,17 @@ bool OrchidLocal::setWorkLegacy(int64_t workId, bool legacy)
     if (!work)
         return false;
     (*work)["legacy"] = legacy;
+    m->touch(Store::Table::Works, std::to_string(workId));
+    return m->commit();
+}
+
+bool OrchidLocal::setWorkAge(int64_t workId, int64_t secondsAgo)
+{
+    std::lock_guard lock(m->mutex);
+    Json* work = m->findWork(workId);
+    if (!work)
+        return false;
+    (*work)["CreateAt"] = timeText(nowSeconds() - secondsAgo);
     m->touch(Store::Table::Works, std::to_string(workId));
     return m->commit();
 }

@@ -158,6 +158,9 @@ public:
     // Marks a stored work as made by the old edition: "/WorkV2/WorkData" then refuses it with a
     // "message" holding "旧版". False when no such work is stored.
     bool setWorkLegacy(int64_t workId, bool legacy = true);
+    // A stored work's making time, `secondsAgo` before now (its list entries' "CreateAt"). False when
+    // no such work is stored.
+    bool setWorkAge(int64_t workId, int64_t secondsAgo);
     // The provider "/Upload/Provider" prefers ("upyun", "qcloud" or "blob") and the validity in
     // seconds of the credentials it hands out.
     void setUploadProvider(const std::string& provider, int validitySeconds = 1800);

@@ -1,4 +1,5 @@
 #include <HotWork/Controller/RZHotWorkScreens.h>
+#include <Profile/Controller/RZProfileController.h>
 
 #include <Main/Controller/RZNavigationController.h>
 #include <Main/Controller/RZPlaceholderController.h>
@@ -28,10 +29,7 @@ void pushProfile(const std::shared_ptr<UINavigationController>& nav, const std::
 {
     if (!nav || !user)
         return;
-    auto profile = RZPlaceholderController::create("RZProfileController", user->Nickname.value_or("个人主页"),
-        Json { { "type", 1 }, { "user", NSObjectDictAndModel::toDictionary(*user) } });
-    profile->hidesBottomBarWhenPushed = true;
-    nav->pushViewController(profile, true);
+    nav->pushViewController(RZProfileController::otherUserPage(user), true);
 }
 
 void presentSignIn(const std::shared_ptr<UIViewController>& from) { RZSignInPrompt::present(from); }

@@ -1,5 +1,6 @@
 #include <Main/Controller/RZTabBarController.h>
 
+#include <Profile/Controller/RZProfileController.h>
 #include <Share/Controller/RZShareMessageEditController.h>
 
 #include <Edit/Controller/RZChooseThemeController.h>
@@ -135,7 +136,9 @@ void RZTabBarController::setup()
     auto home = RZHomePageController::create();
     home->attachToTabBar(*this);
     m_home = home;
-    m_profile = RZPlaceholderController::create("RZProfileController", "我的", Json { { "type", 0 } });
+    auto profile = RZProfileController::create();
+    profile->setTitle(std::string("我的"));
+    m_profile = profile;
     m_controllers = { RZNavigationController::initWithRootViewController(m_home), RZNavigationController::initWithRootViewController(m_profile) };
     setViewControllers({ m_controllers[0], m_controllers[1] }, false);
 
@@ -295,9 +298,8 @@ void RZTabBarController::showMessages()
         return;
     setSelectedIndex(1);
     // The own profile page's watchMessage: pushes a new messages screen on its stack.
-    auto messages = RZPlaceholderController::create("RZMessageController", "消息");
-    messages->hidesBottomBarWhenPushed = true;
-    m_controllers.back()->pushViewController(messages, true);
+    if (auto profile = std::dynamic_pointer_cast<RZProfileController>(m_profile))
+        profile->watchMessage();
 }
 
 void RZTabBarController::presentSignIn(std::function<void()> success)
@@ -329,8 +331,7 @@ void RZTabBarController::followProfileLink(int64_t userID)
         auto me = weak.lock();
         if (!me)
             return;
-        auto profile = RZPlaceholderController::create("RZProfileController", "个人主页", Json { { "type", 1 }, { "userId", userID } });
-        profile->hidesBottomBarWhenPushed = true;
+        auto profile = RZProfileController::otherUserPage(userID);
         if (auto nav = me->navigationController())
             nav->pushViewController(profile, true);
     };

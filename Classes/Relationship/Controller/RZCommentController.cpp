@@ -1,4 +1,5 @@
 #include <Relationship/Controller/RZCommentController.h>
+#include <Profile/Controller/RZProfileController.h>
 
 #include <Foundation/Log.h>
 #include <Main/Category/UIImage+Category.h>
@@ -509,9 +510,8 @@ void RZCommentController::commentCellSelectedUser(RZCommentCell&, const std::sha
     // A row without a user has nobody to show; the signed-in user's own page is not opened here.
     if (!selectedUser || selectedUser->Id == signedInID())
         return;
-    auto profile = RZPlaceholderController::create("RZProfileController", "个人主页",
-        Json { { "type", 1 }, { "userId", selectedUser->Id }, { "nickname", selectedUser->Nickname ? Json(*selectedUser->Nickname) : Json(nullptr) },
-            { "headPhoto", selectedUser->HeadPhoto ? Json(*selectedUser->HeadPhoto) : Json(nullptr) } });
+    auto profile = RZProfileController::otherUserPage(selectedUser);
+    profile->hidesBottomBarWhenPushed = false;
     if (auto nav = navigationController())
         nav->pushViewController(profile, true);
 }

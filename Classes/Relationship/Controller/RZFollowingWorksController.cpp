@@ -1,4 +1,5 @@
 #include <Relationship/Controller/RZFollowingWorksController.h>
+#include <Profile/Controller/RZProfileController.h>
 
 #include <Relationship/Controller/RZCommentController.h>
 #include <Relationship/Controller/RZGoodViewController.h>
@@ -326,10 +327,7 @@ void RZFollowingWorksController::watchUser()
     // A work without its author opens nobody's page.
     if (!user)
         return;
-    auto screen = RZPlaceholderController::create("RZProfileController", "个人主页",
-        Json { { "type", 1 }, { "userId", user->Id }, { "nickname", user->Nickname ? Json(*user->Nickname) : Json() } });
-    screen->setHidesBottomBarWhenPushed(true);
-    pushScreen(screen);
+    pushScreen(RZProfileController::otherUserPage(user));
 }
 
 void RZFollowingWorksController::watchGooders()
@@ -354,10 +352,7 @@ void RZFollowingWorksController::commentHeader(RZCommentHeader&, const std::shar
     }
     if (!selectedUser)
         return;
-    auto screen = RZPlaceholderController::create("RZProfileController", "个人主页",
-        Json { { "type", 1 }, { "userId", selectedUser->Id }, { "nickname", selectedUser->Nickname ? Json(*selectedUser->Nickname) : Json() } });
-    screen->setHidesBottomBarWhenPushed(true);
-    pushScreen(screen);
+    pushScreen(RZProfileController::otherUserPage(selectedUser));
 }
 
 void RZFollowingWorksController::more()

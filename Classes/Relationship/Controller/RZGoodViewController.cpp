@@ -1,4 +1,5 @@
 #include <Relationship/Controller/RZGoodViewController.h>
+#include <Profile/Controller/RZProfileController.h>
 
 #include <Foundation/Log.h>
 #include <Main/Controller/RZPlaceholderController.h>
@@ -147,13 +148,11 @@ void RZGoodViewController::fansCell(const std::shared_ptr<RZFansCell>&, const st
         return;
     // The profile page goes over the list with the tab bar's flag cleared; its back puts it back.
     hidesBottomBarWhenPushed = false;
-    const int64_t id = selectedUser->ID != 0 ? selectedUser->ID : selectedUser->Id;
-    auto profile = RZPlaceholderController::create("RZProfileController", selectedUser->Nickname.value_or("个人主页"),
-        Json { { "type", 1 }, { "userId", id } });
     std::weak_ptr<RZGoodViewController> weak = self<RZGoodViewController>();
-    profile->leaveBlock = [weak] {
+    auto profile = RZProfileController::otherUserPage(selectedUser, [weak] {
         if (auto me = weak.lock())
             me->hidesBottomBarWhenPushed = true;
-    };
+    });
+    profile->hidesBottomBarWhenPushed = false;
     nav->pushViewController(profile, true);
 }

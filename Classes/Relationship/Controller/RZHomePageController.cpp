@@ -1,4 +1,5 @@
 #include <Relationship/Controller/RZHomePageController.h>
+#include <Profile/Controller/RZProfileController.h>
 
 #include <HotWork/Controller/RZMorePopleController.h>
 #include <HotWork/Controller/RZMoreTopicController.h>
@@ -456,9 +457,7 @@ void RZHomePageController::homePageCMCellWatchUserWith(const std::shared_ptr<RZH
 {
     if (!user)
         return;
-    const int64_t id = user->ID != 0 ? user->ID : user->Id;
-    auto profile = RZPlaceholderController::create("RZProfileController", user->Nickname.value_or("个人主页"), Json { { "type", 1 }, { "userId", id } });
-    push(profile, true);
+    push(RZProfileController::otherUserPage(user), true);
 }
 
 // --- Discover ---

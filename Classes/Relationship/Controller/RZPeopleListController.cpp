@@ -1,4 +1,5 @@
 #include <Relationship/Controller/RZPeopleListController.h>
+#include <Profile/Controller/RZProfileController.h>
 
 #include <Main/Category/UIBarButtonItem+Category.h>
 #include <Main/Controller/RZPlaceholderController.h>
@@ -63,11 +64,7 @@ void RZPeopleListController::openProfile(const std::shared_ptr<RZUser>& user)
     auto nav = navigationController();
     if (!nav || !user)
         return;
-    const int64_t id = user->ID != 0 ? user->ID : user->Id;
-    auto profile = RZPlaceholderController::create("RZProfileController", user->Nickname.value_or("个人主页"),
-        Json { { "type", 1 }, { "userId", id }, { "nickname", user->Nickname ? Json(*user->Nickname) : Json(nullptr) } });
-    profile->hidesBottomBarWhenPushed = true;
-    nav->pushViewController(profile, true);
+    nav->pushViewController(RZProfileController::otherUserPage(user), true);
 }
 
 void RZPeopleListController::prepareRow(RZPersonCell& cell)

@@ -22,6 +22,7 @@
 #include <Relationship/Controller/RZGoodViewController.h>
 #include <Relationship/Controller/RZMayFollowing.h>
 #include <Relationship/Controller/RZReportController.h>
+#include <Profile/Controller/RZProfileController.h>
 #include <Profile/Controller/RZSettingUserInfoController.h>
 #include <Relationship/Controller/RZHomePageController.h>
 #include <UIKit/UIApplication.h>
@@ -127,6 +128,8 @@ protected:
             return "RZSearchController";
         if (std::dynamic_pointer_cast<RZHomePageController>(c))
             return "RZHomePageController";
+        if (std::dynamic_pointer_cast<RZProfileController>(c))
+            return "RZProfileController";
         return std::string();
     }
 

@@ -1,6 +1,7 @@
 #include "AppFixture.h"
 
 #include <Foundation/NSFileManager.h>
+#include <Profile/Controller/RZProfileController.h>
 
 namespace {
 
@@ -47,9 +48,11 @@ TEST_F(LinksTest, ProfileLinkOpensTheProfileAfterSignInWhenNeeded)
     advance(1);
     EXPECT_EQ(tabBar()->selectedIndex(), 1);
     EXPECT_EQ(frontName(), "RZProfileController");
-    auto profile = std::dynamic_pointer_cast<RZPlaceholderController>(front());
-    EXPECT_EQ(profile->arguments["type"], 1);
-    EXPECT_EQ(profile->arguments["userId"], 77);
+    auto profile = std::dynamic_pointer_cast<RZProfileController>(front());
+    ASSERT_TRUE(profile);
+    EXPECT_EQ(profile->type, 1);
+    ASSERT_TRUE(profile->user);
+    EXPECT_EQ(profile->user->Id, 77);
 
     // Signed in, arriving from another app: followed at activation.
     app->hostResignActive();
@@ -58,7 +61,10 @@ TEST_F(LinksTest, ProfileLinkOpensTheProfileAfterSignInWhenNeeded)
     app->hostBecomeActive();
     advance(1);
     EXPECT_FALSE(delegate->pendingProfileUserID);
-    EXPECT_EQ(std::dynamic_pointer_cast<RZPlaceholderController>(front())->arguments["userId"], 78);
+    auto linked = std::dynamic_pointer_cast<RZProfileController>(front());
+    ASSERT_TRUE(linked);
+    ASSERT_TRUE(linked->user);
+    EXPECT_EQ(linked->user->Id, 78);
 }
 
 TEST_F(LinksTest, SocialAnswersOnlyWithTheAppsOwnSchemes)

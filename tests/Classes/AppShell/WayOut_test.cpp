@@ -73,7 +73,7 @@ TEST_F(WayOutTest, EveryPlaceholderOpenedByTheTabBarIsLeftWithATapOnItsControl)
         { "sign-in from the create button", false, [](RZTabBarController& t) { t.createButtonTapped(); },
             "RZLoginController", { { "关闭", "RZHomePageController" } } },
         { "someone's profile from a link", true, [](RZTabBarController& t) { t.followProfileLink(7); },
-            "RZProfileController", { { kBack, "RZHomePageController" } } },
+            "RZProfileController", { { "返回", "RZHomePageController" } } },
         { "messages", true, [](RZTabBarController&) { RZChangeVCsTool::gotoMessageVc(); },
             "RZMessageController", { { "\u2039 我的", "RZProfileController" } } },
         { "the preview and its share page", true,

@@ -11,6 +11,7 @@
 #include <UIKit/UIImageView.h>
 #include <UIKit/UILabel.h>
 #include <UIKit/UITextField.h>
+#include <Profile/Controller/RZProfileController.h>
 
 namespace {
 
@@ -397,11 +398,11 @@ TEST_F(CommentsScreen, AnotherUsersAvatarOpensTheirProfileAndOnesOwnDoesNothing)
     ASSERT_TRUE(host->tap(rows().at(1)->iconView));
     advance(1);
     ASSERT_EQ(stack->viewControllers().size(), depth + 1);
-    auto profile = std::dynamic_pointer_cast<RZPlaceholderController>(stack->topViewController());
-    ASSERT_TRUE(profile);
-    EXPECT_EQ(profile->screenName(), "RZProfileController");
-    EXPECT_EQ(profile->arguments.value("type", 0), 1);
-    EXPECT_EQ(profile->arguments.value("userId", int64_t(0)), ming);
+    auto profile = std::dynamic_pointer_cast<RZProfileController>(stack->topViewController());
+    ASSERT_TRUE(profile) << "the profile page";
+    EXPECT_EQ(profile->type, 1);
+    ASSERT_TRUE(profile->user);
+    EXPECT_EQ(profile->user->Id, ming);
 }
 
 TEST_F(CommentsScreen, TheInputBarRidesOnTheKeyboardAndTheScreenLeavesByItsBackButton)

@@ -13,6 +13,7 @@
 #include <UIKit/NSStringDrawing.h>
 #include <UIKit/UITabBar.h>
 #include <UIKit/UIView.h>
+#include <Profile/Controller/RZProfileController.h>
 
 namespace {
 
@@ -301,12 +302,17 @@ TEST_F(PlayerTest, SignedInTheOverlayOpensCommentsAuthorLikersAndAProfile)
     works[1]->Likes = { liker };
     player->reloadMessage();
     advance(0.6);
-    auto placeholder = [](const Json& arguments) {
-        return [arguments](const std::shared_ptr<UIViewController>& c) {
-            auto screen = std::dynamic_pointer_cast<RZPlaceholderController>(c);
-            ASSERT_TRUE(screen);
-            EXPECT_EQ(screen->screenName(), "RZProfileController");
-            EXPECT_EQ(screen->arguments, arguments);
+    // Another user's page, for the user of that ID.
+    auto profileOf = [](int64_t userId, std::optional<std::string> nickname) {
+        return [userId, nickname](const std::shared_ptr<UIViewController>& c) {
+            auto screen = std::dynamic_pointer_cast<RZProfileController>(c);
+            ASSERT_TRUE(screen) << "the profile page";
+            EXPECT_EQ(screen->type, 1);
+            ASSERT_TRUE(screen->user);
+            EXPECT_EQ(screen->user->Id, userId);
+            if (nickname) {
+                EXPECT_EQ(screen->user->Nickname, nickname);
+            }
         };
     };
     const std::vector<Case> cases = {
@@ -320,7 +326,7 @@ TEST_F(PlayerTest, SignedInTheOverlayOpensCommentsAuthorLikersAndAProfile)
                 EXPECT_EQ(screen->work, works[1]) << "the item itself, whose counters it changes";
             } },
         { [&] { host->tap(player->iconView); }, "profile",
-            placeholder(Json { { "type", 1 }, { "userId", works[1]->User->Id }, { "nickname", *works[1]->User->Nickname } }) },
+            profileOf(works[1]->User->Id, works[1]->User->Nickname) },
         { [&] { host->tap(player->goodBackView); }, "likers",
             [&](const std::shared_ptr<UIViewController>& c) {
                 auto screen = std::dynamic_pointer_cast<RZGoodViewController>(c);
@@ -329,7 +335,7 @@ TEST_F(PlayerTest, SignedInTheOverlayOpensCommentsAuthorLikersAndAProfile)
                 EXPECT_EQ(screen->workID, works[1]->RelateId);
                 EXPECT_EQ(screen->userID, me);
             } },
-        { [&] { host->tap(player->goodViews->icons()[0]); }, "a liker's profile", placeholder(Json { { "type", 1 }, { "userId", 42 }, { "nickname", nullptr } }) },
+        { [&] { host->tap(player->goodViews->icons()[0]); }, "a liker's profile", profileOf(42, std::nullopt) },
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.screen);

@@ -11,6 +11,7 @@
 #include <UIKit/UIButton.h>
 #include <UIKit/UIImageView.h>
 #include <UIKit/UILabel.h>
+#include <Profile/Controller/RZProfileController.h>
 
 namespace topics_test {
 namespace {
@@ -197,7 +198,9 @@ TEST_F(MorePeopleTest, SignedInOneRequestPerRowAndTheCodeFromTheTap)
     ASSERT_TRUE(host->tap(r->iconImageView));
     advance(1);
     EXPECT_EQ(frontName(), "RZProfileController");
-    EXPECT_EQ(std::dynamic_pointer_cast<RZPlaceholderController>(front())->arguments["type"], 1);
+    auto profile = std::dynamic_pointer_cast<RZProfileController>(front());
+    ASSERT_TRUE(profile);
+    EXPECT_EQ(profile->type, 1);
 }
 
 TEST_F(MorePeopleTest, AFollowCodeLooksAsItSays)

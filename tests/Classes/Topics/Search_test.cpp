@@ -11,6 +11,7 @@
 #include <Main/Controller/RZNavigationController.h>
 #include <UIKit/UIImageView.h>
 #include <UIKit/UITextField.h>
+#include <Profile/Controller/RZProfileController.h>
 
 namespace topics_test {
 namespace {
@@ -163,11 +164,11 @@ TEST_F(SearchTest, AllHandsOverThePeopleAndTheShownKeyAndAnAvatarOpensItsProfile
 
     ASSERT_TRUE(host->tap(header->iconViews()[2]));
     advance(1);
-    auto profile = std::dynamic_pointer_cast<RZPlaceholderController>(search->navigationController()->topViewController());
-    ASSERT_TRUE(profile);
-    EXPECT_EQ(profile->screenName(), "RZProfileController");
-    EXPECT_EQ(profile->arguments["type"], 1);
-    EXPECT_EQ(profile->arguments["user"]["nickname"], kKey + "人2");
+    auto profile = std::dynamic_pointer_cast<RZProfileController>(search->navigationController()->topViewController());
+    ASSERT_TRUE(profile) << "the profile page";
+    EXPECT_EQ(profile->type, 1);
+    ASSERT_TRUE(profile->user);
+    EXPECT_EQ(profile->user->Nickname, kKey + "人2");
 }
 
 TEST_F(SearchTest, ATileOpensThePlayerOnEveryWorkFound)

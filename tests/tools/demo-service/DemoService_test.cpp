@@ -19,8 +19,8 @@ TEST_F(DemoServiceTest, SeedsAnEmptyStoreOnlyAndAKeptOneSurvivesTheNextStart)
         ASSERT_TRUE(DemoService::start(server));
         first = server.state();
         EXPECT_EQ(first["users"].size(), 17u) << "the demo account, its two friends, six recommended people and the feed's eight";
-        EXPECT_EQ(first["works"].size(), 35u)
-            << "five of the demo account and its friends, fifteen on the discover page, thirteen of the recommended people, two of the feed's";
+        EXPECT_EQ(first["works"].size(), 40u)
+            << "five of the demo account and its friends, five more of its profile, fifteen on the discover page, thirteen of the recommended people, two of the feed's";
         EXPECT_EQ(first["follows"].size(), 8u) << "the demo account's two and the feed's";
         EXPECT_GT(server.addUser("later", "later123"), 0) << "something made after the seed";
     }

@@ -138,8 +138,10 @@ TEST_F(OrchidLocalTest, KeepsWorksPagesFollowsAndCommentsForLaterCalls)
     EXPECT_EQ(totals["data"][0]["Text"], 1);
     EXPECT_EQ(totals["data"][1]["Text"], 0);
     Json mine = call("GET", "/main/WorkV2/MyList?lastId=0&status=Published");
-    ASSERT_EQ(mine["data"].size(), 1u);
-    EXPECT_EQ(mine["data"][0]["ID"], work);
+    ASSERT_EQ(mine["data"]["Works"].size(), 1u);
+    EXPECT_EQ(mine["data"]["Works"][0]["ID"], work);
+    EXPECT_EQ(mine["data"]["Publishes"], 1);
+    EXPECT_EQ(mine["data"]["Drafts"], 0);
 }
 
 TEST_F(OrchidLocalTest, EveryServiceRefusesInTheSameAnswer)
