@@ -12,6 +12,7 @@
 #include <Main/Other/RZAppDelegate.h>
 #include <Main/Other/RZAppKeys.h>
 #include <Main/Other/RZHUDToast.h>
+#include <Share/View/RZWeiboSignInPage.h>
 #include <Main/Tools/RZNetWorkTool.h>
 #include <Main/Tools/RZServiceConfig.h>
 #include <Preview/RZHotWorkPreViewController.h>
@@ -375,138 +376,22 @@ void RZLoginController::dismissStack(bool animated, std::function<void()> comple
 
 // --- The in-app Weibo page ----------------------------------------------------------------------
 
-void RZLoginController::setupWebView()
-{
-    NSUserDefaults::standardUserDefaults()->registerDefaults(Json { { "UserAgent", NSObjectCategory::getUserAgent() } });
-    const CGRect page = view()->bounds();
-    auto web = UIWebView::create(CGRectMake(10, 20, page.size.width - 20, page.size.height - 20));
-    web->setDelegate(std::static_pointer_cast<UIWebViewDelegate>(self<RZLoginController>()));
-    webView = web;
-    view()->addSubview(web);
-    ++m_webSignIn;
-    m_webSignInOpen = true;
+void RZLoginController::setupWebView() { openWeiboPage(self<RZLoginController>(), view(), RZWeiboSignInPage::Style::Inset); }
 
+void RZLoginController::loadDataFor(const std::shared_ptr<UIWebView>& web) { loadWeiboPage(web); }
+
+void RZLoginController::addaccesscode(const std::string& code) { exchangeWeiboCode(code); }
+
+void RZLoginController::weiboSignedIn(const Json& answer)
+{
     std::weak_ptr<RZLoginController> weak = self<RZLoginController>();
-    auto close = UIButton::buttonWithType(UIButtonTypeCustom);
-    close->setFrame(CGRectMake(0, 0, 30, 30));
-    close->setImage(UIImage::imageNamed("close"), UIControlStateNormal);
-    close->setAccessibilityLabel(std::string("关闭"));
-    close->addAction([weak](UIControl&) {
+    closeWebView([weak, answer] {
         if (auto me = weak.lock())
-            me->cancelWeibo();
-    }, UIControlEventTouchUpInside);
-    web->addSubview(close);
-
-    web->setTransform(CGAffineTransformMakeScale(0, 0));
-    std::weak_ptr<UIWebView> weakWeb = web;
-    UIView::animateWithDuration(0.25, [weakWeb] {
-        if (auto w = weakWeb.lock())
-            w->setTransform(CGAffineTransformIdentity);
-    }, [weak, weakWeb](bool) {
-        auto me = weak.lock();
-        auto w = weakWeb.lock();
-        if (me && w && me->webView == w && me->m_webSignInOpen)
-            me->loadDataFor(w);
+            me->weiBoLoginWith(answer);
     });
 }
 
-void RZLoginController::loadDataFor(const std::shared_ptr<UIWebView>& web)
-{
-    if (web)
-        web->loadRequest(RZShareTargets::weiboAuthorizeURL());
-}
-
-void RZLoginController::webViewDidStartLoad(UIWebView& web)
-{
-    auto spinner = UIActivityIndicatorView::create(UIActivityIndicatorViewStyleWhiteLarge);
-    spinner->setColor(UIColor::grayColor());
-    spinner->setFrame(CGRectMake(0, 0, 80, 80));
-    spinner->setCenter(CGPointMake(web.bounds().size.width / 2, web.bounds().size.height / 2));
-    spinner->setHidesWhenStopped(true);
-    web.addSubview(spinner);
-    spinner->startAnimating();
-    ac = spinner;
-}
-
-void RZLoginController::webViewDidFinishLoad(UIWebView&)
-{
-    if (auto spinner = ac.lock())
-        spinner->stopAnimating();
-}
-
-void RZLoginController::didFailLoadWithError(UIWebView&, const NSError&)
-{
-    if (auto spinner = ac.lock())
-        spinner->stopAnimating();
-}
-
-bool RZLoginController::shouldStartLoadWithRequest(UIWebView&, const std::shared_ptr<NSURL>& request, UIWebViewNavigationType)
-{
-    if (!request)
-        return true;
-    // Only the registered redirect itself carries the code, and it is never loaded: the redirect
-    // address is not a page of ours.
-    if (auto code = WeiboSDK::authorizationCodeFromRedirect(request->absoluteString(), RZAppKeys::weiboRedirectURI())) {
-        addaccesscode(*code);
-        return false;
-    }
-    return true;
-}
-
-void RZLoginController::addaccesscode(const std::string& code)
-{
-    std::weak_ptr<RZLoginController> weak = self<RZLoginController>();
-    const uint64_t signIn = m_webSignIn;
-    // The form carries the client secret: the data layer logs only masked parameters.
-    RZNetWorkTool::postWithURL(RZShareTargets::weiboTokenURL(), RZShareTargets::weiboTokenFields(code),
-        [weak, signIn](const Json& answer) {
-            auto me = weak.lock();
-            // The page was closed (or another opened) while the token was on its way: nobody is
-            // signed in by it.
-            if (!me || !me->m_webSignInOpen || me->m_webSignIn != signIn)
-                return;
-            if (!RZShareTargets::isWeiboTokenAnswer(answer)) {
-                RZHUDToast::showError(std::string("出错啦!"));
-                return;
-            }
-            std::weak_ptr<RZLoginController> again = me;
-            me->closeWebView([again, answer] {
-                if (auto me = again.lock())
-                    me->weiBoLoginWith(answer);
-            });
-        },
-        [weak, signIn](const RZFailure&) {
-            auto me = weak.lock();
-            if (!me || !me->m_webSignInOpen || me->m_webSignIn != signIn)
-                return;
-            RZHUDToast::showError(std::string("出错啦!"));
-        });
-}
-
-void RZLoginController::closeWebView(std::function<void()> then)
-{
-    m_webSignInOpen = false;
-    auto web = webView;
-    if (!web) {
-        if (then)
-            then();
-        return;
-    }
-    web->stopLoading();
-    std::weak_ptr<RZLoginController> weak = self<RZLoginController>();
-    std::weak_ptr<UIWebView> weakWeb = web;
-    UIView::animateWithDuration(0.25, [weakWeb] {
-        if (auto w = weakWeb.lock())
-            w->setTransform(CGAffineTransformMakeScale(0, 0));
-    }, [weak, weakWeb, then](bool) {
-        if (auto w = weakWeb.lock())
-            w->removeFromSuperview();
-        if (auto me = weak.lock(); me && me->webView && me->webView == weakWeb.lock())
-            me->webView.reset();
-        if (then)
-            then();
-    });
-}
+void RZLoginController::closeWebView(std::function<void()> then) { closeWeiboPage(self<RZLoginController>(), std::move(then), true); }
 
 void RZLoginController::cancelWeibo() { closeWebView({}); }
 

@@ -9,6 +9,7 @@
 // one whose name must change) gets the profile completion, which hands it on.
 #include <Foundation/Json.h>
 #include <UIKit/UIViewController.h>
+#include <Share/View/RZWeiboSignInPage.h>
 #include <UIKit/UIWebView.h>
 
 #include <cstdint>
@@ -16,11 +17,10 @@
 #include <memory>
 #include <string>
 
-class UIActivityIndicatorView;
 class UIButton;
 class UIImageView;
 
-class RZLoginController : public UIViewController, public UIWebViewDelegate {
+class RZLoginController : public UIViewController, public RZWeiboSignInOwner {
 public:
     static std::shared_ptr<RZLoginController> create() { return makeObject<RZLoginController>(); }
 
@@ -44,9 +44,6 @@ public:
     std::shared_ptr<UIButton> cancelBtn;      // close
     std::shared_ptr<UIImageView> titleView;   // logo
     std::shared_ptr<UIImageView> descriptionView; // slogan
-    // The in-app Weibo authorization page while one is open.
-    std::shared_ptr<UIWebView> webView;
-    std::weak_ptr<UIActivityIndicatorView> ac;
 
     // The bundle picture of photograph `n` ("login_00<n>-568.jpg").
     static std::string photographName(int n);
@@ -60,7 +57,7 @@ public:
     void orchidLogin(); // the account screen
     void cancel();      // close, no success callback
     void cannotLogin(); // the help page
-    void cancelWeibo(); // closes the in-app page
+    void cancelWeibo() override; // closes the in-app page
 
     // --- Inner steps ---
     void addMySubViews();
@@ -71,6 +68,8 @@ public:
     void addaccesscode(const std::string& code);
     // Weibo's token answer ("access_token", "uid"): the Weibo user, then the service sign-in.
     void weiBoLoginWith(const Json& answer);
+    // The in-app page's token answer: the page closes, then the sign-in goes on.
+    void weiboSignedIn(const Json& answer) override;
     // The end of a social sign-in (the user is signed in): the profile completion for a new user or
     // one who must choose a new name, else the success callback and the stack dismissed.
     void socialSignInFinished(bool usernameModificationRequired, bool isNewUser);
@@ -82,12 +81,6 @@ public:
     void viewWillDisappear(bool animated) override;
     bool prefersStatusBarHidden() override { return true; }
 
-    // --- Web view ---
-    bool shouldStartLoadWithRequest(UIWebView&, const std::shared_ptr<NSURL>& request, UIWebViewNavigationType) override;
-    void webViewDidStartLoad(UIWebView&) override;
-    void webViewDidFinishLoad(UIWebView&) override;
-    void didFailLoadWithError(UIWebView&, const NSError&) override;
-
 protected:
     RZLoginController() = default;
 
@@ -97,8 +90,5 @@ private:
     void dismissStack(bool animated, std::function<void()> completion);
     void closeWebView(std::function<void()> then);
     std::shared_ptr<UIImageView> m_back1, m_back2;
-    // Counts in-app pages opened; a token answer counts only for the page still open that asked.
-    uint64_t m_webSignIn = 0;
-    bool m_webSignInOpen = false;
     bool m_slideshowRunning = false;
 };

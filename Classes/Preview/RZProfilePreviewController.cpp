@@ -31,7 +31,8 @@ std::shared_ptr<RZWorkList> RZProfilePreviewController::entryAt(int64_t position
 {
     if (position < 0 || size_t(position) >= works.size())
         return nullptr;
-    auto entry = std::get_if<std::shared_ptr<RZWorkList>>(&works[size_t(position)]);
+    const RZPlayerItem item = works[size_t(position)];
+    auto entry = std::get_if<std::shared_ptr<RZWorkList>>(&item);
     return entry ? *entry : nullptr;
 }
 

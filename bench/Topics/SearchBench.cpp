@@ -111,9 +111,11 @@ struct Fixture {
     std::shared_ptr<RZSearchController> m_search;
     void search(RZSearchController& s)
     {
-        const size_t before = server.requestsTo("/Workv2/Search").size();
+        // The answer replaces the screen's list object: waiting on it asks nothing of the stand-in,
+        // whose log of requests grows all run long and would be copied on every look.
+        const auto before = s.works;
         s.search();
-        RunLoop::main().runUntil([&] { return server.requestsTo("/Workv2/Search").size() > before && s.hasCollectionView() && s.works->size() == 20; }, 10);
+        RunLoop::main().runUntil([&] { return s.works != before && s.hasCollectionView() && s.works->size() == 20; }, 10);
         s.collectionView()->layoutIfNeeded();
     }
     void signedGet()

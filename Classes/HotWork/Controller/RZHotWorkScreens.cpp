@@ -16,7 +16,8 @@ void pushPlayer(const std::shared_ptr<UINavigationController>& nav, const std::s
     if (!nav || !works)
         return;
     auto player = RZFollowingWorksController::init();
-    player->setWorks(*works);
+    // The page's own list object: the player and the page share it.
+    player->setWorks(works);
     player->setIndex(index);
     player->setCouldBack(true);
     player->setNeedLoadTotal(needLoadTotal);

@@ -7,6 +7,7 @@
 #include <Main/Tools/RZServiceConfig.h>
 #include <Main/Tools/RZUserInfoModel.h>
 #include <QuartzCore/CALayer.h>
+#include <Relationship/Model/RZFollowRelation.h>
 #include <UIKit/UIButton.h>
 #include <UIKit/UIColor.h>
 #include <UIKit/UIFont.h>
@@ -37,16 +38,6 @@ std::shared_ptr<RZHotworkFamousCell> RZHotworkFamousCell::create(CGRect frame)
     auto cell = makeObject<RZHotworkFamousCell>(frame);
     cell->build();
     return cell;
-}
-
-int64_t RZHotworkFamousCell::followCodeAfter(int64_t code)
-{
-    switch (code) {
-    case 1: return 0;
-    case 2: return 3;
-    case 3: return 2;
-    default: return 1;
-    }
 }
 
 void RZHotworkFamousCell::build()
@@ -181,7 +172,7 @@ void RZHotworkFamousCell::followPerson()
     const int64_t before = user->Type;
     auto p = LXMutableDictionary::dictionary();
     p->setObject(Json(userId), "userid");
-    const std::string path = before == 0 || before == 2 ? "/API/follow/add" : "/API/follow/cancel";
+    const std::string path = RZFollowRelation::pathForTap(before);
     following().insert(famous.get());
     followBtn->setUserInteractionEnabled(false);
     std::weak_ptr<RZHotworkFamousCell> weak = self<RZHotworkFamousCell>();
@@ -200,7 +191,7 @@ void RZHotworkFamousCell::followPerson()
         }
     };
     RZNetWorkTool::rzPostWithURL(RZServiceConfig::socialBase() + path, p,
-        [finish, before](const Json&) { finish(followCodeAfter(before)); },
+        [finish, before](const Json&) { finish(RZFollowRelation::codeAfterChange(before)); },
         [finish](const RZFailure&) {
             Log::debug("recommended person: the follow request failed");
             finish(std::nullopt);

@@ -28,9 +28,6 @@ public:
     static constexpr const char* reuseIdentifier = "RZHotworkFamousCell";
     static std::shared_ptr<RZHotworkFamousCell> create(CGRect frame = CGRectZero);
 
-    // The follow code after a successful follow or unfollow from `code`: 1→0, 2→3, 3→2, else→1.
-    static int64_t followCodeAfter(int64_t code);
-
     const std::shared_ptr<RZHotworkFamous>& famous() const { return m_famous; }
     void setFamous(const std::shared_ptr<RZHotworkFamous>& famous);
     std::weak_ptr<RZHotworkFamousCellDelegate> delegate;

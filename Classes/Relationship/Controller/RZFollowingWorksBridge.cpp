@@ -25,8 +25,10 @@ void RZFollowingWorksController::webViewDidFinishLoad(UIWebView& web)
 {
     if (&web != folioWebView.get() || !RZPreviewBridge::isServiceHost(web.request()))
         return;
-    for (const std::string& script : RZPlayerBridge::pageScripts(works))
+    const std::vector<RZPlayerItem> items = works.items();
+    for (const std::string& script : RZPlayerBridge::pageScripts(items))
         web.stringByEvaluatingJavaScriptFromString(script);
+    m_handedIDs = RZPlayerItems::pageIDList(items);
 }
 
 bool RZFollowingWorksController::shouldStartLoadWithRequest(UIWebView& web, const std::shared_ptr<NSURL>& request, UIWebViewNavigationType)
@@ -34,14 +36,6 @@ bool RZFollowingWorksController::shouldStartLoadWithRequest(UIWebView& web, cons
     if (!request)
         return true;
     const std::string address = request->absoluteString();
-    if (webView && &web == webView.get()) {
-        // Only the registered redirect carries the code; it is never loaded.
-        if (auto code = WeiboSDK::authorizationCodeFromRedirect(address, RZAppKeys::weiboRedirectURI())) {
-            addaccesscode(*code);
-            return false;
-        }
-        return true;
-    }
     if (&web != folioWebView.get() || address.rfind("folioapp:", 0) != 0)
         return true;
     // App commands come only from the service's pages, and are not followed.

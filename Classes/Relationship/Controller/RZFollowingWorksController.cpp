@@ -21,6 +21,7 @@
 #include <Main/Tools/RZServiceConfig.h>
 #include <Main/Tools/RZUserInfoModel.h>
 #include <Preview/RZPreviewBridge.h>
+#include <Relationship/Controller/RZPlayerBridge.h>
 #include <SDK/Umeng/UMAnalytics.h>
 #include <Share/View/RZQRCodeShowView.h>
 #include <UIKit/NSAttributedString.h>
@@ -71,11 +72,21 @@ RZFollowingWorksController::~RZFollowingWorksController()
 
 // --- Openers' interface ---------------------------------------------------------------------------
 
+void RZFollowingWorksController::setWorks(const RZPlayerList::WorkLists& list)
+{
+    works = RZPlayerList(list);
+    setHidesBottomBarWhenPushed(true);
+}
+
+void RZFollowingWorksController::setWorks(const RZPlayerList::FollowWorks& list)
+{
+    works = RZPlayerList(list);
+    setHidesBottomBarWhenPushed(true);
+}
+
 void RZFollowingWorksController::setWorks(std::vector<RZPlayerItem> list)
 {
-    // Items of one kind, none empty.
-    list.erase(std::remove_if(list.begin(), list.end(), [](const RZPlayerItem& i) { return !RZPlayerItems::isValid(i); }), list.end());
-    works = std::move(list);
+    works = RZPlayerList(std::move(list));
     setHidesBottomBarWhenPushed(true);
 }
 
@@ -93,7 +104,51 @@ std::optional<RZPlayerItem> RZFollowingWorksController::currentItem() const
 {
     if (index < 0 || size_t(index) >= works.size())
         return std::nullopt;
-    return works[size_t(index)];
+    RZPlayerItem item = works[size_t(index)];
+    if (!RZPlayerItems::isValid(item))
+        return std::nullopt;
+    return item;
+}
+
+void RZFollowingWorksController::followList()
+{
+    // Nothing shown yet: the first appearance loads the current work as set.
+    if (!m_shown)
+        return;
+    if (auto at = works.find(m_shown)) {
+        // The work shown is still listed, maybe at another place: the page learns the list as it is
+        // now, so the positions it reports are the list's.
+        index = int64_t(*at);
+        const std::vector<RZPlayerItem> items = works.items();
+        if (RZPlayerItems::pageIDList(items) != m_handedIDs && folioWebView && RZPreviewBridge::isServiceHost(folioWebView->request())) {
+            folioWebView->stringByEvaluatingJavaScriptFromString(RZPlayerBridge::workListScript(items));
+            m_handedIDs = RZPlayerItems::pageIDList(items);
+        }
+        return;
+    }
+    // The work shown left the list (closed elsewhere): the work now at its place, else none.
+    if (works.empty()) {
+        showNoWork();
+        return;
+    }
+    index = std::clamp<int64_t>(index, 0, int64_t(works.size()) - 1);
+    if (!currentItem()) {
+        showNoWork();
+        return;
+    }
+    loadFolioWebView();
+}
+
+void RZFollowingWorksController::showNoWork()
+{
+    m_shown = nullptr;
+    if (folioWebView)
+        folioWebView->loadHTMLString("", nullptr);
+    m_handedIDs.clear();
+    // Only the way back stays.
+    for (const std::shared_ptr<UIView>& v : std::initializer_list<std::shared_ptr<UIView>> { iconView, bottomBackView, moreBtn, commentBtn, comCountlabel })
+        if (v)
+            v->setHidden(true);
 }
 
 // --- Life cycle -----------------------------------------------------------------------------------
@@ -121,9 +176,10 @@ void RZFollowingWorksController::viewDidLoad()
 void RZFollowingWorksController::viewWillAppear(bool animated)
 {
     UIViewController::viewWillAppear(animated);
-    if (!isFrist)
+    if (!isFrist) {
+        followList();
         reloadMessage();
-    else
+    } else
         loadFolioWebView();
     if (needLoadTotal && !works.empty() && isFrist) {
         std::weak_ptr<RZFollowingWorksController> weak = self<RZFollowingWorksController>();
@@ -484,6 +540,9 @@ void RZFollowingWorksController::reloadMessage()
     if (!current || !titleLabel)
         return;
     const RZPlayerItem& item = *current;
+    m_shown = keyOf(item);
+    for (const std::shared_ptr<UIView>& v : std::initializer_list<std::shared_ptr<UIView>> { iconView, bottomBackView, moreBtn, commentBtn })
+        v->setHidden(false);
     auto total = RZPlayerItems::total(item);
     titleLabel->setText(RZPlayerItems::title(item));
     accessLabel->setText(accessStrinWith(item));

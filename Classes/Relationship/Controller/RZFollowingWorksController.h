@@ -10,7 +10,9 @@
 // `activeWithIndex` are its hooks.
 #include <Main/View/RZActionSheet.h>
 #include <Relationship/Model/RZPlayerItem.h>
+#include <Relationship/Model/RZPlayerList.h>
 #include <Relationship/View/RZCommentHeader.h>
+#include <Share/View/RZWeiboSignInPage.h>
 #include <UIKit/UIViewController.h>
 #include <UIKit/UIWebView.h>
 
@@ -35,13 +37,17 @@ struct RZPublishModel;
 class RZFollowingWorksController : public UIViewController,
                                    public RZActionSheetDelegate,
                                    public UIWebViewDelegate,
-                                   public RZCommentHeaderDelegate {
+                                   public RZCommentHeaderDelegate,
+                                   public RZWeiboSignInOwner {
 public:
     static std::shared_ptr<RZFollowingWorksController> init();
     ~RZFollowingWorksController() override;
 
     // --- Openers' interface ---
-    // Stores the list and hides the tab bar while the player is on the stack.
+    // Stores the list and hides the tab bar while the player is on the stack. A list object is held
+    // itself (the opener and the player share it); a list given by value is the player's own.
+    void setWorks(const RZPlayerList::WorkLists& works);
+    void setWorks(const RZPlayerList::FollowWorks& works);
     void setWorks(std::vector<RZPlayerItem> works);
     void setWorks(const std::vector<std::shared_ptr<RZWorkList>>& works);
     void setWorks(const std::vector<std::shared_ptr<RZFollowWork>>& works);
@@ -52,7 +58,7 @@ public:
     void setIsBanner(bool v) { isBanner = v; }
     void setUid(int64_t v) { uid = v; }
 
-    std::vector<RZPlayerItem> works;
+    RZPlayerList works;
     int64_t index = 0;
     bool couldBack = false;
     bool needLoadTotal = false;
@@ -128,10 +134,10 @@ public:
     void weiboAppShare(const RZPlayerItem& item);
     void stupWebView();
     void loadDataFor(const std::shared_ptr<UIWebView>& webView);
-    void cancelWeibo();
+    void cancelWeibo() override;
+    void weiboSignedIn(const Json& answer) override;
     void addaccesscode(const std::string& code);
     void weiBoShare();
-    std::shared_ptr<UIWebView> webView; // Weibo's sign-in page while it is open
     Json dict;                          // the last Weibo token answer
 
     // --- Controller ---
@@ -161,6 +167,8 @@ private:
     void shareQQ(const RZPlayerItem& item, long kind);
     void weiboSignInClosed(bool thenShare);
     void pushScreen(const std::shared_ptr<UIViewController>& screen);
+    void followList();
+    void showNoWork();
 
     std::shared_ptr<UIImageView> m_imageView;
     std::shared_ptr<RZQRCodeShowView> m_qrshowView;
@@ -168,6 +176,8 @@ private:
     std::set<const void*> m_likersAsked;
     // Works whose like is on its way: their heart stays selected.
     std::set<const void*> m_liking;
-    uint64_t m_signIn = 0;
-    bool m_signInOpen = false;
+    // The record whose work the overlay shows, and the ids the page was last handed: the shared list
+    // may change while another screen is on top.
+    const void* m_shown = nullptr;
+    std::string m_handedIDs;
 };

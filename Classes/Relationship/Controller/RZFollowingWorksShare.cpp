@@ -20,6 +20,7 @@
 #include <SDK/Weibo/WeiboSDK.h>
 #include <Share/Model/RZShareTargets.h>
 #include <Share/View/RZQRCodeShowView.h>
+#include <Share/View/RZWeiboSignInPage.h>
 #include <UIKit/UIButton.h>
 #include <UIKit/UIColor.h>
 #include <UIKit/UIImage.h>
@@ -164,92 +165,27 @@ void RZFollowingWorksController::weiboAppShare(const RZPlayerItem& item)
     });
 }
 
-void RZFollowingWorksController::stupWebView()
+void RZFollowingWorksController::stupWebView() { openWeiboPage(self<RZFollowingWorksController>(), view(), RZWeiboSignInPage::Style::Inset); }
+
+void RZFollowingWorksController::loadDataFor(const std::shared_ptr<UIWebView>& web) { loadWeiboPage(web); }
+
+void RZFollowingWorksController::addaccesscode(const std::string& code) { exchangeWeiboCode(code); }
+
+void RZFollowingWorksController::weiboSignedIn(const Json& answer)
 {
-    NSUserDefaults::standardUserDefaults()->registerDefaults(Json { { "UserAgent", NSObjectCategory::getUserAgent() } });
-    const CGRect page = view()->bounds();
-    if (webView)
-        webView->removeFromSuperview();
-    webView = UIWebView::create(CGRectMake(10, 20, page.size.width - 20, page.size.height - 20));
-    webView->setDelegate(std::static_pointer_cast<UIWebViewDelegate>(self<RZFollowingWorksController>()));
-    view()->addSubview(webView);
-    ++m_signIn;
-    m_signInOpen = true;
-
-    auto close = UIButton::buttonWithType(UIButtonTypeCustom);
-    close->setFrame(CGRectMake(0, 0, 30, 30));
-    close->setImage(UIImage::imageNamed("close"), UIControlStateNormal);
-    close->setAccessibilityLabel(std::string("关闭"));
-    std::weak_ptr<RZFollowingWorksController> weak = self<RZFollowingWorksController>();
-    close->addAction([weak](UIControl&) {
-        if (auto me = weak.lock())
-            me->cancelWeibo();
-    }, UIControlEventTouchUpInside);
-    webView->addSubview(close);
-
-    webView->setTransform(CGAffineTransformMakeScale(0, 0));
-    std::weak_ptr<UIWebView> weakWeb = webView;
-    UIView::animateWithDuration(0.25, [weakWeb] {
-        if (auto w = weakWeb.lock())
-            w->setTransform(CGAffineTransformIdentity);
-    }, [weak, weakWeb](bool) {
-        auto me = weak.lock();
-        auto w = weakWeb.lock();
-        if (me && w && me->webView == w)
-            me->loadDataFor(w);
-    });
-}
-
-void RZFollowingWorksController::loadDataFor(const std::shared_ptr<UIWebView>& web)
-{
-    if (web)
-        web->loadRequest(RZShareTargets::weiboAuthorizeURL());
-}
-
-void RZFollowingWorksController::addaccesscode(const std::string& code)
-{
-    std::weak_ptr<RZFollowingWorksController> weak = self<RZFollowingWorksController>();
-    const uint64_t signIn = m_signIn;
-    RZNetWorkTool::postWithURL(RZShareTargets::weiboTokenURL(), RZShareTargets::weiboTokenFields(code),
-        [weak, signIn](const Json& answer) {
-            auto me = weak.lock();
-            // Closed meanwhile: nothing is posted.
-            if (!me || !me->m_signInOpen || me->m_signIn != signIn)
-                return;
-            if (!RZShareTargets::isWeiboTokenAnswer(answer)) {
-                RZHUDToast::showError(std::string("出错啦!"));
-                return; // the sign-in stays open
-            }
-            me->dict = answer;
-            me->weiboSignInClosed(true);
-        },
-        [](const RZFailure&) { RZHUDToast::showError(std::string("出错啦!")); });
+    dict = answer;
+    weiboSignInClosed(true);
 }
 
 void RZFollowingWorksController::cancelWeibo() { weiboSignInClosed(false); }
 
 void RZFollowingWorksController::weiboSignInClosed(bool thenShare)
 {
-    m_signInOpen = false;
-    auto web = webView;
-    if (!web)
-        return;
     std::weak_ptr<RZFollowingWorksController> weak = self<RZFollowingWorksController>();
-    std::weak_ptr<UIWebView> weakWeb = web;
-    UIView::animateWithDuration(0.25, [weakWeb] {
-        if (auto w = weakWeb.lock())
-            w->setTransform(CGAffineTransformMakeScale(0, 0));
-    }, [weak, weakWeb, thenShare](bool) {
-        if (auto w = weakWeb.lock())
-            w->removeFromSuperview();
-        auto me = weak.lock();
-        if (!me)
-            return;
-        if (me->webView && me->webView == weakWeb.lock())
-            me->webView.reset();
-        if (thenShare)
+    closeWeiboPage(self<RZFollowingWorksController>(), [weak, thenShare] {
+        if (auto me = weak.lock(); me && thenShare)
             me->weiBoShare();
-    });
+    }, false);
 }
 
 void RZFollowingWorksController::weiBoShare()

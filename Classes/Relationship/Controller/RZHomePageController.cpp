@@ -377,9 +377,9 @@ void RZHomePageController::didSelectRowAtIndexPath(UITableView& table, const NSI
     auto list = works();
     if (indexPath.row < 0 || size_t(indexPath.row) >= list->size())
         return;
-    // The player on the feed's own records.
+    // The player on the feed list itself: a like or a removal on either side is seen by the other.
     auto player = RZFollowingWorksController::init();
-    player->setWorks(*list);
+    player->setWorks(list);
     player->setIsNew(true);
     player->setCouldBack(true);
     player->setIndex(indexPath.row);
@@ -504,9 +504,9 @@ void RZHomePageController::hotWorkViewSubViewSelectedWithWorks(const std::shared
 {
     if (!works || index < 0 || size_t(index) >= works->size())
         return;
-    // The player on the discover grid's own records.
+    // The player on the discover grid's list itself.
     auto player = RZFollowingWorksController::init();
-    player->setWorks(*works);
+    player->setWorks(works);
     player->setNeedLoadTotal(false);
     player->setCouldBack(true);
     player->setIndex(index);

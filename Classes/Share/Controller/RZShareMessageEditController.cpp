@@ -19,6 +19,7 @@
 #include <Main/Other/RZAppDelegate.h>
 #include <Main/Other/RZAppKeys.h>
 #include <Main/Other/RZHUDToast.h>
+#include <Share/View/RZWeiboSignInPage.h>
 #include <Main/Other/RZLastWindow.h>
 #include <Main/Tools/RZNetWorkTool.h>
 #include <Main/Tools/RZServiceConfig.h>
@@ -654,126 +655,25 @@ void RZShareMessageEditController::weiBo()
 
 void RZShareMessageEditController::weiboAppShare() { RZShareTargets::sendWeiboApp(weiboText(), thumbImageView->image()); }
 
-void RZShareMessageEditController::setupWebView()
+void RZShareMessageEditController::setupWebView() { openWeiboPage(self<RZShareMessageEditController>(), view(), RZWeiboSignInPage::Style::Inset); }
+
+void RZShareMessageEditController::loadDataFor(const std::shared_ptr<UIWebView>& web) { loadWeiboPage(web); }
+
+void RZShareMessageEditController::addaccesscode(const std::string& code) { exchangeWeiboCode(code); }
+
+void RZShareMessageEditController::weiboSignedIn(const Json& answer)
 {
-    auto defaults = NSUserDefaults::standardUserDefaults();
-    defaults->registerDefaults(Json { { "UserAgent", NSObjectCategory::getUserAgent() } });
-    const CGRect page = view()->bounds();
-    webView = UIWebView::create(CGRectMake(10, 20, page.size.width - 20, page.size.height - 20));
-    webView->setDelegate(std::static_pointer_cast<UIWebViewDelegate>(self<RZShareMessageEditController>()));
-    view()->addSubview(webView);
-    ++m_signIn;
-    m_signInOpen = true;
-
-    auto close = UIButton::buttonWithType(UIButtonTypeCustom);
-    close->setFrame(CGRectMake(0, 0, 30, 30));
-    close->setImage(UIImage::imageNamed("close"), UIControlStateNormal);
-    close->setAccessibilityLabel(std::string("关闭"));
-    std::weak_ptr<RZShareMessageEditController> weak = self<RZShareMessageEditController>();
-    close->addAction([weak](UIControl&) {
-        if (auto me = weak.lock())
-            me->cancelWeibo();
-    }, UIControlEventTouchUpInside);
-    webView->addSubview(close);
-
-    webView->setTransform(CGAffineTransformMakeScale(0, 0));
-    std::weak_ptr<UIWebView> weakWeb = webView;
-    UIView::animateWithDuration(0.25, [weakWeb] {
-        if (auto w = weakWeb.lock())
-            w->setTransform(CGAffineTransformIdentity);
-    }, [weak, weakWeb](bool) {
-        auto me = weak.lock();
-        auto w = weakWeb.lock();
-        if (me && w && me->webView == w)
-            me->loadDataFor(w);
-    });
-}
-
-void RZShareMessageEditController::loadDataFor(const std::shared_ptr<UIWebView>& web)
-{
-    if (!web)
-        return;
-    web->loadRequest(RZShareTargets::weiboAuthorizeURL());
-}
-
-void RZShareMessageEditController::webViewDidStartLoad(UIWebView& web)
-{
-    auto spinner = UIActivityIndicatorView::create(UIActivityIndicatorViewStyleWhiteLarge);
-    spinner->setColor(UIColor::grayColor());
-    spinner->setFrame(CGRectMake(0, 0, 80, 80));
-    spinner->setCenter(CGPointMake(web.bounds().size.width / 2, web.bounds().size.height / 2));
-    spinner->setHidesWhenStopped(true);
-    web.addSubview(spinner);
-    spinner->startAnimating();
-    ac = spinner;
-}
-
-void RZShareMessageEditController::webViewDidFinishLoad(UIWebView&)
-{
-    if (auto spinner = ac.lock())
-        spinner->stopAnimating();
-}
-
-void RZShareMessageEditController::didFailLoadWithError(UIWebView&, const NSError&)
-{
-    if (auto spinner = ac.lock())
-        spinner->stopAnimating();
-}
-
-bool RZShareMessageEditController::shouldStartLoadWithRequest(UIWebView&, const std::shared_ptr<NSURL>& request, UIWebViewNavigationType)
-{
-    if (!request)
-        return true;
-    // Only the registered redirect carries the code; it is never loaded.
-    if (auto code = WeiboSDK::authorizationCodeFromRedirect(request->absoluteString(), RZAppKeys::weiboRedirectURI())) {
-        addaccesscode(*code);
-        return false;
-    }
-    return true;
-}
-
-void RZShareMessageEditController::addaccesscode(const std::string& code)
-{
-    std::weak_ptr<RZShareMessageEditController> weak = self<RZShareMessageEditController>();
-    const uint64_t signIn = m_signIn;
-    RZNetWorkTool::postWithURL(RZShareTargets::weiboTokenURL(), RZShareTargets::weiboTokenFields(code),
-        [weak, signIn](const Json& answer) {
-            auto me = weak.lock();
-            // The user closed this sign-in while the token was on its way: nothing is posted.
-            if (!me || !me->m_signInOpen || me->m_signIn != signIn)
-                return;
-            if (!RZShareTargets::isWeiboTokenAnswer(answer)) {
-                RZHUDToast::showError(std::string("出错啦!"));
-                return; // the sign-in stays open
-            }
-            me->dict = answer;
-            me->weiboSignInClosed(true);
-        },
-        [](const RZFailure&) { RZHUDToast::showError(std::string("出错啦!")); });
+    dict = answer;
+    weiboSignInClosed(true);
 }
 
 void RZShareMessageEditController::weiboSignInClosed(bool thenShare)
 {
-    m_signInOpen = false;
-    auto web = webView;
-    if (!web)
-        return;
     std::weak_ptr<RZShareMessageEditController> weak = self<RZShareMessageEditController>();
-    std::weak_ptr<UIWebView> weakWeb = web;
-    UIView::animateWithDuration(0.25, [weakWeb] {
-        if (auto w = weakWeb.lock())
-            w->setTransform(CGAffineTransformMakeScale(0, 0));
-    }, [weak, weakWeb, thenShare](bool) {
-        if (auto w = weakWeb.lock())
-            w->removeFromSuperview();
-        auto me = weak.lock();
-        if (!me)
-            return;
-        if (me->webView == weakWeb.lock())
-            me->webView.reset();
-        if (thenShare)
+    closeWeiboPage(self<RZShareMessageEditController>(), [weak, thenShare] {
+        if (auto me = weak.lock(); me && thenShare)
             me->weiBoShare();
-    });
+    }, false);
 }
 
 void RZShareMessageEditController::cancelWeibo() { weiboSignInClosed(false); }

@@ -12,6 +12,7 @@
 #include <Share/View/RZShareTextView.h>
 #include <UIKit/UITableView.h>
 #include <UIKit/UIViewController.h>
+#include <Share/View/RZWeiboSignInPage.h>
 #include <UIKit/UIWebView.h>
 
 #include <cstdint>
@@ -23,7 +24,6 @@
 
 class RZImageView;
 class RZShareMessage;
-class UIActivityIndicatorView;
 class UIButton;
 class UIImageView;
 class UINavigationController;
@@ -34,8 +34,8 @@ class RZShareMessageEditController : public UIViewController,
                                      public RZTopicControllerDelegate,
                                      public UITableViewDataSource,
                                      public UITableViewDelegate,
-                                     public UIWebViewDelegate,
-                                     public RZPrivacyControllerDelegate {
+                                     public RZPrivacyControllerDelegate,
+                                     public RZWeiboSignInOwner {
 public:
     // Builds every view; the opener then sets the entry and the rest.
     static std::shared_ptr<RZShareMessageEditController> init();
@@ -74,8 +74,6 @@ public:
 
     // --- Weibo web sign-in state ---
     Json dict;                                 // the token answer of the last sign-in
-    std::shared_ptr<UIWebView> webView;        // the sign-in page while it is open
-    std::weak_ptr<UIActivityIndicatorView> ac; // the spinner of the current load
 
     // --- Actions ---
     void click(const std::shared_ptr<UIButton>& button);
@@ -94,7 +92,8 @@ public:
     void loadDataFor(const std::shared_ptr<UIWebView>& webView);
     void addaccesscode(const std::string& code);
     void weiBoShare();
-    void cancelWeibo();
+    void cancelWeibo() override;
+    void weiboSignedIn(const Json& answer) override;
     // The text posted to Weibo: title, the call to play, the address and the app's tag line.
     std::string weiboText() const;
 
@@ -128,11 +127,6 @@ public:
     CGFloat heightForRowAtIndexPath(UITableView&, const NSIndexPath&) override { return 38.5; }
     void didSelectRowAtIndexPath(UITableView& table, const NSIndexPath& indexPath) override;
 
-    bool shouldStartLoadWithRequest(UIWebView&, const std::shared_ptr<NSURL>& request, UIWebViewNavigationType) override;
-    void webViewDidStartLoad(UIWebView& webView) override;
-    void webViewDidFinishLoad(UIWebView& webView) override;
-    void didFailLoadWithError(UIWebView& webView, const NSError& error) override;
-
     // Whether the last cover upload of this page succeeded (its file is then the entry's cover).
     bool coverUploaded() const { return m_coverUploaded; }
 
@@ -154,7 +148,4 @@ private:
     std::string m_originalBoxText;
     std::optional<std::string> m_originalTopic;
     bool m_coverUploaded = false;
-    // Each sign-in page opened counts up; a token answer for a page that was closed is dropped.
-    uint64_t m_signIn = 0;
-    bool m_signInOpen = false;
 };

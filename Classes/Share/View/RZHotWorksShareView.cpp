@@ -13,6 +13,7 @@
 #include <SDK/Weibo/WeiboSDK.h>
 #include <Share/Model/RZShareTargets.h>
 #include <Share/View/RZQRCodeShowView.h>
+#include <Share/View/RZWeiboSignInPage.h>
 #include <UIKit/UIActivityIndicatorView.h>
 #include <UIKit/UIApplication.h>
 #include <UIKit/UIButton.h>
@@ -212,137 +213,26 @@ void RZHotWorksShareView::setupWebView()
     auto key = app ? app->keyWindow() : nullptr;
     if (!key)
         return;
-    NSUserDefaults::standardUserDefaults()->registerDefaults(Json { { "UserAgent", NSObjectCategory::getUserAgent() } });
-    const CGRect wb = key->bounds();
-    auto back = UIView::create(wb);
-    back->setBackgroundColor(UIColor::whiteColor());
-    back->setAlpha(0);
-    key->addSubview(back);
-    webViewBackView = back;
-
-    webView = UIWebView::create(CGRectMake(20, 30, wb.size.width - 40, wb.size.height - 50));
-    webView->setDelegate(std::static_pointer_cast<UIWebViewDelegate>(self<RZHotWorksShareView>()));
-    webView->layer()->setShadowColor(UIColor::blackColor()->CGColor());
-    webView->layer()->setShadowOffset(CGSizeMake(0, 0.1));
-    webView->layer()->setShadowOpacity(0.6);
-    back->addSubview(webView);
-
-    std::weak_ptr<RZHotWorksShareView> weak = self<RZHotWorksShareView>();
-    auto close = UIButton::buttonWithType(UIButtonTypeCustom);
-    close->setFrame(CGRectMake(0, 0, 30, 30));
-    close->setCenter(CGPointMake(20, 30));
-    close->setImage(UIImage::imageNamed("close"), UIControlStateNormal);
-    close->setAccessibilityLabel(std::string("关闭"));
-    close->addAction([weak](UIControl&) {
-        if (auto me = weak.lock())
-            me->cancelWeibo();
-    }, UIControlEventTouchUpInside);
-    back->insertSubviewAboveSubview(close, webView);
-
-    ++m_signIn;
-    m_signInOpen = true;
-    back->setTransform(CGAffineTransformMakeScale(0, 0));
-    std::weak_ptr<UIView> weakBack = back;
-    std::weak_ptr<UIWebView> weakWeb = webView;
-    UIView::animateWithDuration(0.25, [weakBack] {
-        if (auto b = weakBack.lock()) {
-            b->setTransform(CGAffineTransformIdentity);
-            b->setAlpha(1);
-        }
-    }, [weak, weakWeb](bool) {
-        auto me = weak.lock();
-        auto w = weakWeb.lock();
-        if (me && w && me->webView == w)
-            me->loadDataFor(w);
-    });
+    openWeiboPage(self<RZHotWorksShareView>(), key, RZWeiboSignInPage::Style::Sheet);
 }
 
-void RZHotWorksShareView::loadDataFor(const std::shared_ptr<UIWebView>& web)
-{
-    if (web)
-        web->loadRequest(RZShareTargets::weiboAuthorizeURL());
-}
+void RZHotWorksShareView::loadDataFor(const std::shared_ptr<UIWebView>& web) { loadWeiboPage(web); }
 
-void RZHotWorksShareView::webViewDidStartLoad(UIWebView& web)
-{
-    auto spinner = UIActivityIndicatorView::create(UIActivityIndicatorViewStyleWhiteLarge);
-    spinner->setColor(UIColor::grayColor());
-    spinner->setFrame(CGRectMake(0, 0, 80, 80));
-    spinner->setCenter(CGPointMake(web.bounds().size.width / 2, web.bounds().size.height / 2));
-    spinner->setHidesWhenStopped(true);
-    web.addSubview(spinner);
-    spinner->startAnimating();
-    ac = spinner;
-}
+void RZHotWorksShareView::addaccesscode(const std::string& code) { exchangeWeiboCode(code); }
 
-void RZHotWorksShareView::webViewDidFinishLoad(UIWebView&)
+void RZHotWorksShareView::weiboSignedIn(const Json& answer)
 {
-    if (auto spinner = ac.lock())
-        spinner->stopAnimating();
-}
-
-void RZHotWorksShareView::didFailLoadWithError(UIWebView&, const NSError&)
-{
-    if (auto spinner = ac.lock())
-        spinner->stopAnimating();
-}
-
-bool RZHotWorksShareView::shouldStartLoadWithRequest(UIWebView&, const std::shared_ptr<NSURL>& request, UIWebViewNavigationType)
-{
-    if (!request)
-        return true;
-    if (auto code = WeiboSDK::authorizationCodeFromRedirect(request->absoluteString(), RZAppKeys::weiboRedirectURI())) {
-        addaccesscode(*code);
-        return false;
-    }
-    return true;
-}
-
-void RZHotWorksShareView::addaccesscode(const std::string& code)
-{
-    std::weak_ptr<RZHotWorksShareView> weak = self<RZHotWorksShareView>();
-    const uint64_t signIn = m_signIn;
-    RZNetWorkTool::postWithURL(RZShareTargets::weiboTokenURL(), RZShareTargets::weiboTokenFields(code),
-        [weak, signIn](const Json& answer) {
-            auto me = weak.lock();
-            if (!me || !me->m_signInOpen || me->m_signIn != signIn)
-                return; // closed while the token was on its way
-            if (!RZShareTargets::isWeiboTokenAnswer(answer)) {
-                RZHUDToast::showError(std::string("出错啦!"));
-                return;
-            }
-            me->dict = answer;
-            me->closeSignIn(true);
-        },
-        [](const RZFailure&) { RZHUDToast::showError(std::string("出错啦!")); });
+    dict = answer;
+    closeSignIn(true);
 }
 
 void RZHotWorksShareView::closeSignIn(bool thenShare)
 {
-    m_signInOpen = false;
-    auto back = webViewBackView.lock();
     std::weak_ptr<RZHotWorksShareView> weak = self<RZHotWorksShareView>();
-    auto finish = [weak, thenShare] {
-        auto me = weak.lock();
-        if (!me)
-            return;
-        if (me->webView)
-            me->webView->removeFromSuperview();
-        me->webView.reset();
-        if (auto b = me->webViewBackView.lock())
-            b->removeFromSuperview();
-        if (thenShare)
+    closeWeiboPage(self<RZHotWorksShareView>(), [weak, thenShare] {
+        if (auto me = weak.lock(); me && thenShare)
             me->weiBoShare();
-    };
-    if (!back) {
-        finish();
-        return;
-    }
-    std::weak_ptr<UIView> weakBack = back;
-    UIView::animateWithDuration(0.25, [weakBack] {
-        if (auto b = weakBack.lock())
-            b->setTransform(CGAffineTransformMakeScale(0, 0));
-    }, [finish](bool) { finish(); });
+    }, true);
 }
 
 void RZHotWorksShareView::cancelWeibo() { closeSignIn(false); }

@@ -7,6 +7,7 @@
 // screen, else 0.4); the host switches the blur's continuous updating on while the sheet shows.
 #include <Main/View/RZLiveBlurView.h>
 #include <QuartzCore/CAAnimation.h>
+#include <Share/View/RZWeiboSignInPage.h>
 #include <UIKit/UIWebView.h>
 
 #include <Foundation/Json.h>
@@ -18,11 +19,10 @@
 #include <vector>
 
 class RZQRCodeShowView;
-class UIActivityIndicatorView;
 class UIButton;
 class UIImage;
 
-class RZHotWorksShareView : public RZLiveBlurView, public UIWebViewDelegate, public CAAnimationDelegate {
+class RZHotWorksShareView : public RZLiveBlurView, public CAAnimationDelegate, public RZWeiboSignInOwner {
 public:
     static std::shared_ptr<RZHotWorksShareView> initWithFrame(CGRect frame);
 
@@ -42,9 +42,6 @@ public:
 
     // Weibo web sign-in state.
     Json dict;
-    std::shared_ptr<UIWebView> webView;
-    std::weak_ptr<UIActivityIndicatorView> ac;
-    std::weak_ptr<UIView> webViewBackView;
 
     void shareWeixinSession();
     void shareWeixinTimeline();
@@ -60,16 +57,12 @@ public:
     void addaccesscode(const std::string& code);
     // Posts with the token of the last sign-in, or with `storedToken` when the sign-in was skipped.
     void weiBoShare(const std::optional<std::string>& storedToken = std::nullopt);
-    void cancelWeibo();
+    void cancelWeibo() override;
+    void weiboSignedIn(const Json& answer) override;
     std::string weiboText() const;
 
     void layoutSubviews() override;
     void animationDidStart(CAAnimation& anim) override;
-
-    bool shouldStartLoadWithRequest(UIWebView&, const std::shared_ptr<NSURL>& request, UIWebViewNavigationType) override;
-    void webViewDidStartLoad(UIWebView& webView) override;
-    void webViewDidFinishLoad(UIWebView& webView) override;
-    void didFailLoadWithError(UIWebView& webView, const NSError& error) override;
 
 protected:
     explicit RZHotWorksShareView(CGRect frame);
@@ -78,7 +71,5 @@ protected:
 
 private:
     std::vector<std::shared_ptr<UIButton>> m_btns;
-    uint64_t m_signIn = 0;
-    bool m_signInOpen = false;
     uint64_t m_layoutPass = 0;
 };

@@ -14,6 +14,9 @@
 #include <UIKit/UIButton.h>
 #include <UIKit/UILabel.h>
 #include <UIKit/UINavigationController.h>
+#include <UIKit/ScriptableWebEngine.h>
+#include <UIKit/UIWebView.h>
+#include <Main/Tools/RZServiceConfig.h>
 
 namespace {
 
@@ -69,6 +72,41 @@ protected:
                 if (cell->work() && cell->work()->RelateId == relateId)
                     return cell;
         return nullptr;
+    }
+
+    static Json playerIDs(const RZHomePageController::Works& list)
+    {
+        Json ids = Json::array();
+        for (const auto& w : list)
+            ids.push_back(w->RelateId);
+        return ids;
+    }
+    // Taps the feed row of `relateId` and waits for the player's page.
+    std::shared_ptr<RZFollowingWorksController> openPlayerOn(const std::shared_ptr<RZHomePageController>& h, int64_t relateId)
+    {
+        std::shared_ptr<UIView> title;
+        if (auto row = rowOf<RZHomePageSMCell>(relateId))
+            title = row->titleLabel;
+        else if (auto big = rowOf<RZHomePageCMCell>(relateId))
+            title = big->titleLabel;
+        if (!title || !host->tap(title))
+            return nullptr;
+        advance(1);
+        auto player = std::dynamic_pointer_cast<RZFollowingWorksController>(h->navigationController()->topViewController());
+        if (!player || !settle([&] { auto e = engineOf(*player); return e && !e->links().empty() && !e->evaluatedScripts.empty(); }))
+            return nullptr;
+        return player;
+    }
+    static std::shared_ptr<ScriptableWebEngine> engineOf(const RZFollowingWorksController& player)
+    {
+        return player.folioWebView ? std::dynamic_pointer_cast<ScriptableWebEngine>(player.folioWebView->engine()) : nullptr;
+    }
+    // The page makes work `n` current, as its script does when the reader swipes.
+    static void pageSwitchesTo(const RZFollowingWorksController& player, int n)
+    {
+        auto e = engineOf(player);
+        ASSERT_TRUE(e);
+        e->navigate("folioapp:switchWorkEnd:" + std::to_string(n));
     }
 
     Person xiaoming, lanlan, me;
@@ -308,6 +346,112 @@ TEST_F(HomeFeedTest, ARowOpensThePlayerOnTheFeedAndClosedWorksLeaveWithoutACrash
     h->removeWorksOf(large);
     EXPECT_TRUE(h->works()->empty());
     EXPECT_EQ(h->tableView->numberOfRowsInSection(0), 0);
+}
+
+TEST_F(HomeFeedTest, ThePlayerAndTheFeedShareOneList)
+{
+    seedFeed();
+    auto h = openHome();
+    ASSERT_TRUE(h);
+    h->setIndex(0);
+    advance(1);
+    ASSERT_EQ(playerIDs(*h->works()), Json::array({ small, large }));
+
+    // A like in the feed: the player opened afterwards shows that work liked.
+    ASSERT_TRUE(host->tap(rowOf<RZHomePageSMCell>(small)->goodBtn));
+    ASSERT_TRUE(settle([&] { return item(small)->Total->IsLike; }));
+    advance(0.5);
+    auto player = openPlayerOn(h, large);
+    ASSERT_TRUE(player);
+    EXPECT_TRUE(player->works.isList(h->works())) << "the feed's list object itself";
+    EXPECT_EQ(player->index, 1);
+    pageSwitchesTo(*player, 0);
+    advance(1);
+    EXPECT_EQ(player->titleLabel->text(), std::optional<std::string>("一句话"));
+    EXPECT_TRUE(player->goodBtn->isSelected());
+    EXPECT_EQ(player->goodView->text(), std::optional<std::string>("1"));
+
+    // A like in the player: the feed's list holds it, and the row filled from it shows it.
+    pageSwitchesTo(*player, 1);
+    advance(1);
+    ASSERT_TRUE(host->tap(player->goodBtn));
+    ASSERT_TRUE(settle([&] { return item(large)->Total->IsLike; }));
+    advance(0.5);
+    EXPECT_EQ(server.lastRequestTo("/API/comment/add")->json["relateId"], large);
+    EXPECT_EQ(item(large)->Total->Like, 2);
+    ASSERT_FALSE(item(large)->Likes.empty());
+    EXPECT_EQ(item(large)->Likes[0]->User->Id, meId);
+    h->navigationController()->popViewControllerAnimated(false);
+    advance(1);
+    h->tableView->reloadData();
+    h->tableView->layoutIfNeeded();
+    auto row = rowOf<RZHomePageCMCell>(large);
+    ASSERT_TRUE(row);
+    EXPECT_TRUE(row->goodBtn->isSelected());
+    EXPECT_EQ(row->googCountLabel->text(), std::optional<std::string>("2"));
+
+    // Items removed from the feed while a screen stands over the player, as a closed work's are
+    // (without a reload): the player keeps the work it shows at its new place and hands the page
+    // the list as it is now.
+    player = openPlayerOn(h, large);
+    ASSERT_TRUE(player);
+    const std::string largePage = player->folioWebView->request()->absoluteString();
+    ASSERT_TRUE(host->tap(player->iconView));
+    advance(1);
+    ASSERT_EQ(frontName(), "RZProfileController");
+    h->works()->erase(h->works()->begin());
+    h->navigationController()->popViewControllerAnimated(false);
+    advance(1);
+    EXPECT_EQ(player->index, 0);
+    EXPECT_EQ(player->titleLabel->text(), std::optional<std::string>("春天的西湖"));
+    EXPECT_EQ(player->folioWebView->request()->absoluteString(), largePage) << "the page is not loaded again";
+    auto scripts = engineOf(*player)->evaluatedScripts;
+    ASSERT_FALSE(scripts.empty());
+    EXPECT_EQ(scripts.back(), "window.folio.workList = [" + std::to_string(large) + "]");
+    // The page's positions are the list's now: position 1 is past its end and changes nothing.
+    pageSwitchesTo(*player, 1);
+    advance(1);
+    EXPECT_EQ(player->index, 0);
+
+    // The work shown removed too: nothing is left to play, only the way back.
+    ASSERT_TRUE(host->tap(player->iconView));
+    advance(1);
+    h->removeWorksOf(large);
+    h->navigationController()->popViewControllerAnimated(false);
+    advance(1);
+    EXPECT_TRUE(player->works.empty());
+    EXPECT_FALSE(player->currentItem());
+    EXPECT_TRUE(player->moreBtn->isHidden());
+    EXPECT_TRUE(player->commentBtn->isHidden());
+    EXPECT_TRUE(player->bottomBackView->isHidden());
+    EXPECT_NE(player->folioWebView->request() ? player->folioWebView->request()->absoluteString() : std::string(), largePage);
+    ASSERT_TRUE(player->backBtn);
+    EXPECT_FALSE(player->backBtn->isHidden());
+    ASSERT_TRUE(host->tap(player->backBtn));
+    advance(1);
+    EXPECT_EQ(h->navigationController()->topViewController(), h);
+}
+
+TEST_F(HomeFeedTest, ARemovedWorkGivesWayToTheOneAtItsPlace)
+{
+    seedFeed();
+    auto h = openHome();
+    ASSERT_TRUE(h);
+    h->setIndex(0);
+    advance(1);
+    auto player = openPlayerOn(h, small);
+    ASSERT_TRUE(player);
+    EXPECT_EQ(player->index, 0);
+    ASSERT_TRUE(host->tap(player->iconView));
+    advance(1);
+    h->works()->erase(h->works()->begin());
+    h->navigationController()->popViewControllerAnimated(false);
+    advance(1);
+    ASSERT_TRUE(settle([&] { auto e = engineOf(*player); return e && !e->evaluatedScripts.empty() && e->evaluatedScripts[1].find(std::to_string(large)) != std::string::npos; }));
+    EXPECT_EQ(player->index, 0);
+    EXPECT_EQ(player->titleLabel->text(), std::optional<std::string>("春天的西湖"));
+    EXPECT_EQ(player->folioWebView->request()->absoluteString(), item(large)->url(RZServiceConfig::mainBase())) << "the next work's page";
+    EXPECT_FALSE(player->moreBtn->isHidden());
 }
 
 TEST_F(HomeFeedTest, SignOutEmptiesTheFeedAndLocksThePager)

@@ -134,6 +134,25 @@ TEST_F(WeiboWebShareTest, AClosedSignInPostsNothingWhenTheTokenComesLate)
     EXPECT_FALSE(WBAccent::accent());
 }
 
+TEST_F(WeiboWebShareTest, AClosedSignInShowsNothingWhenTheExchangeFailsLate)
+{
+    auto entry = draftWork("春游");
+    auto page = openSharePage(entry);
+    auto engine = publishToWeibo(page);
+    ASSERT_TRUE(engine);
+    server.failNext("/oauth2/access_token", orchid::Fault::stall(300));
+    engine->clickLink(redirectLink(*engine));
+    page->cancelWeibo();
+    advance(0.3);
+    EXPECT_FALSE(page->webView);
+    ASSERT_TRUE(server.waitForRequests("/oauth2/access_token", 1));
+    settle([] { return false; }, 1.0);
+    advance(0.3);
+    EXPECT_FALSE(toastShows("出错啦!")) << "the page that asked is gone";
+    EXPECT_TRUE(server.requestsTo("/2/statuses/upload.json").empty());
+    EXPECT_TRUE(presented(page));
+}
+
 TEST_F(WeiboWebShareTest, FaultyAnswersShowTheErrorAndKeepNoToken)
 {
     struct Case {

@@ -14,6 +14,7 @@
 #include <HotWork/View/RZSearchHeader.h>
 #include <Main/Libs/BNXExtension/NSObjectDictAndModel.h>
 #include <Relationship/Model/RZFolioTopic.h>
+#include <Relationship/Model/RZFollowRelation.h>
 #include <UIKit/UIImageView.h>
 #include <UIKit/UIScreen.h>
 
@@ -143,13 +144,14 @@ TEST_F(TopicRecordsTest, RecommendedPersonReadsItsUserWorksAndCursor)
     EXPECT_EQ(noCursor->RID, std::nullopt);
 }
 
+// A recommended person's button turns by the one follow rule of every follow button.
 TEST_F(TopicRecordsTest, FollowCodeAfterASuccess)
 {
     struct Case {
         int64_t before, after;
     } cases[] = { { 0, 1 }, { 1, 0 }, { 2, 3 }, { 3, 2 }, { -1, 1 }, { 5, 1 } };
     for (const auto& c : cases)
-        EXPECT_EQ(RZHotworkFamousCell::followCodeAfter(c.before), c.after) << c.before;
+        EXPECT_EQ(RZFollowRelation::codeAfterChange(c.before), c.after) << c.before;
 }
 
 TEST_F(TopicRecordsTest, GeometryFollowsTheScreenWidth)
