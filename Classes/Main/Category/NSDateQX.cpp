@@ -3,8 +3,26 @@
 #include <cctype>
 #include <charconv>
 #include <cstdio>
+#include <map>
+#include <utility>
 
 namespace NSDateQX {
+
+namespace {
+
+// Lists word a time for every row, and a date formatter is dear to build; one per pattern and zone
+// is kept for each thread (the device's zone can change, so the zone is part of the key).
+const NSDateFormatter& formatter(const char* pattern, const NSTimeZone& zone)
+{
+    thread_local std::map<std::pair<std::string, std::string>, NSDateFormatter> kept;
+    auto key = std::make_pair(std::string(pattern), zone.name());
+    auto it = kept.find(key);
+    if (it == kept.end())
+        it = kept.emplace(std::move(key), NSDateFormatter(pattern, zone)).first;
+    return it->second;
+}
+
+} // namespace
 
 bool isThisYear(const NSDate& date, const NSDate& now)
 {
@@ -97,11 +115,11 @@ std::string relativeTimeText(const NSDate& date, const NSDate& now)
 {
     const NSTimeZone zone = NSTimeZone::systemTimeZone();
     if (!isThisYear(date, now))
-        return NSDateFormatter("yy/MM/dd", zone).stringFromDate(date);
+        return formatter("yy/MM/dd", zone).stringFromDate(date);
     if (!isToday(date, now)) {
         if (isYesterday(date, now))
             return "昨天";
-        return NSDateFormatter("MM/dd", zone).stringFromDate(date);
+        return formatter("MM/dd", zone).stringFromDate(date);
     }
     const NSDateComponents delta = deltaWithNow(date, now);
     char buf[32];
@@ -133,7 +151,7 @@ std::string countText(int64_t count)
 
 std::string localTimestampText(const NSDate& now)
 {
-    return NSDateFormatter("yyyy-MM-dd HH:mm:ss", NSTimeZone::systemTimeZone()).stringFromDate(now);
+    return formatter("yyyy-MM-dd HH:mm:ss", NSTimeZone::systemTimeZone()).stringFromDate(now);
 }
 
 } // namespace NSDateQX
