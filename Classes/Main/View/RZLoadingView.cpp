@@ -42,6 +42,14 @@ std::shared_ptr<RZLoadingView> RZLoadingView::showFormView(const std::shared_ptr
 
 void RZLoadingView::hide()
 {
-    auto self = this->self<RZLoadingView>();
-    UIView::animateWithDuration(0.1, [self] { self->setAlpha(0); }, [self](bool) { self->removeFromSuperview(); });
+    // The superview keeps the view while it fades; the animation's blocks must not (a view whose
+    // screen went before the fade ended would keep itself through its own layer's animation).
+    std::weak_ptr<RZLoadingView> weak = this->self<RZLoadingView>();
+    UIView::animateWithDuration(0.1, [weak] {
+        if (auto me = weak.lock())
+            me->setAlpha(0);
+    }, [weak](bool) {
+        if (auto me = weak.lock())
+            me->removeFromSuperview();
+    });
 }

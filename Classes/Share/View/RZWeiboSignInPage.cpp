@@ -171,14 +171,16 @@ void RZWeiboSignInPage::close(std::function<void()> then)
             then();
         return;
     }
-    // The page lives until it is gone, whoever lets go of it meanwhile.
-    auto keep = shared_from_this();
+    // Its owner keeps the page while it shrinks; the animation holds it weakly (the page holds the
+    // view the animation runs on, and a fade cut short must not keep both alive).
+    std::weak_ptr weakPage = shared_from_this();
     std::weak_ptr<UIView> weakShrinks = shrinks;
     UIView::animateWithDuration(0.25, [weakShrinks] {
         if (auto s = weakShrinks.lock())
             s->setTransform(CGAffineTransformMakeScale(0, 0));
-    }, [keep, then](bool) {
-        keep->removeViews();
+    }, [weakPage, then](bool) {
+        if (auto page = weakPage.lock())
+            page->removeViews();
         if (then)
             then();
     });
@@ -231,12 +233,13 @@ void RZWeiboSignInOwner::closeWeiboPage(const std::weak_ptr<RZWeiboSignInOwner>&
             then();
         return;
     }
-    page->close([self, page, then] {
+    std::weak_ptr<RZWeiboSignInPage> weakPage = page;
+    page->close([self, weakPage, then] {
         auto me = self.lock();
         if (!me)
             return;
         // A page opened meanwhile stays.
-        if (me->m_weiboPage == page) {
+        if (me->m_weiboPage && me->m_weiboPage == weakPage.lock()) {
             me->m_weiboPage.reset();
             me->webView.reset();
         }

@@ -190,6 +190,9 @@ TEST_F(MessagesScreen, BackStoresReadMarksAndLeavesTheSignInRecordAsTheFileHasIt
     auto fresh = RZUserInfoModel::takeUserToken();
     ASSERT_TRUE(fresh);
     fresh->nickname = "新名字";
+    // A complete record (the own page under the messages fetches the summary while `sex` is 0,
+    // which would bring the service's nickname back).
+    fresh->sex = 1;
     ASSERT_TRUE(NSKeyedArchiver::archiveRootObject(*fresh, RZUserInfoModel::archivePath()));
     ASSERT_NE(RZUserInfoModel::shareUserinfoModel()->nickname, "新名字");
     ASSERT_EQ(RZSqliteTool::cacheMessage().size(), 4u);

@@ -74,6 +74,15 @@ protected:
         }
         return newest;
     }
+    // The stand-in's ID of the account named `name` (0: none).
+    static int64_t userNamed(const Json& state, const std::string& name)
+    {
+        const Json& users = state.at("users");
+        for (auto it = users.begin(); it != users.end(); ++it)
+            if (it.value().value("Username", "") == name)
+                return std::stoll(it.key());
+        return 0;
+    }
     static size_t worksNamed(const Json& state, const std::string& name)
     {
         size_t n = 0;
@@ -96,16 +105,22 @@ protected:
     fs::path tmp, cwd, logs, home;
 };
 
-TEST_F(FolioRestartTest, SecondLaunchWithTheSameHomeFindsTheUserSignedInAndTheWork)
+TEST_F(FolioRestartTest, SecondLaunchWithTheSameHomeSignsInAgainAndFindsTheWork)
 {
     auto first = play("first");
     ASSERT_EQ(first.status, 0) << first.out << first.err;
     ASSERT_NE(first.out.find("signed in as folio: code 200"), std::string::npos) << first.out;
 
+    // The play ends with "退出登录": the sign-in file is gone and the service forgot the token.
     Kept before = kept();
-    ASSERT_TRUE(before.record && before.record->isSignedIn());
-    const int64_t work = newestWork(before.standIn, before.record->ID);
+    EXPECT_FALSE(before.record && before.record->isSignedIn()) << "the first run's sign-out left the user signed in";
+    const int64_t user = userNamed(before.standIn, "folio");
+    ASSERT_GT(user, 0) << before.standIn.dump();
+    for (const auto& owner : before.standIn.at("tokens"))
+        EXPECT_NE(owner.get<int64_t>(), user) << "a token of the signed-out user is still valid";
+    const int64_t work = newestWork(before.standIn, user);
     ASSERT_GT(work, 0) << before.standIn.dump();
+    RZSqliteTool::setSignedInUserID(user);
     EXPECT_TRUE(RZSqliteTool::searchPublishWithID(work)) << "work " << work << " is not in the per-user database";
     EXPECT_EQ(worksNamed(before.standIn, "春天的西湖"), 1u);
     RZSqliteTool::closeDatabases();
@@ -117,29 +132,22 @@ TEST_F(FolioRestartTest, SecondLaunchWithTheSameHomeFindsTheUserSignedInAndTheWo
     ASSERT_FALSE(photos.empty());
     fs::remove(library / *photos.begin());
 
+    // Signed out: the second play meets the sign-in screen again and signs in through it.
     auto second = play("second");
     ASSERT_EQ(second.status, 0) << second.out << second.err;
-    // Signed in already: the play never met the sign-in screen (it signs in only from there), and
-    // the Profile tab opened at once.
-    EXPECT_EQ(second.out.find("signed in as"), std::string::npos) << second.out;
-    EXPECT_NE(second.out.find("profile.png"), std::string::npos) << second.out;
+    EXPECT_NE(second.out.find("signed in as folio: code 200"), std::string::npos) << second.out;
     EXPECT_EQ(second.out.find("登录过期"), std::string::npos) << second.out;
 
     Kept after = kept();
-    ASSERT_TRUE(after.record && after.record->isSignedIn()) << "the second launch signed the user out";
-    EXPECT_EQ(after.record->ID, before.record->ID);
-    EXPECT_EQ(after.record->usr_token, before.record->usr_token);
-    // The stand-in still knows the token it issued in the first run.
-    const Json& tokens = after.standIn.at("tokens");
-    ASSERT_TRUE(tokens.contains(*after.record->usr_token)) << "the stand-in forgot the token";
-    EXPECT_EQ(tokens[*after.record->usr_token].get<int64_t>(), after.record->ID);
+    EXPECT_FALSE(after.record && after.record->isSignedIn()) << "the second run's sign-out left the user signed in";
+    RZSqliteTool::setSignedInUserID(user);
     EXPECT_TRUE(RZSqliteTool::searchPublishWithID(work)) << "work " << work << " left the per-user database";
     ASSERT_TRUE(after.standIn.at("works").contains(std::to_string(work))) << "work " << work << " left the stand-in";
-    EXPECT_EQ(after.standIn["works"][std::to_string(work)].value("UserId", int64_t(0)), before.record->ID);
+    EXPECT_EQ(after.standIn["works"][std::to_string(work)].value("UserId", int64_t(0)), user);
     // Demo data goes into an empty store only, and the sample photos into an empty library.
     EXPECT_EQ(worksNamed(after.standIn, "春天的西湖"), 1u);
     EXPECT_EQ(photoFiles(library).size(), photos.size() - 1);
-    EXPECT_GT(newestWork(after.standIn, before.record->ID), work) << "the second run's own work";
+    EXPECT_GT(newestWork(after.standIn, user), work) << "the second run's own work";
 }
 
 } // namespace
