@@ -107,12 +107,20 @@ void RZBGMSettingController::playURL(const std::shared_ptr<NSURL>& url)
 
 std::vector<std::shared_ptr<RZBgmModel>> RZBGMSettingController::items() const { return RZSqliteTool::cacheBgmList(); }
 
+const std::vector<std::shared_ptr<RZBgmModel>>& RZBGMSettingController::catalogue()
+{
+    // One read of the store serves the groups and their lists until they are reset.
+    if (!m_items)
+        m_items = items();
+    return *m_items;
+}
+
 const std::vector<std::string>& RZBGMSettingController::groups()
 {
     if (!m_groups) {
         bool online = false, custom = false;
         std::vector<std::string> categories;
-        for (const auto& entry : items()) {
+        for (const auto& entry : catalogue()) {
             const std::string category = entry->Category.value_or("");
             if (category == kNoMusic)
                 continue;
@@ -143,7 +151,12 @@ const std::vector<std::vector<std::shared_ptr<RZBgmModel>>>& RZBGMSettingControl
     if (!m_bgms) {
         std::vector<std::vector<std::shared_ptr<RZBgmModel>>> lists;
         for (const auto& group : groups()) {
-            auto list = RZSqliteTool::searchBgmWith(group);
+            // The group's entries in the catalogue's order ("我的音乐" lists the user's own).
+            const std::string category = group == kMine ? kCustom : group;
+            std::vector<std::shared_ptr<RZBgmModel>> list;
+            for (const auto& entry : catalogue())
+                if (entry->Category.value_or("") == category)
+                    list.push_back(entry);
             if (group == kNoMusic && list.empty()) {
                 auto none = std::make_shared<RZBgmModel>();
                 none->Category = kNoMusic;
@@ -164,6 +177,7 @@ const std::vector<std::vector<std::shared_ptr<RZBgmModel>>>& RZBGMSettingControl
 
 void RZBGMSettingController::resetGroups()
 {
+    m_items.reset();
     m_groups.reset();
     m_bgms.reset();
 }

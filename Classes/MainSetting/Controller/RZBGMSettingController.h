@@ -129,6 +129,8 @@ private:
 
     std::shared_ptr<RZMainSettingModel> m_model;
     std::shared_ptr<AVPlayer> m_player;
+    const std::vector<std::shared_ptr<RZBgmModel>>& catalogue();
+    std::optional<std::vector<std::shared_ptr<RZBgmModel>>> m_items;
     std::optional<std::vector<std::string>> m_groups;
     std::optional<std::vector<std::vector<std::shared_ptr<RZBgmModel>>>> m_bgms;
     std::vector<std::shared_ptr<RZWebBgmModel>> m_webBgms;
