@@ -1,5 +1,5 @@
 # folio_library(NAME DIR <dir> [DEPS ...])
-#   One static library from every .cpp under <dir> (recursively). Headers are included as
+#   One library from every .cpp under <dir> (recursively). Headers are included as
 #   <Folder/Header.h> relative to the library's include root (Platform/ or Classes/).
 set(FOLIO_WARNINGS -Wall -Wextra -Wno-unused-parameter -Wno-missing-field-initializers)
 # GCC 12 at -O2 reports overlapping copies inside std::string for plain `"x" + str` and `s = "/"`
@@ -11,6 +11,13 @@ if(FOLIO_WERROR)
   list(APPEND FOLIO_WARNINGS -Werror)
 endif()
 set(FOLIO_SANITIZERS -fsanitize=address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=undefined)
+
+# The kind of the project's libraries: static, or shared where FOLIO_SHARED asks for it.
+if(FOLIO_SHARED)
+  set(FOLIO_LIBRARY_KIND SHARED)
+else()
+  set(FOLIO_LIBRARY_KIND STATIC)
+endif()
 
 function(folio_apply_flags target)
   target_compile_options(${target} PRIVATE ${FOLIO_WARNINGS})
@@ -34,7 +41,7 @@ set(FOLIO_PLATFORM_ROOT ${CMAKE_SOURCE_DIR}/Platform)
 set(FOLIO_CLASSES_ROOT ${CMAKE_SOURCE_DIR}/Classes)
 
 # folio_library(NAME DIR <dir> [FILES <entry> ...] [WITHOUT <library> ...] DEPS ...)
-#   One static library. Without FILES it is every source and header under <dir>; with FILES, only the
+#   One library (static, or shared with FOLIO_SHARED). Without FILES it is every source and header under <dir>; with FILES, only the
 #   entries named (paths relative to <dir>: a folder means everything below it, a file name may be a
 #   glob such as Main/Tools/RZSqliteTool.*). WITHOUT leaves out the files of libraries defined before
 #   (the app library is Classes/ without the data library). DEPS are the libraries the code includes:
@@ -87,7 +94,7 @@ function(folio_library name)
     target_include_directories(${name} INTERFACE ${roots})
     return()
   endif()
-  add_library(${name} STATIC ${srcs})
+  add_library(${name} ${FOLIO_LIBRARY_KIND} ${srcs})
   target_include_directories(${name} PUBLIC ${roots})
   target_link_libraries(${name} PUBLIC ${ARG_DEPS})
   folio_apply_flags(${name})
