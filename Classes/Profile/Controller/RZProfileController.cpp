@@ -349,7 +349,9 @@ void RZProfileController::openViewer(long index)
 {
     auto screen = RZProfilePreviewController::create();
     screen->setDelegate(std::static_pointer_cast<ProfilePreviewControllerDelegate>(self<RZProfileController>()));
-    screen->setWorks(*workLists());
+    // The page's list itself, as every opener hands it: what the viewer changes on its works and
+    // what the page adds while the viewer is up are seen on both sides.
+    screen->setWorks(workLists());
     screen->setIndex(index);
     screen->hidesBottomBarWhenPushed = true;
     if (auto nav = navigationController())
@@ -499,7 +501,8 @@ void RZProfileController::didSelectItemAtIndexPath(UICollectionView&, const NSIn
     auto player = RZFollowingWorksController::init();
     player->setIndex(item);
     player->setCouldBack(true);
-    player->setWorks(*list);
+    // The list itself: a page of works that lands while the player is up is the player's too.
+    player->setWorks(list);
     player->hidesBottomBarWhenPushed = true;
     if (auto nav = navigationController())
         nav->pushViewController(player, true);

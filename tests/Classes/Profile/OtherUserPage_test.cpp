@@ -112,6 +112,50 @@ TEST_F(OtherUserPageTest, AUserKnownByIdAloneShowsItsWorksFollowsAndOpensThePlay
     EXPECT_NE(front(), std::static_pointer_cast<UIViewController>(page));
 }
 
+TEST_F(OtherUserPageTest, ThePlayerSharesThePagesListALatePageAndALikeShowOnBothSides)
+{
+    signIn();
+    launchToTabBar();
+    const int64_t other = otherUser(12);
+    auto page = pushPage([&] {
+        auto u = std::make_shared<RZUser>();
+        u->Id = other;
+        return u;
+    }());
+    waitFor("/WorkV2/List", 1);
+    waitFor("/api/User/Summary", 1);
+    ASSERT_EQ(page->workLists()->size(), 10u);
+
+    // The next page is asked for and a work tapped before it lands: the player holds the page's
+    // list itself, so the late page is the player's too.
+    server.failNext("/WorkV2/List", orchid::Fault::delay(300));
+    page->loadMoreOtherWorkList();
+    page->didSelectItemAtIndexPath(*page->collectionView(), NSIndexPath::indexPathForItem(2, 0));
+    advance(0.6);
+    auto player = std::dynamic_pointer_cast<RZFollowingWorksController>(front());
+    ASSERT_TRUE(player) << frontName();
+    EXPECT_TRUE(player->works.isList(page->workLists())) << "the list itself, not a copy";
+    EXPECT_EQ(player->works.size(), 10u);
+    waitFor("/WorkV2/List", 2);
+    ASSERT_EQ(page->workLists()->size(), 12u);
+    EXPECT_EQ(player->works.size(), 12u) << "the page that landed while the player was up";
+
+    // A like in the player is on the page's record when the page shows again.
+    auto liked = (*page->workLists())[2];
+    ASSERT_TRUE(liked && liked->Total);
+    const int64_t likes = liked->Total->Like;
+    ASSERT_TRUE(host->tap(player->goodBtn));
+    ASSERT_TRUE(server.waitForRequests("/api/comment/add", 1));
+    ASSERT_TRUE(settle([&] { return liked->Total->IsLike; }));
+    tabBar()->controllers().front()->popViewControllerAnimated(false);
+    advance(0.6);
+    EXPECT_EQ(front(), std::static_pointer_cast<UIViewController>(page));
+    ASSERT_EQ(page->workLists()->size(), 12u);
+    EXPECT_EQ((*page->workLists())[2], liked);
+    EXPECT_TRUE(liked->Total->IsLike);
+    EXPECT_EQ(liked->Total->Like, likes + 1);
+}
+
 TEST_F(OtherUserPageTest, AUserWithoutWorksShowsTheNoWorksText)
 {
     signIn();

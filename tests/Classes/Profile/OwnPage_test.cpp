@@ -299,6 +299,7 @@ TEST_F(OwnPageTest, APublishedWorkOpensTheOwnWorkViewerOnThePagesList)
     ASSERT_TRUE(viewer) << "the own-work viewer";
     EXPECT_EQ(viewer->index, 1);
     EXPECT_EQ(viewer->works.size(), 2u);
+    EXPECT_TRUE(viewer->works.isList(page->workLists())) << "the page's list itself, not a copy";
     EXPECT_EQ(viewer->delegate.lock(), std::static_pointer_cast<ProfilePreviewControllerDelegate>(page));
     EXPECT_TRUE(viewer->hidesBottomBarWhenPushed);
 }
