@@ -127,9 +127,18 @@ void flushPendingLayerLayout()
 {
     auto pending = std::move(pendingLayout());
     pendingLayout().clear();
+    // One pass per tree: a pass from the root lays out every layer of it that asked, so a tree
+    // whose twenty cells each asked is walked once, not twenty times. A layer that asks during the
+    // pass is queued again and laid out by the next one.
+    std::vector<std::shared_ptr<CALayer>> roots;
     for (auto& w : pending)
-        if (auto l = w.lock())
-            rootOf(l)->layoutIfNeeded();
+        if (auto l = w.lock()) {
+            auto root = rootOf(l);
+            if (std::find(roots.begin(), roots.end(), root) == roots.end())
+                roots.push_back(std::move(root));
+        }
+    for (auto& root : roots)
+        root->layoutIfNeeded();
 }
 
 CALayer::CALayer() = default;

@@ -15,6 +15,9 @@
 #include <Main/Tools/RZServiceConfig.h>
 #include <Main/Tools/RZSqliteTool.h>
 #include <Network/HTTPClient.h>
+#include <UIKit/UIColor.h>
+#include <UIKit/UIGraphics.h>
+#include <UIKit/UIImage.h>
 #include <UIKit/UIScreen.h>
 #include <UIKit/UIWindow.h>
 
@@ -49,8 +52,11 @@ struct Fixture {
         const std::string token = server.issueToken(owner);
         for (int i = 0; i < 7; ++i)
             server.addUser("p" + std::to_string(i), "pw123456", kKey + "达人" + std::to_string(i));
+        // A real cover the stand-in serves: the first search loads it, the later ones find it kept,
+        // as a person searching again does (a missing picture would be asked for on every reload).
+        const std::string cover = server.storePicture("cover.png", coverPNG());
         for (int i = 0; i < 20; ++i) {
-            Json made = post(token, "/WorkV2/Create", Json { { "files", Json::array({ server.baseURL() + "/img/cover.png" }) }, { "Title", kKey + std::to_string(i) } });
+            Json made = post(token, "/WorkV2/Create", Json { { "files", Json::array({ cover }) }, { "Title", kKey + std::to_string(i) } });
             post(token, "/WorkV2/Publish", Json { { "workId", JSON::integerOr(made.value("data", Json::object()), "ID", 0) } });
         }
         window = UIWindow::create(UIScreen::mainScreen()->bounds());
@@ -68,6 +74,16 @@ struct Fixture {
         RZSqliteTool::closeDatabases();
         std::error_code ignored;
         std::filesystem::remove_all(home, ignored);
+    }
+    static std::string coverPNG()
+    {
+        UIGraphicsBeginImageContextWithOptions(CGSizeMake(120, 120), true, 1);
+        UIColor::colorWithRed(0.3, 0.5, 0.8, 1)->setFill();
+        UIRectFill(CGRectMake(0, 0, 120, 120));
+        auto picture = UIGraphicsGetImageFromCurrentImageContext();
+        UIGraphicsEndImageContext();
+        auto png = UIImagePNGRepresentation(picture);
+        return png ? *png : std::string();
     }
     // A signed call of the owner made the way the app makes it.
     Json post(const std::string& token, const std::string& path, const Json& body)

@@ -233,6 +233,52 @@ TEST_F(ViewTest, LayoutRunsAtTheEndOfTheTurnOrOnLayoutIfNeeded)
     EXPECT_EQ(v->frame().origin, CGPointMake(90, 95));
 }
 
+// The layout pass of a turn: every view that asked, in any of several trees, is laid out once,
+// however many of its tree asked; one that asks again during the pass is laid out in the same turn.
+TEST_F(ViewTest, OneLayoutPassLaysOutEveryAskingViewOfEveryTreeOnce)
+{
+    advance(0);
+    std::vector<std::shared_ptr<Probe>> roots, children;
+    for (int t = 0; t < 2; ++t) {
+        roots.push_back(Probe::create(CGRectMake(0, 0, 100, 100)));
+        for (int i = 0; i < 20; ++i) {
+            auto child = Probe::create(CGRectMake(0, 0, 10, 10));
+            roots.back()->addSubview(child);
+            children.push_back(child);
+        }
+    }
+    advance(0);
+    std::vector<int> before;
+    for (const auto& c : children)
+        before.push_back(c->layouts);
+    for (const auto& c : children)
+        c->setNeedsLayout();
+    advance(0);
+    for (size_t i = 0; i < children.size(); ++i)
+        EXPECT_EQ(children[i]->layouts, before[i] + 1) << i;
+
+    // A child asking while its tree is being laid out.
+    struct Asker : Probe {
+        std::shared_ptr<Probe> other;
+        void layoutSubviews() override
+        {
+            Probe::layoutSubviews();
+            if (other)
+                other->setNeedsLayout();
+        }
+        using Probe::Probe;
+    };
+    auto asker = makeObject<Asker>(CGRectMake(0, 0, 10, 10));
+    roots[0]->addSubview(asker);
+    asker->other = children[0];
+    advance(0);
+    const int first = children[0]->layouts;
+    asker->other = children[0];
+    asker->setNeedsLayout();
+    advance(0);
+    EXPECT_EQ(children[0]->layouts, first + 1);
+}
+
 TEST_F(ViewTest, ScreenDefaultsAndConfiguration)
 {
     auto s = UIScreen::mainScreen();
