@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <set>
 
 const std::string kCAGravityCenter = "center";
 const std::string kCAGravityTop = "top";
@@ -31,6 +32,32 @@ std::vector<std::weak_ptr<CALayer>>& pendingLayout()
     return p;
 }
 RunLoop::TimerID g_layoutTimer = 0;
+
+// Layers with a layer below them that asked for layout and has not been laid out since. A pass
+// enters only these and the layers that asked, so it walks the paths to what asked instead of the
+// whole tree. Ordered by owner: an entry of a layer that is gone never stands for a later one at
+// the same address. Main thread, like the rest of layout.
+using LayerMarks = std::set<std::weak_ptr<CALayer>, std::owner_less<>>;
+LayerMarks& askedBelow()
+{
+    static LayerMarks marks;
+    return marks;
+}
+size_t g_marksSwept = 64;
+
+// Marks `layer` and the layers above it, up to one already marked (whose own are then marked).
+void markUpFrom(std::shared_ptr<CALayer> layer)
+{
+    auto& marks = askedBelow();
+    for (; layer; layer = layer->superlayer())
+        if (!marks.insert(layer).second)
+            break;
+    // Entries of layers that went away before a pass reached them.
+    if (marks.size() > 2 * g_marksSwept) {
+        std::erase_if(marks, [](const std::weak_ptr<CALayer>& w) { return w.expired(); });
+        g_marksSwept = std::max<size_t>(64, marks.size());
+    }
+}
 
 std::shared_ptr<CALayer> rootOf(std::shared_ptr<CALayer> l)
 {
@@ -444,6 +471,9 @@ void CALayer::insertAt(const std::shared_ptr<CALayer>& layer, size_t index)
     layer->m_superlayer = weakSelf<CALayer>();
     contentChanged();
     setNeedsLayout();
+    // A layer that asked for layout (or holds one that did) brings that ask into its new tree.
+    if (layer->m_needsLayout || askedBelow().count(layer))
+        markUpFrom(self<CALayer>());
 }
 
 void CALayer::addSublayer(const std::shared_ptr<CALayer>& layer) { insertAt(layer, m_sublayers.size() + 1); }
@@ -502,6 +532,7 @@ void CALayer::setNeedsLayout()
     if (m_needsLayout)
         return;
     m_needsLayout = true;
+    markUpFrom(superlayer());
     pendingLayout().push_back(weakSelf<CALayer>());
     if (!g_layoutTimer || !RunLoop::main().isScheduled(g_layoutTimer))
         g_layoutTimer = RunLoop::main().schedule(0, 0, { NSRunLoopCommonModes }, [] { flushPendingLayerLayout(); });
@@ -510,13 +541,36 @@ void CALayer::setNeedsLayout()
 void CALayer::layoutIfNeeded()
 {
     auto keep = shared_from_this();
+    auto& marks = askedBelow();
+    auto mark = marks.find(keep);
+    const bool below = mark != marks.end();
+    if (below)
+        marks.erase(mark);
     if (m_needsLayout) {
         m_needsLayout = false;
         layoutSublayers();
     }
-    auto subs = m_sublayers;
-    for (auto& s : subs)
-        s->layoutIfNeeded();
+    // Only sublayers that asked or hold one that did; a layout above may have added some, so the
+    // marks are read as each sublayer comes. The list is read in place, not copied.
+    if (!below && marks.empty())
+        return;
+    for (size_t i = 0; i < m_sublayers.size();) {
+        if (!m_sublayers[i]->m_needsLayout && !marks.count(m_sublayers[i])) {
+            ++i;
+            continue;
+        }
+        auto hold = m_sublayers[i];
+        hold->layoutIfNeeded();
+        // A layout may have changed the list: go on after the layer just laid out, wherever it
+        // stands now (at the same place when it left).
+        if (i < m_sublayers.size() && m_sublayers[i] == hold) {
+            ++i;
+            continue;
+        }
+        auto it = std::find(m_sublayers.begin(), m_sublayers.end(), hold);
+        if (it != m_sublayers.end())
+            i = size_t(it - m_sublayers.begin()) + 1;
+    }
 }
 
 void CALayer::layoutSublayers()
