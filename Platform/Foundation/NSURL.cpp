@@ -95,7 +95,11 @@ std::shared_ptr<NSURL> NSURL::parse(std::string_view text)
         bool ok = std::all_of(scheme.begin(), scheme.end(), [](char c) { return isAlpha(c) || isDigit(c) || c == '+' || c == '-' || c == '.'; });
         if (!ok)
             return nullptr;
-        url->m_scheme = NSString::lowercaseString(scheme);
+        // The scheme is ASCII by the check above: lowered byte by byte (Unicode case mapping
+        // gives the same for ASCII at many times the cost, and every picture load parses one).
+        url->m_scheme.reserve(scheme.size());
+        for (char c : scheme)
+            url->m_scheme.push_back(c >= 'A' && c <= 'Z' ? char(c - 'A' + 'a') : c);
         rest.remove_prefix(colon + 1);
     }
 

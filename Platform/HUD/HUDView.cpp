@@ -59,10 +59,13 @@ std::vector<std::shared_ptr<HUDView>> HUDView::allHUDsForView(const std::shared_
 
 std::shared_ptr<HUDView> HUDView::HUDForView(const std::shared_ptr<UIView>& view)
 {
-    auto all = allHUDsForView(view);
-    for (auto it = all.rbegin(); it != all.rend(); ++it)
-        if ((*it)->isShowing())
-            return *it;
+    if (!view)
+        return nullptr;
+    // From the top down, without collecting the HUDs still fading out below it.
+    const auto& subs = view->subviews();
+    for (auto it = subs.rbegin(); it != subs.rend(); ++it)
+        if (auto hud = std::dynamic_pointer_cast<HUDView>(*it); hud && hud->isShowing())
+            return hud;
     return nullptr;
 }
 

@@ -191,11 +191,13 @@ void RZSearchController::search()
             me->m_shownKey = key;
             ++me->m_generation;
             me->m_footer->endRefreshing();
-            me->collectionView()->setHidden(true);
-            if (me->m_noWorkview)
-                me->m_noWorkview->setHidden(true);
-            if (!me->works->empty() || !me->users.empty()) {
-                me->collectionView()->setHidden(false);
+            // The grid shows what was found, else the no-result picture; each is set once to where
+            // it ends (hiding both and then showing one changed nothing else on the screen).
+            const bool found = !me->works->empty() || !me->users.empty();
+            me->collectionView()->setHidden(!found);
+            if (found) {
+                if (me->m_noWorkview)
+                    me->m_noWorkview->setHidden(true);
                 loadTotlesWithArray(*me->works);
                 me->collectionView()->reloadData();
             } else {
