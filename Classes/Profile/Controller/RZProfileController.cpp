@@ -257,6 +257,8 @@ void RZProfileController::stupSubViews()
 
     std::weak_ptr<RZProfileController> weak = me;
     m_refreshHeader = RefreshHeader::addToScrollView(m_collectionView, nullptr);
+    // The see-through bar lies over the top of a pulled header: its spinner goes 20 points down.
+    m_refreshHeader->setSpinnerOffset(20);
     m_refreshFooter = RefreshFooter::addToScrollView(m_collectionView, nullptr);
     if (type == 0) {
         // A pulled refresh has the grid as its sender.
