@@ -307,10 +307,12 @@ const Json* find(const Json& object, std::string_view key)
 {
     if (!object.is_object())
         return nullptr;
-    auto it = object.find(std::string(key));
-    if (it == object.end())
-        return nullptr;
-    return &*it;
+    // The ordered object's own look-up, first match in order, without making a key string first
+    // (records read every field of every entry of an answer through here).
+    for (const auto& [name, value] : object.get_ref<const Json::object_t&>())
+        if (name == key)
+            return &value;
+    return nullptr;
 }
 
 std::optional<std::string> text(const Json& value)
