@@ -409,8 +409,7 @@ bool wholeNumber(double d) { return std::isfinite(d) && d == std::round(d) && st
 // Draws a shadow of `content` (a device-space group) under it. Only the part of the group that
 // holds pixels, grown by the blur's reach, is blurred: the rest of the group (usually the whole
 // target) would blur to nothing.
-void drawShadow(const Target& t, const CALayer& model, const CALayer& p, cairo_pattern_t* content, const H3& layerToDevice,
-    const PixelBox& clip, bool keepable)
+void drawShadow(const Target& t, const CALayer& model, const CALayer& p, cairo_pattern_t* content, const H3& layerToDevice, bool keepable)
 {
     cairo_surface_t* src = nullptr;
     if (cairo_pattern_get_surface(content, &src) != CAIRO_STATUS_SUCCESS || !src)
@@ -450,20 +449,15 @@ void drawShadow(const Target& t, const CALayer& model, const CALayer& p, cairo_p
         cairo_surface_unmap_image(src, image);
         return;
     }
-    double ox = 0, oy = 0;
-    cairo_surface_get_device_offset(src, &ox, &oy);
-    // Grown by the blur's reach within what the target shows (the group may be smaller than that:
-    // it holds only the layer's pixels).
-    const int gx = int(std::lround(-ox)), gy = int(std::lround(-oy));
+    const int w = cairo_image_surface_get_width(image), h = cairo_image_surface_get_height(image);
     const PixelBox grown { box.x0 - reach, box.y0 - reach, box.x1 + reach, box.y1 + reach };
-    box.x0 = std::max(clip.x0 - gx, grown.x0), box.y0 = std::max(clip.y0 - gy, grown.y0);
-    box.x1 = std::min(clip.x1 - gx, grown.x1), box.y1 = std::min(clip.y1 - gy, grown.y1);
+    box.x0 = std::max(0, grown.x0), box.y0 = std::max(0, grown.y0);
+    box.x1 = std::min(w, grown.x1), box.y1 = std::min(h, grown.y1);
     // A shadow cut by the edge of what is shown would not serve a frame where more of it shows.
     keepable = keepable && box.x0 == grown.x0 && box.y0 == grown.y0 && box.x1 == grown.x1 && box.y1 == grown.y1;
-    if (box.empty()) {
-        cairo_surface_unmap_image(src, image);
-        return;
-    }
+    double ox = 0, oy = 0;
+    cairo_surface_get_device_offset(src, &ox, &oy);
+    const int gx = int(std::lround(-ox)), gy = int(std::lround(-oy));
     cairo_surface_t* alpha = cairo_image_surface_create(CAIRO_FORMAT_A8, box.x1 - box.x0, box.y1 - box.y0);
     {
         cairo_t* a = cairo_create(alpha);
@@ -686,24 +680,15 @@ void drawComposited(const Target& t, const CALayer& model, const CALayer& p, con
     // Groups are taken and painted in device space: pop_group gives back the transform that was
     // current at the push.
     cairo_identity_matrix(cr);
-    const PixelBox shown = clipBox(cr);
-    // A group as large as the target would be cleared, searched for the shadow and painted back
-    // whole; where the layer's pixels can lie is known, the group holds just that (with a pixel
-    // all round for smoothed edges).
-    double extent[4] = { 1e300, 1e300, -1e300, -1e300 };
-    // A shadow is kept only where the body lies wholly inside a plain rectangle of the target, so
-    // that no part of it was cut off in the frame that drew it.
+    // A shadow is kept only where the layer's body lies wholly inside what the target shows and the
+    // target's clip is a plain rectangle (or none), so that no part of the body was cut off in the
+    // frame that drew it.
     bool keepShadow = false;
-    cairo_save(cr);
-    if (!model.hasAnimations() && bodyExtent(model, layerToDevice, extent) && extent[0] <= extent[2]) {
-        const double ex0 = std::floor(extent[0]) - 2, ey0 = std::floor(extent[1]) - 2;
-        const double ex1 = std::ceil(extent[2]) + 2, ey1 = std::ceil(extent[3]) + 2;
-        const double x0 = std::max(double(shown.x0), ex0), y0 = std::max(double(shown.y0), ey0);
-        const double x1 = std::min(double(shown.x1), ex1), y1 = std::min(double(shown.y1), ey1);
-        cairo_rectangle(cr, x0, y0, std::max(0.0, x1 - x0), std::max(0.0, y1 - y0));
-        cairo_clip(cr);
-        if (shadow && x0 == ex0 && y0 == ey0 && x1 == ex1 && y1 == ey1) {
-            // With this whole-pixel rectangle set, a clip made of rectangles is this one alone.
+    if (shadow && !model.hasAnimations()) {
+        double extent[4] = { 1e300, 1e300, -1e300, -1e300 };
+        const PixelBox shown = clipBox(cr);
+        if (bodyExtent(model, layerToDevice, extent) && extent[0] <= extent[2] && std::floor(extent[0]) - 2 >= shown.x0
+            && std::floor(extent[1]) - 2 >= shown.y0 && std::ceil(extent[2]) + 2 <= shown.x1 && std::ceil(extent[3]) + 2 <= shown.y1) {
             cairo_rectangle_list_t* list = cairo_copy_clip_rectangle_list(cr);
             keepShadow = list->status == CAIRO_STATUS_SUCCESS && list->num_rectangles == 1;
             cairo_rectangle_list_destroy(list);
@@ -730,7 +715,6 @@ void drawComposited(const Target& t, const CALayer& model, const CALayer& p, con
         CairoTimer timer;
         maskPattern = cairo_pop_group(cr);
     }
-    cairo_restore(cr);
     cairo_identity_matrix(cr);
     if (shadow) {
         if (p.shadowPath()) {
@@ -743,10 +727,10 @@ void drawComposited(const Target& t, const CALayer& model, const CALayer& p, con
             cairo_fill(cr);
             cairo_identity_matrix(cr);
             cairo_pattern_t* path = cairo_pop_group(cr);
-            drawShadow(t, model, p, path, layerToDevice, shown, keepShadow);
+            drawShadow(t, model, p, path, layerToDevice, keepShadow);
             cairo_pattern_destroy(path);
         } else {
-            drawShadow(t, model, p, content, layerToDevice, shown, keepShadow);
+            drawShadow(t, model, p, content, layerToDevice, keepShadow);
         }
     }
     CairoTimer timer;
