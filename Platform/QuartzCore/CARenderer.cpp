@@ -301,7 +301,7 @@ struct PixelBox {
     bool empty() const { return x1 <= x0 || y1 <= y0; }
 };
 
-PixelBox inkBox(cairo_surface_t* image)
+PixelBox inkBox(cairo_surface_t* image, const PixelBox* within = nullptr)
 {
     cairo_surface_flush(image);
     const int w = cairo_image_surface_get_width(image), h = cairo_image_surface_get_height(image);
@@ -310,18 +310,21 @@ PixelBox inkBox(cairo_surface_t* image)
     PixelBox box { w, h, 0, 0 };
     if (!data || cairo_image_surface_get_format(image) != CAIRO_FORMAT_ARGB32)
         return { 0, 0, w, h };
-    for (int y = 0; y < h; ++y) {
+    // Only `within` can hold pixels, when it is given.
+    const int sx0 = within ? std::clamp(within->x0, 0, w) : 0, sx1 = within ? std::clamp(within->x1, 0, w) : w;
+    const int sy0 = within ? std::clamp(within->y0, 0, h) : 0, sy1 = within ? std::clamp(within->y1, 0, h) : h;
+    for (int y = sy0; y < sy1; ++y) {
         const uint32_t* row = reinterpret_cast<const uint32_t*>(data + ptrdiff_t(y) * stride);
         // A premultiplied pixel without coverage is all zero bits, so a row test is an OR over it.
         uint32_t any = 0;
-        for (int x = 0; x < w; ++x)
+        for (int x = sx0; x < sx1; ++x)
             any |= row[x];
         if (!any)
             continue;
-        int first = 0;
+        int first = sx0;
         while (!row[first])
             ++first;
-        int last = w - 1;
+        int last = sx1 - 1;
         while (!row[last])
             --last;
         box.x0 = std::min(box.x0, first), box.x1 = std::max(box.x1, last + 1);
@@ -409,7 +412,8 @@ bool wholeNumber(double d) { return std::isfinite(d) && d == std::round(d) && st
 // Draws a shadow of `content` (a device-space group) under it. Only the part of the group that
 // holds pixels, grown by the blur's reach, is blurred: the rest of the group (usually the whole
 // target) would blur to nothing.
-void drawShadow(const Target& t, const CALayer& model, const CALayer& p, cairo_pattern_t* content, const H3& layerToDevice, bool keepable)
+void drawShadow(const Target& t, const CALayer& model, const CALayer& p, cairo_pattern_t* content, const H3& layerToDevice, bool keepable,
+    const PixelBox* body = nullptr)
 {
     cairo_surface_t* src = nullptr;
     if (cairo_pattern_get_surface(content, &src) != CAIRO_STATUS_SUCCESS || !src)
@@ -444,7 +448,14 @@ void drawShadow(const Target& t, const CALayer& model, const CALayer& p, cairo_p
     }
 
     cairo_surface_t* image = cairo_surface_map_to_image(src, nullptr);
-    PixelBox box = inkBox(image);
+    double ox = 0, oy = 0;
+    cairo_surface_get_device_offset(src, &ox, &oy);
+    const int gx = int(std::lround(-ox)), gy = int(std::lround(-oy));
+    // The search for pixels stays where the body can draw, when that is known.
+    PixelBox within;
+    if (body)
+        within = { body->x0 - gx, body->y0 - gy, body->x1 - gx, body->y1 - gy };
+    PixelBox box = inkBox(image, body ? &within : nullptr);
     if (box.empty()) {
         cairo_surface_unmap_image(src, image);
         return;
@@ -455,9 +466,6 @@ void drawShadow(const Target& t, const CALayer& model, const CALayer& p, cairo_p
     box.x1 = std::min(w, grown.x1), box.y1 = std::min(h, grown.y1);
     // A shadow cut by the edge of what is shown would not serve a frame where more of it shows.
     keepable = keepable && box.x0 == grown.x0 && box.y0 == grown.y0 && box.x1 == grown.x1 && box.y1 == grown.y1;
-    double ox = 0, oy = 0;
-    cairo_surface_get_device_offset(src, &ox, &oy);
-    const int gx = int(std::lround(-ox)), gy = int(std::lround(-oy));
     cairo_surface_t* alpha = cairo_image_surface_create(CAIRO_FORMAT_A8, box.x1 - box.x0, box.y1 - box.y0);
     {
         cairo_t* a = cairo_create(alpha);
@@ -680,20 +688,27 @@ void drawComposited(const Target& t, const CALayer& model, const CALayer& p, con
     // Groups are taken and painted in device space: pop_group gives back the transform that was
     // current at the push.
     cairo_identity_matrix(cr);
-    // A shadow is kept only where the layer's body lies wholly inside what the target shows and the
-    // target's clip is a plain rectangle (or none), so that no part of the body was cut off in the
-    // frame that drew it.
-    bool keepShadow = false;
-    if (shadow && !model.hasAnimations()) {
+    // Where the layer's body can draw, in whole device pixels (with one all round for smoothed
+    // edges), when that is known; and whether the target's clip is a plain rectangle (or none).
+    const PixelBox shown = clipBox(cr);
+    PixelBox body;
+    bool bodyKnown = false, plainClip = false;
+    {
         double extent[4] = { 1e300, 1e300, -1e300, -1e300 };
-        const PixelBox shown = clipBox(cr);
-        if (bodyExtent(model, layerToDevice, extent) && extent[0] <= extent[2] && std::floor(extent[0]) - 2 >= shown.x0
-            && std::floor(extent[1]) - 2 >= shown.y0 && std::ceil(extent[2]) + 2 <= shown.x1 && std::ceil(extent[3]) + 2 <= shown.y1) {
+        if (!model.hasAnimations() && bodyExtent(model, layerToDevice, extent) && extent[0] <= extent[2]) {
+            const double limit = 1e7;
+            body = { int(std::clamp(std::floor(extent[0]) - 2, -limit, limit)), int(std::clamp(std::floor(extent[1]) - 2, -limit, limit)),
+                int(std::clamp(std::ceil(extent[2]) + 2, -limit, limit)), int(std::clamp(std::ceil(extent[3]) + 2, -limit, limit)) };
+            bodyKnown = true;
             cairo_rectangle_list_t* list = cairo_copy_clip_rectangle_list(cr);
-            keepShadow = list->status == CAIRO_STATUS_SUCCESS && list->num_rectangles == 1;
+            plainClip = list->status == CAIRO_STATUS_SUCCESS && list->num_rectangles == 1;
             cairo_rectangle_list_destroy(list);
         }
     }
+    // A shadow is kept only where the body lies wholly inside a plain rectangle of the target, so
+    // that no part of it was cut off in the frame that drew it.
+    const bool keepShadow = shadow && bodyKnown && plainClip && body.x0 >= shown.x0 && body.y0 >= shown.y0 && body.x1 <= shown.x1
+        && body.y1 <= shown.y1;
     {
         CairoTimer timer;
         cairo_push_group(cr);
@@ -730,10 +745,16 @@ void drawComposited(const Target& t, const CALayer& model, const CALayer& p, con
             drawShadow(t, model, p, path, layerToDevice, keepShadow);
             cairo_pattern_destroy(path);
         } else {
-            drawShadow(t, model, p, content, layerToDevice, keepShadow);
+            drawShadow(t, model, p, content, layerToDevice, keepShadow, bodyKnown ? &body : nullptr);
         }
     }
     CairoTimer timer;
+    // The group is clear outside the body, and painting clear leaves the target as it is: under a
+    // plain clip the paint stays on the body's pixels (not the whole group's).
+    if (bodyKnown && plainClip) {
+        cairo_rectangle(cr, body.x0, body.y0, std::max(0, body.x1 - body.x0), std::max(0, body.y1 - body.y0));
+        cairo_clip(cr);
+    }
     if (maskPattern) {
         cairo_push_group(cr);
         cairo_set_source(cr, content);
