@@ -695,7 +695,8 @@ void drawComposited(const Target& t, const CALayer& model, const CALayer& p, con
     bool bodyKnown = false, plainClip = false;
     {
         double extent[4] = { 1e300, 1e300, -1e300, -1e300 };
-        if (!model.hasAnimations() && bodyExtent(model, layerToDevice, extent) && extent[0] <= extent[2]) {
+        if (!model.hasAnimations() && bodyExtent(model, layerToDevice, extent) && std::all_of(extent, extent + 4, [](double v) { return std::isfinite(v); })
+            && extent[0] <= extent[2] && extent[1] <= extent[3]) {
             const double limit = 1e7;
             body = { int(std::clamp(std::floor(extent[0]) - 2, -limit, limit)), int(std::clamp(std::floor(extent[1]) - 2, -limit, limit)),
                 int(std::clamp(std::ceil(extent[2]) + 2, -limit, limit)), int(std::clamp(std::ceil(extent[3]) + 2, -limit, limit)) };
