@@ -197,11 +197,19 @@ void RefreshControl::setState(RefreshState state)
     setNeedsLayout();
 }
 
+void RefreshControl::setSpinnerOffset(CGFloat down)
+{
+    if (m_spinnerOffset == down)
+        return;
+    m_spinnerOffset = down;
+    setNeedsLayout();
+}
+
 void RefreshControl::layoutSubviews()
 {
     UIView::layoutSubviews();
     const CGRect b = bounds();
     m_label->setFrame(CGRectMake(0, 0, b.size.width, b.size.height));
     const CGFloat textWidth = std::min<CGFloat>(b.size.width, 140);
-    m_spinner->setFrame(CGRectMake(b.size.width / 2 - textWidth / 2 - 30, (b.size.height - 20) / 2, 20, 20));
+    m_spinner->setFrame(CGRectMake(b.size.width / 2 - textWidth / 2 - 30, (b.size.height - 20) / 2 + m_spinnerOffset, 20, 20));
 }

@@ -38,6 +38,11 @@ public:
     void beginRefreshing();
     void endRefreshing();
 
+    // How far below its own place the spinner is drawn (points, downwards; 0 by default), for a
+    // screen whose bar covers the top of a header pulled into view. The text stays where it is.
+    CGFloat spinnerOffset() const { return m_spinnerOffset; }
+    void setSpinnerOffset(CGFloat down);
+
     std::shared_ptr<UIActivityIndicatorView> spinner() const { return m_spinner; }
     std::shared_ptr<UILabel> stateLabel() const { return m_label; }
     std::shared_ptr<UIScrollView> scrollView() const { return m_scrollView.lock(); }
@@ -64,6 +69,7 @@ private:
     uint64_t m_sizeObservation = 0;
     bool m_watching = false;
     bool m_insetAdded = false;
+    CGFloat m_spinnerOffset = 0;
     std::shared_ptr<UIActivityIndicatorView> m_spinner;
     std::shared_ptr<UILabel> m_label;
 };
