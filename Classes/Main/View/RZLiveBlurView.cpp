@@ -5,12 +5,10 @@
 #include <QuartzCore/CADisplayLink.h>
 #include <QuartzCore/CARenderer.h>
 #include <UIKit/UIColor.h>
-#include <UIKit/UIGraphics.h>
 #include <UIKit/UIImage.h>
 #include <UIKit/UIImageView.h>
 #include <UIKit/UIWindow.h>
 
-#include <cmath>
 #include <cstring>
 
 namespace {
@@ -92,36 +90,26 @@ void RZLiveBlurView::updateBlur()
     auto win = window();
     if (!win || m_updating || bounds().size.width < 1 || bounds().size.height < 1)
         return;
-    // What lies behind: the part of the window under this view, drawn with this view (and all it
-    // holds) left out. Only that part is drawn: the same pixels as a picture of the whole window
-    // cropped to the view's place (whole pixels, as a crop takes them).
-    const CGRect crop = convertRectToView(bounds(), win);
-    const CGSize windowSize = win->layer()->bounds().size;
-    const CGRect area = CGRectIntersection(CGRectIntegral(crop), CGRectMake(0, 0, std::ceil(windowSize.width), std::ceil(windowSize.height)));
-    if (CGRectIsNull(area) || area.size.width < 1 || area.size.height < 1) {
-        m_backdrop->setImage(nullptr);
-        return;
-    }
+    // What lies behind: the window drawn with this view (and all it holds) left out. The whole
+    // window is drawn and then cropped: drawn over the view's place alone, text and pictures under
+    // it may land a level apart.
     m_updating = true;
     const bool wasHidden = layer()->isHidden();
     layer()->setHidden(true);
-    UIGraphicsBeginImageContextWithOptions(area.size, false, 1.0);
-    auto context = UIGraphicsGetCurrentContext();
-    CGContextTranslateCTM(context, -area.origin.x, -area.origin.y);
-    win->layer()->renderInContext(context);
-    auto picture = UIGraphicsGetImageFromCurrentImageContext();
-    UIGraphicsEndImageContext();
+    auto snapshot = CARenderer::renderToImage(*win->layer(), 1);
     layer()->setHidden(wasHidden);
     m_updating = false;
-    if (!picture)
+    if (!snapshot)
         return;
+    auto picture = UIImage::imageWithCGImage(snapshot, 1);
+    const CGRect crop = convertRectToView(bounds(), win);
     std::shared_ptr<UIColor> tint;
     if (tintColor) {
         CGFloat r = 0, g = 0, b = 0, a = 0;
         tintColor->getRed(&r, &g, &b, &a);
         tint = UIColor::colorWithRed(r, g, b, a * 0.5);
     }
-    auto blurred = UIImageCategory::applyBlurWithCrop(*picture, CGRectMake(0, 0, area.size.width, area.size.height), bounds().size, blurRadius, tint, 1.0, nullptr);
+    auto blurred = UIImageCategory::applyBlurWithCrop(*picture, crop, bounds().size, blurRadius, tint, 1.0, nullptr);
     m_backdrop->setImage(blurred);
     m_backdropKey = backdropKey();
 }
