@@ -60,7 +60,7 @@ TEST_F(RefreshTest, AHeaderFiresOnceAfterAPullPastItAndARelease)
     advance(1);
     EXPECT_EQ(fired, 1);
     EXPECT_TRUE(header->isRefreshing());
-    EXPECT_TRUE(header->spinner()->isAnimating());
+    EXPECT_TRUE(header->isSpinning());
     EXPECT_EQ(scroll->contentInset().top, RefreshControl::kHeight);
     EXPECT_EQ(scroll->contentOffset().y, -RefreshControl::kHeight) << "the header rests in view";
 
@@ -71,7 +71,7 @@ TEST_F(RefreshTest, AHeaderFiresOnceAfterAPullPastItAndARelease)
     header->endRefreshing();
     advance(1);
     EXPECT_EQ(header->state(), RefreshStateIdle);
-    EXPECT_FALSE(header->spinner()->isAnimating());
+    EXPECT_FALSE(header->isSpinning());
     EXPECT_EQ(scroll->contentInset().top, 0);
 
     drag(400);
@@ -188,4 +188,32 @@ TEST_F(RefreshTest, ASpinnerOffsetDrawsTheSpinnerThatManyPointsLower)
             differ += plain->pixelAt(size_t(x), size_t(y)) != moved->pixelAt(size_t(x), size_t(y + 40));
     EXPECT_EQ(differ, 0);
     scroll->endDrag(CGPointMake(0, 0));
+}
+
+TEST_F(RefreshTest, AnAppsOwnIndicatorIsPlacedBesideTheTextAndSpunOnlyWhileRefreshing)
+{
+    std::vector<bool> spins;
+    RefreshControl::setIndicatorMaker([&] {
+        auto square = UIView::create(CGRectZero);
+        square->setBackgroundColor(UIColor::redColor());
+        return RefreshIndicator { square, CGSizeMake(30, 30), [&spins](bool on) { spins.push_back(on); } };
+    });
+    auto header = RefreshHeader::addToScrollView(scroll, [] {});
+    RefreshControl::setIndicatorMaker(nullptr);
+    EXPECT_FALSE(RefreshHeader::header()->spinner()->backgroundColor()) << "a control made after the reset has the platform's own";
+
+    header->layoutIfNeeded();
+    // Centred where the platform's 20-point indicator is centred: 20 points left of the text box.
+    EXPECT_EQ(header->spinner()->frame(), CGRectMake(160 - 70 - 20 - 15, (RefreshControl::kHeight - 30) / 2, 30, 30));
+    header->beginRefreshing();
+    advance(1);
+    EXPECT_TRUE(header->isSpinning());
+    auto shown = CARenderer::renderToImage(*scroll->layer(), 2);
+    // The scroll view shows the header (offset -kHeight); the square's middle, at scale 2.
+    const CGRect f = header->spinner()->frame();
+    EXPECT_EQ(shown->pixelAt(size_t((f.origin.x + 15) * 2), size_t((f.origin.y + 15) * 2)), 0xFFFF0000u);
+    header->endRefreshing();
+    advance(1);
+    EXPECT_FALSE(header->isSpinning());
+    EXPECT_EQ(spins, (std::vector<bool> { false, true, false })) << "stopped when made, spun, stopped";
 }
