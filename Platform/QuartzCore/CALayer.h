@@ -213,6 +213,9 @@ public:
     void contentChanged();
     // Where the renderer keeps its picture of this layer; owned and read by the renderer only.
     std::shared_ptr<void>& rendererCache() const { return m_rendererCache; }
+    // Where the renderer keeps what it worked out of the layer's contents picture (its drawn,
+    // scaled and rounded copy; where it holds ink); owned and read by the renderer only.
+    std::shared_ptr<void>& contentsRendererCache() const { return m_contentsRendererCache; }
 
     // Key-value access to the animatable properties ("position", "position.x", "bounds.size.width",
     // "transform.rotation.z", "transform.scale", "opacity", "backgroundColor", ...).
@@ -272,6 +275,7 @@ private:
     Properties m_p;
     uint64_t m_contentGeneration = 0;
     mutable std::shared_ptr<void> m_rendererCache;
+    mutable std::shared_ptr<void> m_contentsRendererCache;
     std::string m_contentsGravity;
     CGFloat m_contentsScale = 1;
     bool m_needsDisplay = false;

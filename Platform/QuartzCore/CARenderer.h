@@ -29,6 +29,7 @@ public:
         double walkSeconds = 0;
         double cairoSeconds = 0;
         size_t layersDrawn = 0;
+        size_t keptContentsDrawn = 0; // layer pictures copied from the scaled, rounded ones kept
     };
     static void setStatsEnabled(bool on);
     static Stats& stats();
