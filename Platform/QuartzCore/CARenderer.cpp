@@ -297,16 +297,7 @@ bool sameKey(const KeptContents::Key& a, const KeptContents::Key& b)
 // the rest of the picture is clear and would leave the target as it is.
 void paintContents(cairo_t* cr, const CGImage& image, const ContentsPlacement& at, const KeptContents* ink)
 {
-    cairo_save(cr);
-    if (at.clipToBounds) {
-        cairo_rectangle(cr, at.bounds.origin.x, at.bounds.origin.y, at.bounds.size.width, at.bounds.size.height);
-        cairo_clip(cr);
-    }
     const CGRect& dest = at.dest;
-    if (!at.covers || at.radius <= 0) {
-        cairo_rectangle(cr, dest.origin.x, dest.origin.y, dest.size.width, dest.size.height);
-        cairo_clip(cr);
-    }
     cairo_matrix_t m;
     cairo_matrix_init_translate(&m, dest.origin.x, dest.origin.y);
     cairo_matrix_scale(&m, dest.size.width / at.sw, dest.size.height / at.sh);
@@ -316,18 +307,32 @@ void paintContents(cairo_t* cr, const CGImage& image, const ContentsPlacement& a
     cairo_pattern_set_matrix(pattern, &m);
     cairo_pattern_set_extend(pattern, CAIRO_EXTEND_PAD);
     cairo_pattern_set_filter(pattern, CAIRO_FILTER_GOOD);
-    cairo_set_source(cr, pattern);
-    if (at.radius > 0) {
-        cairo_new_path(cr);
-        roundedRect(cr, at.bounds, at.radius);
-        cairo_fill(cr);
-    } else if (ink) {
+    // The clips of the picture; within a band, its whole-pixel rectangle comes first, so a clip
+    // through pixels is worked out over the band only.
+    auto clipAndPaint = [&] {
+        if (at.clipToBounds) {
+            cairo_rectangle(cr, at.bounds.origin.x, at.bounds.origin.y, at.bounds.size.width, at.bounds.size.height);
+            cairo_clip(cr);
+        }
+        if (!at.covers || at.radius <= 0) {
+            cairo_rectangle(cr, dest.origin.x, dest.origin.y, dest.size.width, dest.size.height);
+            cairo_clip(cr);
+        }
+        cairo_set_source(cr, pattern);
+        if (at.radius > 0) {
+            cairo_new_path(cr);
+            roundedRect(cr, at.bounds, at.radius);
+            cairo_fill(cr);
+        } else {
+            cairo_paint(cr);
+        }
+    };
+    if (ink && at.radius <= 0) {
         // The bands in device pixels, whole pixels, grown by the filter's reach (two picture pixels
         // and two device pixels), so every pixel left out samples clear pixels only.
         cairo_matrix_t toDevice;
         cairo_get_matrix(cr, &toDevice);
         const double kx = dest.size.width / at.sw, ky = dest.size.height / at.sh;
-        cairo_new_path(cr);
         for (const InkBand& b : ink->ink) {
             double x0 = dest.origin.x + (b.x0 - 2 - at.sx0) * kx, x1 = dest.origin.x + (b.x1 + 2 - at.sx0) * kx;
             double y0 = dest.origin.y + (b.y0 - 2 - at.sy0) * ky, y1 = dest.origin.y + (b.y1 + 2 - at.sy0) * ky;
@@ -338,17 +343,17 @@ void paintContents(cairo_t* cr, const CGImage& image, const ContentsPlacement& a
             cairo_save(cr);
             cairo_identity_matrix(cr);
             cairo_rectangle(cr, l, t, r - l, btm - t);
+            cairo_clip(cr);
+            cairo_set_matrix(cr, &toDevice);
+            clipAndPaint();
             cairo_restore(cr);
         }
-        if (!ink->ink.empty()) {
-            cairo_clip(cr);
-            cairo_paint(cr);
-        }
     } else {
-        cairo_paint(cr);
+        cairo_save(cr);
+        clipAndPaint();
+        cairo_restore(cr);
     }
     cairo_pattern_destroy(pattern);
-    cairo_restore(cr);
 }
 
 // Whether the clip cuts the device rectangle only at whole pixels (or not at all). A clip edge
