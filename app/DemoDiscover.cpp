@@ -1,16 +1,12 @@
 #include "DemoDiscover.h"
+#include "DemoCalls.h"
 
 #include <CoreGraphics/CGContext.h>
 #include <Foundation/Json.h>
-#include <Main/Tools/RZNetWorkTool.h>
 #include <UIKit/NSAttributedString.h>
 #include <UIKit/NSStringDrawing.h>
 #include <UIKit/UIColor.h>
 #include <UIKit/UIFont.h>
-#include <UIKit/UIGraphics.h>
-#include <UIKit/UIImage.h>
-
-#include <httplib.h>
 
 #include <cmath>
 #include <functional>
@@ -18,32 +14,8 @@
 
 namespace {
 
-// A signed call as the app makes it, straight to the stand-in.
-Json call(orchid::OrchidLocal& server, const std::string& target, const std::string& token, const Json& body)
-{
-    httplib::Client client("127.0.0.1", server.port());
-    client.set_connection_timeout(5);
-    const std::string bodyText = JSON::write(body);
-    const std::string date = RZNetWorkTool::httpDate();
-    httplib::Headers headers {
-        { "Date", date },
-        { "Authorization", RZNetWorkTool::authorization("POST", server.baseURL() + target, date, token, bodyText) },
-    };
-    auto res = client.Post(target, headers, bodyText, "application/json; charset=utf-8");
-    if (!res)
-        return nullptr;
-    return JSON::parse(res->body).value_or(Json());
-}
-
-std::string jpeg(double w, double h, const std::function<void(const CGContextRef&)>& draw)
-{
-    UIGraphicsBeginImageContextWithOptions(CGSizeMake(w, h), true, 1);
-    if (auto c = UIGraphicsGetCurrentContext())
-        draw(c);
-    auto picture = UIGraphicsGetImageFromCurrentImageContext();
-    UIGraphicsEndImageContext();
-    return UIImageJPEGRepresentation(picture, 0.85).value_or("");
-}
+using DemoService::call;
+using DemoService::drawPicture;
 
 struct Palette {
     double r, g, b;
@@ -103,7 +75,7 @@ void banner(const CGContextRef& c, double w, double h, int kind, const std::stri
 
 std::string avatar(int kind)
 {
-    return jpeg(160, 160, [kind](const CGContextRef& c) {
+    return drawPicture(160, 160, false, [kind](const CGContextRef& c) {
         const Palette p = kPalettes[(kind * 5 + 1) % 8];
         bands(c, 160, 160, p);
         CGContextSetRGBFillColor(c, 1, 0.93, 0.85, 1);
@@ -135,7 +107,7 @@ void seed(orchid::OrchidLocal& server, const std::vector<int64_t>& authors)
     Json topicList = Json::array();
     for (int i = 0; i < 4; ++i) {
         const std::string name = "demo/topic-" + std::to_string(i + 1) + ".jpg";
-        server.storePicture(name, jpeg(296, 120, [i](const CGContextRef& c) { cover(c, 296, 120, i * 2 + 1); }), "image/jpeg");
+        server.storePicture(name, drawPicture(296, 120, false, [i](const CGContextRef& c) { cover(c, 296, 120, i * 2 + 1); }), "image/jpeg");
         topicList.push_back(Json { { "Id", topics[i].id }, { "Title", topics[i].title }, { "ThumbnailUrl", img + name }, { "Width", 148 },
             { "Height", 60 }, { "Description", topics[i].description }, { "FeelingUrl", nullptr } });
     }
@@ -149,14 +121,14 @@ void seed(orchid::OrchidLocal& server, const std::vector<int64_t>& authors)
         const int64_t author = authors[static_cast<size_t>(i) % authors.size()];
         const std::string token = server.issueToken(author);
         const std::string name = "demo/cover-" + std::to_string(i + 1) + ".jpg";
-        server.storePicture(name, jpeg(320, 320, [i](const CGContextRef& c) { cover(c, 320, 320, i); }), "image/jpeg");
-        Json created = call(server, "/main/WorkV2/Create", token,
+        server.storePicture(name, drawPicture(320, 320, false, [i](const CGContextRef& c) { cover(c, 320, 320, i); }), "image/jpeg");
+        Json created = call(server, "POST", "/main/WorkV2/Create", token,
             { { "files", Json::array({ img + name }) }, { "themeId", 1 }, { "bgMusic", "" }, { "Title", titles[i] }, { "Desc", "" } });
         const Json* data = JSON::dictionary(created, "data");
         const int64_t id = data ? JSON::integerOr(*data, "ID", 0) : 0;
         if (id <= 0)
             continue;
-        call(server, "/main/WorkV2/Publish", token, { { "workId", id } });
+        call(server, "POST", "/main/WorkV2/Publish", token, { { "workId", id } });
         server.setWorkTopic(id, topics[std::min(i / 3, 3)].id);
         made.push_back(id);
     }
@@ -165,7 +137,7 @@ void seed(orchid::OrchidLocal& server, const std::vector<int64_t>& authors)
     for (size_t k = 0; k < authors.size(); ++k) {
         const std::string name = "demo/avatar-" + std::to_string(k + 1) + ".jpg";
         server.storePicture(name, avatar(static_cast<int>(k)), "image/jpeg");
-        call(server, "/signin/api/User/Personalize", server.issueToken(authors[k]), { { "HeadPhoto", img + name } });
+        call(server, "POST", "/signin/api/User/Personalize", server.issueToken(authors[k]), { { "HeadPhoto", img + name } });
     }
 
     // The banners: the page of a work, a template, a work to play.
@@ -182,7 +154,7 @@ void seed(orchid::OrchidLocal& server, const std::vector<int64_t>& authors)
         Json list = Json::array();
         for (int i = 0; i < 3; ++i) {
             const std::string name = "demo/banner-" + std::to_string(i + 1) + ".jpg";
-            server.storePicture(name, jpeg(640, 200, [&, i](const CGContextRef& c) { banner(c, 640, 200, i, banners[i].headline, banners[i].line); }),
+            server.storePicture(name, drawPicture(640, 200, false, [&, i](const CGContextRef& c) { banner(c, 640, 200, i, banners[i].headline, banners[i].line); }),
                 "image/jpeg");
             Json b { { "Thumbnail", img + name }, { "Type", banners[i].type } };
             if (banners[i].type == 0)

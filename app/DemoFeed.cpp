@@ -1,44 +1,16 @@
 #include "DemoFeed.h"
+#include "DemoCalls.h"
 
 #include <CoreGraphics/CGContext.h>
 #include <Foundation/Json.h>
-#include <Main/Tools/RZNetWorkTool.h>
-#include <UIKit/UIGraphics.h>
-#include <UIKit/UIImage.h>
-
-#include <httplib.h>
 
 #include <cmath>
 #include <functional>
 
 namespace {
 
-// A signed call as the app makes it, straight to the stand-in.
-Json call(orchid::OrchidLocal& server, const std::string& method, const std::string& target, const std::string& token, const Json& body)
-{
-    httplib::Client client("127.0.0.1", server.port());
-    client.set_connection_timeout(5);
-    const std::string bodyText = body.is_null() ? std::string() : JSON::write(body);
-    const std::string date = RZNetWorkTool::httpDate();
-    httplib::Headers headers {
-        { "Date", date },
-        { "Authorization", RZNetWorkTool::authorization(method, server.baseURL() + target, date, token, bodyText) },
-    };
-    auto res = method == "GET" ? client.Get(target, headers) : client.Post(target, headers, bodyText, "application/json; charset=utf-8");
-    if (!res)
-        return nullptr;
-    return JSON::parse(res->body).value_or(Json());
-}
-
-std::string drawJPEG(double w, double h, const std::function<void(const CGContextRef&)>& draw)
-{
-    UIGraphicsBeginImageContextWithOptions(CGSizeMake(w, h), true, 1);
-    if (auto c = UIGraphicsGetCurrentContext())
-        draw(c);
-    auto picture = UIGraphicsGetImageFromCurrentImageContext();
-    UIGraphicsEndImageContext();
-    return UIImageJPEGRepresentation(picture, 0.85).value_or("");
-}
+using DemoService::call;
+using DemoService::drawPicture;
 
 // A face on a coloured ground: the hue tells the users apart.
 void avatar(const CGContextRef& c, double size, double hue)
@@ -99,12 +71,12 @@ void seed(orchid::OrchidLocal& server, const std::vector<Member>& members)
     for (size_t i = 0; i < all.size(); ++i) {
         const std::string name = "user-" + std::to_string(i + 1) + ".jpg";
         const double hue = double(i) / double(all.size());
-        server.storePicture("demo/" + name, drawJPEG(160, 160, [hue](const CGContextRef& c) { avatar(c, 160, hue); }), "image/jpeg");
+        server.storePicture("demo/" + name, drawPicture(160, 160, false, [hue](const CGContextRef& c) { avatar(c, 160, hue); }), "image/jpeg");
         call(server, "POST", "/signin/api/User/Personalize", all[i].token, { { "HeadPhoto", img + name } });
     }
     for (int i = 1; i <= 4; ++i)
         server.storePicture("demo/feed-" + std::to_string(i) + ".jpg",
-            drawJPEG(640, 960, [i](const CGContextRef& c) { seaside(c, 640, 960, (i - 1) / 3.0); }), "image/jpeg");
+            drawPicture(640, 960, false, [i](const CGContextRef& c) { seaside(c, 640, 960, (i - 1) / 3.0); }), "image/jpeg");
 
     const Member& me = all[0];
     const Member& ajie = all[3];

@@ -1,28 +1,11 @@
 #include "DemoProfile.h"
+#include "DemoCalls.h"
 
 #include <Foundation/Json.h>
-#include <Main/Tools/RZNetWorkTool.h>
-
-#include <httplib.h>
 
 namespace {
 
-// A signed call as the app makes it, straight to the stand-in.
-Json call(orchid::OrchidLocal& server, const std::string& method, const std::string& target, const std::string& token, const Json& body)
-{
-    httplib::Client client("127.0.0.1", server.port());
-    client.set_connection_timeout(5);
-    const std::string bodyText = body.is_null() ? std::string() : JSON::write(body);
-    const std::string date = RZNetWorkTool::httpDate();
-    httplib::Headers headers {
-        { "Date", date },
-        { "Authorization", RZNetWorkTool::authorization(method, server.baseURL() + target, date, token, bodyText) },
-    };
-    auto res = method == "GET" ? client.Get(target, headers) : client.Post(target, headers, bodyText, "application/json; charset=utf-8");
-    if (!res)
-        return nullptr;
-    return JSON::parse(res->body).value_or(Json());
-}
+using DemoService::call;
 
 constexpr int64_t kDay = 24 * 3600;
 

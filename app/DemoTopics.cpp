@@ -1,12 +1,8 @@
 #include "DemoTopics.h"
+#include "DemoCalls.h"
 
 #include <CoreGraphics/CGContext.h>
 #include <Foundation/Json.h>
-#include <Main/Tools/RZNetWorkTool.h>
-#include <UIKit/UIGraphics.h>
-#include <UIKit/UIImage.h>
-
-#include <httplib.h>
 
 #include <cmath>
 #include <functional>
@@ -15,43 +11,17 @@
 
 namespace {
 
-// A signed call as the app makes it, straight to the stand-in.
-Json call(orchid::OrchidLocal& server, const std::string& method, const std::string& target, const std::string& token, const Json& body)
-{
-    httplib::Client client("127.0.0.1", server.port());
-    client.set_connection_timeout(5);
-    const std::string bodyText = body.is_null() ? std::string() : JSON::write(body);
-    const std::string date = RZNetWorkTool::httpDate();
-    httplib::Headers headers {
-        { "Date", date },
-        { "Authorization", RZNetWorkTool::authorization(method, server.baseURL() + target, date, token, bodyText) },
-    };
-    auto res = method == "GET" ? client.Get(target, headers) : client.Post(target, headers, bodyText, "application/json; charset=utf-8");
-    if (!res)
-        return nullptr;
-    return JSON::parse(res->body).value_or(Json());
-}
+using DemoService::call;
+using DemoService::drawPicture;
 
 struct Colour {
     double r, g, b;
 };
 
-// A picture drawn at one pixel per point: JPEG for photos, PNG for avatars.
-std::string draw(double w, double h, bool png, const std::function<void(const CGContextRef&)>& paint)
-{
-    UIGraphicsBeginImageContextWithOptions(CGSizeMake(w, h), !png, 1);
-    if (auto c = UIGraphicsGetCurrentContext())
-        paint(c);
-    auto picture = UIGraphicsGetImageFromCurrentImageContext();
-    UIGraphicsEndImageContext();
-    auto bytes = png ? UIImagePNGRepresentation(picture) : UIImageJPEGRepresentation(picture, 0.85);
-    return bytes.value_or("");
-}
-
 // A scene of soft bands under a disc, in the given colours: covers and topic pictures.
 std::string scene(double w, double h, Colour sky, Colour ground, Colour disc)
 {
-    return draw(w, h, false, [&](const CGContextRef& c) {
+    return drawPicture(w, h, false, [&](const CGContextRef& c) {
         for (int band = 0; band < 10; ++band) {
             const double t = band / 9.0;
             CGContextSetRGBFillColor(c, sky.r + (ground.r - sky.r) * t, sky.g + (ground.g - sky.g) * t, sky.b + (ground.b - sky.b) * t, 1);
@@ -72,7 +42,7 @@ std::string scene(double w, double h, Colour sky, Colour ground, Colour disc)
 // An avatar: a head and shoulders in white on a coloured disc.
 std::string avatar(Colour back)
 {
-    return draw(120, 120, true, [&](const CGContextRef& c) {
+    return drawPicture(120, 120, true, [&](const CGContextRef& c) {
         CGContextSetRGBFillColor(c, back.r, back.g, back.b, 1);
         CGContextFillRect(c, CGRectMake(0, 0, 120, 120));
         CGContextSetRGBFillColor(c, 1, 1, 1, 0.9);

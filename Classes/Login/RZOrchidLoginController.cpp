@@ -1,6 +1,7 @@
 #include <Login/RZOrchidLoginController.h>
 
 #include <Main/Category/NSObject+Transtion.h>
+#include <Main/Category/UIBarButtonItem+Category.h>
 #include <Main/Category/UIImage+Category.h>
 #include <Main/Other/RZHUDToast.h>
 #include <Main/Tools/RZNetWorkTool.h>
@@ -61,15 +62,10 @@ void RZOrchidLoginController::viewDidLoad()
     }, UIControlEventTouchUpInside);
     navigationItem()->setRightBarButtonItem(UIBarButtonItem::initWithCustomView(cancel));
 
-    auto backButton = UIButton::buttonWithType(UIButtonTypeCustom);
-    backButton->setFrame(CGRectMake(0, 0, 13, 21));
-    backButton->setImage(UIImage::imageNamed("back_btn"), UIControlStateNormal);
-    backButton->setAccessibilityLabel(std::string("返回"));
-    backButton->addAction([weak](UIControl&) {
+    navigationItem()->setLeftBarButtonItem(UIBarButtonItemCategory::backItem([weak] {
         if (auto me = weak.lock())
             me->back();
-    }, UIControlEventTouchUpInside);
-    navigationItem()->setLeftBarButtonItem(UIBarButtonItem::initWithCustomView(backButton));
+    }));
 }
 
 void RZOrchidLoginController::stupSubviews()

@@ -9,7 +9,6 @@
 #include <Main/Category/NSObject+Transtion.h>
 #include <Main/Category/NSObjectCategory.h>
 #include <Main/Controller/RZNavigationController.h>
-#include <Main/Controller/RZPlaceholderController.h>
 #include <Main/Tools/RZSqliteTool.h>
 #include <SDK/Umeng/UMAnalytics.h>
 #include <UIKit/UIApplication.h>

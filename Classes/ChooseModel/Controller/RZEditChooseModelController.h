@@ -87,6 +87,8 @@ public:
     // `count` photos, 2 any number up to it.
     void createPicaAssetsPickerControllerWithCount(int64_t count, int64_t withType);
     // The picker's answers (the assets as their URL texts). The picker's `type` is read from it.
+    // The delegate's quick-create answer keeps its name beside this overload.
+    using PicaAssetsPickerControllerDelegate::PicaAssetsPickerController;
     void PicaAssetsPickerController(const std::shared_ptr<UIViewController>& picker, const Json& didFinishWithAssets,
         const std::vector<std::string>& andGuids, const std::vector<std::string>& andImagePaths);
     void PicaAssetsPickerControllerDidFinishWithAssets(const std::shared_ptr<class ::PicaAssetsPickerController>& picker,

@@ -7,6 +7,7 @@
 #include <Foundation/NSOperationQueue.h>
 #include <Foundation/Sandbox.h>
 #include <Main/Category/NSObjectGuid.h>
+#include <Main/Category/UIBarButtonItem+Category.h>
 #include <Main/Category/UIImage+Category.h>
 #include <Main/Controller/PicaAssetsPickerControllerDelegate.h>
 #include <Main/Libs/LXFoundation/LXMutableDictionary.h>
@@ -133,16 +134,11 @@ void RZChooseThemeController::viewDidLoad()
     view()->setClipsToBounds(true);
     setTitle(std::string("选风格"));
 
-    auto backButton = UIButton::buttonWithType(UIButtonTypeCustom);
-    backButton->setFrame(CGRectMake(0, 0, 13, 21));
-    backButton->setImage(UIImage::imageNamed("back_btn"), UIControlStateNormal);
-    backButton->setAccessibilityLabel(std::string("返回"));
     std::weak_ptr<RZChooseThemeController> weak = self<RZChooseThemeController>();
-    backButton->addAction([weak](UIControl&) {
+    navigationItem()->setLeftBarButtonItem(UIBarButtonItemCategory::backItem([weak] {
         if (auto me = weak.lock())
             me->back();
-    }, UIControlEventTouchUpInside);
-    navigationItem()->setLeftBarButtonItem(UIBarButtonItem::initWithCustomView(backButton));
+    }));
     stupSubViews();
 }
 

@@ -30,7 +30,6 @@
 #include <Main/Category/UIView+GestureRecognizer.h>
 #include <Main/Controller/RZImagePickerController.h>
 #include <Main/Controller/RZNavigationController.h>
-#include <Main/Controller/RZPlaceholderController.h>
 #include <Main/Libs/BNXExtension/NSObjectDictAndModel.h>
 #include <Main/Libs/LXFoundation/LXMutableDictionary.h>
 #include <Main/Other/RZAlert.h>
@@ -1246,32 +1245,6 @@ void RZFolioEditController::layoutSwitchDidFinish(int64_t)
 {
     getData();
 }
-
-// ---------------------------------------------------------------------------------------------
-// Screens of other parts: the placeholders and their answers
-// ---------------------------------------------------------------------------------------------
-
-std::shared_ptr<UIViewController> RZFolioEditController::presentPlaceholder(const std::string& name, const std::string& title, const Json& arguments,
-    bool inNavigation)
-{
-    auto screen = RZPlaceholderController::create(name, title, arguments);
-    std::weak_ptr<RZFolioEditController> weak = self<RZFolioEditController>();
-    std::weak_ptr<RZPlaceholderController> weakScreen = screen;
-    screen->answerBlock = [weak, weakScreen, name](const Json& answer) {
-        auto me = weak.lock();
-        auto s = weakScreen.lock();
-        if (me && s)
-            me->answerFromPlaceholder(name, s, answer);
-    };
-    if (inNavigation)
-        presentViewController(RZNavigationController::initWithRootViewController(screen), true);
-    else
-        presentViewController(screen, true);
-    return screen;
-}
-
-// Every screen the editor opens is real now; a placeholder opened by name answers nothing here.
-void RZFolioEditController::answerFromPlaceholder(const std::string&, const std::shared_ptr<UIViewController>&, const Json&) {}
 
 void RZFolioEditController::PicaAssetsPickerController(const std::shared_ptr<UIViewController>& picker, int64_t type, const std::vector<std::string>& imagePaths)
 {

@@ -208,6 +208,8 @@ public:
     void scrollViewDidScroll(UIScrollView& view) override;
 
     // --- Answers of the photo picker, the chooser, the sorter and the preview ---
+    // The delegate's quick-create answer keeps its name beside this screen's own overload.
+    using PicaAssetsPickerControllerDelegate::PicaAssetsPickerController;
     void PicaAssetsPickerController(const std::shared_ptr<UIViewController>& picker, int64_t type, const std::vector<std::string>& imagePaths);
     // The photo picker's finish (its type tells the road) and cancel.
     void PicaAssetsPickerControllerDidFinishWithAssets(const std::shared_ptr<class ::PicaAssetsPickerController>& picker,
@@ -307,8 +309,6 @@ private:
     void stupSubViews();
     void closeEditor();
     void storeWork();
-    std::shared_ptr<UIViewController> presentPlaceholder(const std::string& name, const std::string& title, const Json& arguments, bool inNavigation);
-    void answerFromPlaceholder(const std::string& name, const std::shared_ptr<UIViewController>& screen, const Json& answer);
     int64_t pageCount() const;
 
     // The page sync calls, one per call site (the settle, the jump, the close, the batch before the

@@ -2,6 +2,7 @@
 
 #include <Foundation/Log.h>
 #include <HotWork/Controller/RZHotWorkScreens.h>
+#include <Main/Category/UIBarButtonItem+Category.h>
 #include <Main/Libs/LXFoundation/LXMutableDictionary.h>
 #include <Main/Tools/RZNetWorkTool.h>
 #include <Main/Tools/RZServiceConfig.h>
@@ -38,11 +39,11 @@ void RZMorePopleController::viewDidLoad()
     view()->addSubview(collectionView);
 
     setTitle(std::string("达人推荐"));
-    auto backButton = UIButton::buttonWithType(UIButtonTypeCustom);
-    backButton->setFrame(CGRectMake(0, 0, 13, 21));
-    backButton->setImage(UIImage::imageNamed("back_btn"), UIControlStateNormal);
-    backButton->addTarget(me, &RZMorePopleController::back, UIControlEventTouchUpInside);
-    navigationItem()->setLeftBarButtonItem(UIBarButtonItem::initWithCustomView(backButton));
+    std::weak_ptr<RZMorePopleController> weak = self<RZMorePopleController>();
+    navigationItem()->setLeftBarButtonItem(UIBarButtonItemCategory::backItem([weak] {
+        if (auto me = weak.lock())
+            me->back();
+    }));
 }
 
 void RZMorePopleController::viewWillAppear(bool animated)

@@ -2,6 +2,7 @@
 
 #include <HotWork/Controller/RZTopicController.h>
 #include <HotWork/View/RZHotWorkTopicCell.h>
+#include <Main/Category/UIBarButtonItem+Category.h>
 #include <Main/Tools/RZNetWorkTool.h>
 #include <Main/Tools/RZServiceConfig.h>
 #include <Refresh/RefreshControl.h>
@@ -41,11 +42,11 @@ void RZMoreTopicController::viewDidLoad()
     view()->setBackgroundColor(UIColor::whiteColor());
     setTitle(std::string("话题"));
     auto me = self<RZMoreTopicController>();
-    auto backButton = UIButton::buttonWithType(UIButtonTypeCustom);
-    backButton->setFrame(CGRectMake(0, 0, 13, 21));
-    backButton->setImage(UIImage::imageNamed("back_btn"), UIControlStateNormal);
-    backButton->addTarget(me, &RZMoreTopicController::back, UIControlEventTouchUpInside);
-    navigationItem()->setLeftBarButtonItem(UIBarButtonItem::initWithCustomView(backButton));
+    std::weak_ptr<RZMoreTopicController> weak = self<RZMoreTopicController>();
+    navigationItem()->setLeftBarButtonItem(UIBarButtonItemCategory::backItem([weak] {
+        if (auto me = weak.lock())
+            me->back();
+    }));
 
     const CGFloat u = unit();
     auto flow = UICollectionViewFlowLayout::create();

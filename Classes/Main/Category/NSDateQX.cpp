@@ -154,4 +154,9 @@ std::string localTimestampText(const NSDate& now)
     return formatter("yyyy-MM-dd HH:mm:ss", NSTimeZone::systemTimeZone()).stringFromDate(now);
 }
 
+std::string serviceTimestampText(const NSDate& now)
+{
+    return formatter("yyyy-MM-dd'T'HH:mm:ss", NSTimeZone::UTC()).stringFromDate(now);
+}
+
 } // namespace NSDateQX

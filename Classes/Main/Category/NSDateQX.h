@@ -37,5 +37,9 @@ std::string countText(int64_t count);
 
 // The current local time as "yyyy-MM-dd HH:mm:ss" in the device's zone.
 std::string localTimestampText(const NSDate& now = NSDate::date());
+// A moment as the service writes it ("yyyy-MM-ddTHH:mm:ss", UTC): what a record the app makes itself
+// (a posted comment, a quick-created work) stores where a service time goes, so
+// `dateFromServiceText` reads the same moment back.
+std::string serviceTimestampText(const NSDate& now = NSDate::date());
 
 } // namespace NSDateQX

@@ -11,7 +11,6 @@
 #include <Login/RZLoginController.h>
 #include <Main/Controller/RZNavigationController.h>
 #include <Main/Libs/BNXExtension/NSObjectDictAndModel.h>
-#include <Main/Controller/RZPlaceholderController.h>
 #include <Message/Controller/RZMessageController.h>
 #include <Main/Controller/RZQuickCreatePicker.h>
 #include <Main/Other/RZClientLogUploader.h>

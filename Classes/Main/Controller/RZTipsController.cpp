@@ -1,5 +1,6 @@
 #include <Main/Controller/RZTipsController.h>
 
+#include <Main/Category/UIBarButtonItem+Category.h>
 #include <UIKit/UIBarButtonItem.h>
 #include <UIKit/UIButton.h>
 #include <UIKit/UIColor.h>
@@ -27,15 +28,11 @@ void RZTipsController::viewDidLoad()
     if (picture && picture->size().width > 0)
         scrollView->setContentSize(CGSizeMake(bounds.size.width, bounds.size.width * picture->size().height / picture->size().width));
 
-    auto backButton = UIButton::buttonWithType(UIButtonTypeCustom);
-    backButton->setFrame(CGRectMake(0, 0, 13, 21));
-    backButton->setImage(UIImage::imageNamed("back_btn"), UIControlStateNormal);
     std::weak_ptr<RZTipsController> weak = self<RZTipsController>();
-    backButton->addAction([weak](UIControl&) {
-        if (auto screen = weak.lock())
-            screen->back();
-    }, UIControlEventTouchUpInside);
-    navigationItem()->setLeftBarButtonItem(UIBarButtonItem::initWithCustomView(backButton));
+    navigationItem()->setLeftBarButtonItem(UIBarButtonItemCategory::backItem([weak] {
+        if (auto me = weak.lock())
+            me->back();
+    }));
 }
 
 void RZTipsController::back()

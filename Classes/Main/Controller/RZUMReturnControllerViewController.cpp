@@ -6,6 +6,7 @@
 #include <Foundation/NSNotificationCenter.h>
 #include <Foundation/NSTimer.h>
 #include <Main/Category/NSObjectCategory.h>
+#include <Main/Category/UIBarButtonItem+Category.h>
 #include <Main/Category/UIImage+Category.h>
 #include <Main/Category/UIView+Category.h>
 #include <Main/Category/UIView+GestureRecognizer.h>
@@ -102,15 +103,10 @@ void RZUMReturnControllerViewController::viewDidLoad()
     tableView->allowsSelection = false;
     feedback->get();
 
-    auto backButton = UIButton::buttonWithType(UIButtonTypeCustom);
-    backButton->setFrame(CGRectMake(0, 0, 13, 21));
-    backButton->setImage(UIImage::imageNamed("back_btn"), UIControlStateNormal);
-    backButton->setAccessibilityLabel(std::string("返回"));
-    backButton->addAction([weak](UIControl&) {
+    navigationItem()->setLeftBarButtonItem(UIBarButtonItemCategory::backItem([weak] {
         if (auto me = weak.lock())
             me->back();
-    }, UIControlEventTouchUpInside);
-    navigationItem()->setLeftBarButtonItem(UIBarButtonItem::initWithCustomView(backButton));
+    }));
 }
 
 void RZUMReturnControllerViewController::stupSubViews()

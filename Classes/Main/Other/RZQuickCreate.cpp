@@ -2,21 +2,13 @@
 
 #include <Foundation/Log.h>
 #include <Foundation/NSDate.h>
+#include <Main/Category/NSDateQX.h>
 #include <Main/Libs/BNXExtension/NSObjectDictAndModel.h>
 #include <Main/Libs/LXFoundation/LXMutableDictionary.h>
 #include <Main/Tools/RZNetWorkTool.h>
 #include <Main/Tools/RZServiceConfig.h>
 #include <Main/Tools/RZSqliteTool.h>
 #include <Main/Tools/RZUserInfoModel.h>
-
-namespace {
-
-std::string localTimeText()
-{
-    return NSDateFormatter("yyyy-MM-dd HH:mm:ss", NSTimeZone::systemTimeZone()).stringFromDate(NSDate::date());
-}
-
-} // namespace
 
 Json RZQuickCreate::createParameters(const std::vector<std::string>& photoURLs, const std::vector<std::string>& pictureURLs,
     int64_t themeSerialNumber, const Json& options)
@@ -160,7 +152,8 @@ bool RZQuickCreate::store(int64_t workID, const Json& work)
     entry["ThemeId"] = JSON::integerOr(work, "ThemeId", m_theme);
     entry["Public"] = JSON::integerOr(work, "Visibility", 1);
     entry["EditorVer"] = JSON::integerOr(work, "EditorVer", 0);
-    entry["CreateAt"] = localTimeText();
+    // Read back as a service time (UTC) by the lists, like the entries the service sends.
+    entry["CreateAt"] = NSDateQX::serviceTimestampText();
 
     auto model = NSObjectDictAndModel::modelWithKeyValues<RZPublishModel>(work);
     if (!model)

@@ -7,6 +7,7 @@
 #include <Foundation/NSURL.h>
 #include <Foundation/NSUserDefaults.h>
 #include <Main/Category/NSObjectGuid.h>
+#include <Main/Category/UIBarButtonItem+Category.h>
 #include <Main/Tools/RZNetWorkTool.h>
 #include <Main/Tools/RZServiceConfig.h>
 #include <Main/Tools/RZSqliteTool.h>
@@ -268,14 +269,10 @@ void RZBGMSettingController::viewDidLoad()
     }
 
     setTitle(std::string("音乐"));
-    auto backButton = UIButton::buttonWithType(UIButtonTypeCustom);
-    backButton->setFrame(CGRectMake(0, 0, 13, 21));
-    backButton->setImage(UIImage::imageNamed("back_btn"), UIControlStateNormal);
-    backButton->addAction([weak](UIControl&) {
-        if (auto c = weak.lock())
-            c->back();
-    }, UIControlEventTouchUpInside);
-    navigationItem()->setLeftBarButtonItem(UIBarButtonItem::initWithCustomView(backButton));
+    navigationItem()->setLeftBarButtonItem(UIBarButtonItemCategory::backItem([weak] {
+        if (auto me = weak.lock())
+            me->back();
+    }));
 }
 
 void RZBGMSettingController::viewWillAppear(bool animated)

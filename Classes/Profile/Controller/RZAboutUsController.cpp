@@ -4,6 +4,7 @@
 #include <Foundation/NSBundle.h>
 #include <Foundation/NSData.h>
 #include <Foundation/NSURL.h>
+#include <Main/Category/UIBarButtonItem+Category.h>
 #include <Main/Category/UIView+GestureRecognizer.h>
 #include <Main/Other/RZHUDToast.h>
 #include <SDK/Umeng/UMAnalytics.h>
@@ -61,15 +62,10 @@ void RZAboutUsController::viewDidLoad()
     stupSubViews();
 
     std::weak_ptr<RZAboutUsController> weak = self<RZAboutUsController>();
-    auto backButton = UIButton::buttonWithType(UIButtonTypeCustom);
-    backButton->setFrame(CGRectMake(0, 0, 13, 21));
-    backButton->setImage(UIImage::imageNamed("back_btn"), UIControlStateNormal);
-    backButton->setAccessibilityLabel(std::string("返回"));
-    backButton->addAction([weak](UIControl&) {
+    navigationItem()->setLeftBarButtonItem(UIBarButtonItemCategory::backItem([weak] {
         if (auto me = weak.lock())
             me->back();
-    }, UIControlEventTouchUpInside);
-    navigationItem()->setLeftBarButtonItem(UIBarButtonItem::initWithCustomView(backButton));
+    }));
 }
 
 void RZAboutUsController::addNar()

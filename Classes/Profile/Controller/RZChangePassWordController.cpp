@@ -1,5 +1,6 @@
 #include <Profile/Controller/RZChangePassWordController.h>
 
+#include <Main/Category/UIBarButtonItem+Category.h>
 #include <Main/Category/UIImage+Category.h>
 #include <Main/Category/UIView+Category.h>
 #include <Main/Libs/LXFoundation/LXMutableDictionary.h>
@@ -40,15 +41,10 @@ void RZChangePassWordController::viewDidLoad()
     view()->setBackgroundColor(UIColor::whiteColor());
 
     std::weak_ptr<RZChangePassWordController> weak = self<RZChangePassWordController>();
-    auto backButton = UIButton::buttonWithType(UIButtonTypeCustom);
-    backButton->setFrame(CGRectMake(0, 0, 13, 21));
-    backButton->setImage(UIImage::imageNamed("back_btn"), UIControlStateNormal);
-    backButton->setAccessibilityLabel(std::string("返回"));
-    backButton->addAction([weak](UIControl&) {
+    navigationItem()->setLeftBarButtonItem(UIBarButtonItemCategory::backItem([weak] {
         if (auto me = weak.lock())
             me->back();
-    }, UIControlEventTouchUpInside);
-    navigationItem()->setLeftBarButtonItem(UIBarButtonItem::initWithCustomView(backButton));
+    }));
 
     saveButton = UIButton::buttonWithType(UIButtonTypeCustom);
     saveButton->setFrame(CGRectMake(0, 0, 32, 23));

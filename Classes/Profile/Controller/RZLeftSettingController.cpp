@@ -2,6 +2,7 @@
 
 #include <Foundation/Dispatch.h>
 #include <Foundation/NSURL.h>
+#include <Main/Category/UIBarButtonItem+Category.h>
 #include <Main/Controller/RZUMReturnControllerViewController.h>
 #include <Profile/Controller/RZAboutUsController.h>
 #include <Profile/Controller/RZProblemController.h>
@@ -78,15 +79,10 @@ void RZLeftSettingController::viewDidLoad()
     stupSubViews();
 
     std::weak_ptr<RZLeftSettingController> weak = self<RZLeftSettingController>();
-    auto backButton = UIButton::buttonWithType(UIButtonTypeCustom);
-    backButton->setFrame(CGRectMake(0, 0, 13, 21));
-    backButton->setImage(UIImage::imageNamed("back_btn"), UIControlStateNormal);
-    backButton->setAccessibilityLabel(std::string("返回"));
-    backButton->addAction([weak](UIControl&) {
+    navigationItem()->setLeftBarButtonItem(UIBarButtonItemCategory::backItem([weak] {
         if (auto me = weak.lock())
             me->back();
-    }, UIControlEventTouchUpInside);
-    navigationItem()->setLeftBarButtonItem(UIBarButtonItem::initWithCustomView(backButton));
+    }));
 }
 
 void RZLeftSettingController::stupSubViews()

@@ -4,6 +4,7 @@
 #include <Foundation/Log.h>
 #include <Foundation/NSUserDefaults.h>
 #include <Main/Category/NSObjectCategory.h>
+#include <Main/Category/UIBarButtonItem+Category.h>
 #include <Main/Other/RZHUDToast.h>
 #include <SDK/Umeng/UMAnalytics.h>
 #include <UIKit/UIActivityIndicatorView.h>
@@ -30,15 +31,10 @@ void RZProblemController::viewDidLoad()
 {
     UIViewController::viewDidLoad();
     std::weak_ptr<RZProblemController> weak = self<RZProblemController>();
-    auto backButton = UIButton::buttonWithType(UIButtonTypeCustom);
-    backButton->setFrame(CGRectMake(0, 0, 13, 21));
-    backButton->setImage(UIImage::imageNamed("back_btn"), UIControlStateNormal);
-    backButton->setAccessibilityLabel(std::string("返回"));
-    backButton->addAction([weak](UIControl&) {
+    navigationItem()->setLeftBarButtonItem(UIBarButtonItemCategory::backItem([weak] {
         if (auto me = weak.lock())
             me->back();
-    }, UIControlEventTouchUpInside);
-    navigationItem()->setLeftBarButtonItem(UIBarButtonItem::initWithCustomView(backButton));
+    }));
 }
 
 void RZProblemController::stupNavBar()

@@ -3,6 +3,7 @@
 #include <Edit/Controller/RZImageCropperViewController.h>
 #include <Foundation/NSString.h>
 #include <Main/Category/NSObjectCategory.h>
+#include <Main/Category/UIBarButtonItem+Category.h>
 #include <Main/Controller/RZImagePickerController.h>
 #include <Main/Other/RZHUDToast.h>
 #include <Main/Tools/RZNetWorkTool.h>
@@ -82,15 +83,10 @@ void RZSettingUserInfoController::viewDidLoad()
     stupSubViews();
 
     std::weak_ptr<RZSettingUserInfoController> weak = self<RZSettingUserInfoController>();
-    auto backButton = UIButton::buttonWithType(UIButtonTypeCustom);
-    backButton->setFrame(CGRectMake(0, 0, 13, 21));
-    backButton->setImage(UIImage::imageNamed("back_btn"), UIControlStateNormal);
-    backButton->setAccessibilityLabel(std::string("返回"));
-    backButton->addAction([weak](UIControl&) {
+    navigationItem()->setLeftBarButtonItem(UIBarButtonItemCategory::backItem([weak] {
         if (auto me = weak.lock())
             me->back();
-    }, UIControlEventTouchUpInside);
-    navigationItem()->setLeftBarButtonItem(UIBarButtonItem::initWithCustomView(backButton));
+    }));
 
     if (type == 0) {
         setTitle(std::string("修改资料"));

@@ -2,10 +2,11 @@
 #include <Profile/Controller/RZProfileController.h>
 
 #include <Foundation/Log.h>
+#include <Main/Category/NSDateQX.h>
+#include <Main/Category/UIBarButtonItem+Category.h>
 #include <Main/Category/UIImage+Category.h>
 #include <Main/Category/UIView+Category.h>
 #include <Main/Category/UIView+GestureRecognizer.h>
-#include <Main/Controller/RZPlaceholderController.h>
 #include <Main/Libs/BNXExtension/NSObjectDictAndModel.h>
 #include <Main/Libs/LXFoundation/LXMutableDictionary.h>
 #include <Main/Model/RZFollowWork.h>
@@ -153,11 +154,11 @@ void RZCommentController::stupViews()
     const double W = b.size.width, H = b.size.height;
     view()->setBackgroundColor(UIColor::whiteColor());
 
-    auto backButton = UIButton::buttonWithType(UIButtonTypeCustom);
-    backButton->setFrame(CGRectMake(0, 0, 13, 21));
-    backButton->setImage(UIImage::imageNamed("back_btn"), UIControlStateNormal);
-    backButton->addTarget(me, &RZCommentController::back, UIControlEventTouchUpInside);
-    navigationItem()->setLeftBarButtonItem(UIBarButtonItem::initWithCustomView(backButton));
+    std::weak_ptr<RZCommentController> weak = self<RZCommentController>();
+    navigationItem()->setLeftBarButtonItem(UIBarButtonItemCategory::backItem([weak] {
+        if (auto me = weak.lock())
+            me->back();
+    }));
 
     tableView = UITableView::create(CGRectMake(0, 0, W, H - 130), UITableViewStylePlain);
     tableView->setSeparatorStyle(UITableViewCellSeparatorStyleNone);
@@ -330,7 +331,7 @@ std::shared_ptr<RZComment> RZCommentController::postedComment(const Json& answer
         posted->User->HeadPhoto = me->headimgurl;
         posted->User->Nickname = me->nickname;
     }
-    posted->CreateAt = RZComment::serviceTimeText();
+    posted->CreateAt = NSDateQX::serviceTimestampText();
     posted->Content = content;
     // The service's id of the new comment: what a later delete or answer names it by.
     if (const Json* data = JSON::dictionary(answer, "data")) {

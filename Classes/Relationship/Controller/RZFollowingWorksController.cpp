@@ -13,7 +13,6 @@
 #include <Main/Category/UIView+Category.h>
 #include <Main/Category/UIView+GestureRecognizer.h>
 #include <Main/Controller/RZNavigationController.h>
-#include <Main/Controller/RZPlaceholderController.h>
 #include <Main/Controller/RZTabBarController.h>
 #include <Main/Libs/BNXExtension/NSObjectDictAndModel.h>
 #include <Main/Libs/LXFoundation/LXMutableDictionary.h>

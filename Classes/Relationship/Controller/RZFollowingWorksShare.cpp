@@ -8,7 +8,6 @@
 #include <HUD/HUDView.h>
 #include <Main/Category/NSObjectCategory.h>
 #include <Main/Controller/RZNavigationController.h>
-#include <Main/Controller/RZPlaceholderController.h>
 #include <Relationship/Controller/RZReportController.h>
 #include <Main/Controller/RZTabBarController.h>
 #include <Main/Other/RZAppDelegate.h>

@@ -2,7 +2,6 @@
 #include <Profile/Controller/RZProfileController.h>
 
 #include <Foundation/Log.h>
-#include <Main/Controller/RZPlaceholderController.h>
 #include <Main/Libs/BNXExtension/NSObjectDictAndModel.h>
 #include <Main/Libs/LXFoundation/LXMutableDictionary.h>
 #include <Main/Tools/RZNetWorkTool.h>

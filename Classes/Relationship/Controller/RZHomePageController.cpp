@@ -15,7 +15,6 @@
 #include <Foundation/Log.h>
 #include <Foundation/NSUserDefaults.h>
 #include <Main/Controller/RZNavigationController.h>
-#include <Main/Controller/RZPlaceholderController.h>
 #include <Main/Controller/RZTabBarController.h>
 #include <Main/Libs/BNXExtension/NSObjectDictAndModel.h>
 #include <Main/Libs/LXFoundation/LXMutableDictionary.h>

@@ -1,8 +1,7 @@
 #include <Relationship/Controller/RZPeopleListController.h>
+#include <Main/Category/UIBarButtonItem+Category.h>
 #include <Profile/Controller/RZProfileController.h>
 
-#include <Main/Category/UIBarButtonItem+Category.h>
-#include <Main/Controller/RZPlaceholderController.h>
 #include <Main/Model/RZUser.h>
 #include <Refresh/RefreshControl.h>
 #include <Relationship/Controller/RZSignInPrompt.h>

@@ -89,11 +89,6 @@ NSDate RZComment::getNowDateFromatAnDate(const NSDate& date)
     return date.dateByAddingTimeInterval(offset);
 }
 
-std::string RZComment::serviceTimeText(const NSDate& moment)
-{
-    return NSDateFormatter("yyyy-MM-dd'T'HH:mm:ss", NSTimeZone::UTC()).stringFromDate(moment);
-}
-
 std::shared_ptr<NSMutableAttributedString> RZComment::comText()
 {
     if (!_comText)

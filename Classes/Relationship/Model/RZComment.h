@@ -32,8 +32,6 @@ struct RZComment {
     std::string SelfCreatat(const NSDate& now = NSDate::date());
     // `date` plus the local zone's offset from UTC at that date.
     static NSDate getNowDateFromatAnDate(const NSDate& date);
-    // The service's form of a moment, for comments made on the device: "yyyy-MM-ddTHH:mm:ss" in UTC.
-    static std::string serviceTimeText(const NSDate& moment = NSDate::date());
 
     // The content alone, 13 points, line spacing 2, no colour of its own (the comment row's text).
     std::shared_ptr<NSMutableAttributedString> comText();

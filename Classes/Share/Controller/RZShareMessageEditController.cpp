@@ -12,7 +12,6 @@
 #include <Main/Category/NSObjectCategory.h>
 #include <Main/Controller/RZImagePickerController.h>
 #include <Edit/Controller/RZImageCropperViewController.h>
-#include <Main/Controller/RZPlaceholderController.h>
 #include <Share/Controller/RZPrivacyController.h>
 #include <Main/Libs/BNXExtension/NSObjectDictAndModel.h>
 #include <Main/Libs/LXFoundation/LXMutableDictionary.h>

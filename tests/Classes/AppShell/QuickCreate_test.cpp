@@ -2,6 +2,7 @@
 
 #include <Database/SQLiteDatabase.h>
 #include <Foundation/NSData.h>
+#include <Main/Category/NSDateQX.h>
 #include <Main/Other/RZQuickCreate.h>
 
 #include <filesystem>
@@ -81,7 +82,12 @@ TEST_F(QuickCreateTest, CreatesAndStoresTheWork)
     auto draft = RZSqliteTool::searchTrashWithID(id);
     ASSERT_TRUE(draft);
     EXPECT_EQ(draft->ThemeId, 12);
-    EXPECT_FALSE(draft->CreateAt.value_or("").empty());
+    // Stored as the service writes its times, so the lists read back this very moment: the work
+    // was made today, even where the device's zone lies ahead of UTC (20:00 in Shanghai).
+    auto made = NSDateQX::dateFromServiceText(draft->CreateAt.value_or(""));
+    ASSERT_TRUE(made);
+    EXPECT_NEAR(made->timeIntervalSinceDate(NSDate::date()), 0, 1.0);
+    EXPECT_EQ(draft->day(), "今天");
     auto work = RZSqliteTool::searchPublishWithID(id);
     ASSERT_TRUE(work);
     EXPECT_EQ(work->Pages.size(), 3u);

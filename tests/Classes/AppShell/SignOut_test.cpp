@@ -62,6 +62,10 @@ TEST_F(SignOutTest, AnEndedSignInShowsOneAlertAndSignsOutOnDismissal)
     // The alert was let go: a later expiry in this process shows it again.
     RZChangeVCsTool::timeOutOrlogout();
     EXPECT_EQ(RZAlert::visibleAlerts().size(), 1u);
+    // Answered, so the cases after this one in the same process start without a kept alert.
+    ASSERT_TRUE(RZAlert::dismissTop(0));
+    advance(1);
+    EXPECT_FALSE(RZChangeVCsTool::isShowingExpiryAlert());
 }
 
 TEST_F(SignOutTest, AnswerCodes302And401EndTheSignIn)

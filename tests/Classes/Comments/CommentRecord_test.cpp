@@ -6,6 +6,7 @@
 #include <Foundation/Device.h>
 #include <Foundation/NSDate.h>
 #include <Foundation/NSString.h>
+#include <Main/Category/NSDateQX.h>
 #include <Main/Libs/BNXExtension/NSObjectDictAndModel.h>
 #include <Relationship/Model/RZComment.h>
 #include <UIKit/NSAttributedString.h>
@@ -108,8 +109,8 @@ TEST_F(CommentRecord, ACommentMadeOnTheDeviceCarriesTheServicesUTCForm)
     for (const char* zone : { "Asia/Shanghai", "UTC", "America/Bogota" }) {
         Device::update([&](DeviceFacts& d) { d.timeZone = zone; });
         const NSDate now { localMoment("UTC", 2015, 8, 3, 12, 5) };
-        EXPECT_EQ(RZComment::serviceTimeText(now), "2015-08-03T12:05:00") << zone;
-        auto made = commentAt(RZComment::serviceTimeText(now));
+        EXPECT_EQ(NSDateQX::serviceTimestampText(now), "2015-08-03T12:05:00") << zone;
+        auto made = commentAt(NSDateQX::serviceTimestampText(now));
         EXPECT_EQ(made->SelfCreatat(now), "刚刚") << zone;
     }
 }
