@@ -20,6 +20,7 @@
 #include <Edit/Controller/RZImageCropperViewController.h>
 #include <Edit/Controller/RZRichImageEditController.h>
 #include <Edit/View/OtherViews/RZRichImageCell.h>
+#include <Profile/View/RZControlbuteCell.h>
 #include <Main/Category/NSObjectGuid.h>
 #include <Main/Category/UIImage+Category.h>
 #include <UIKit/UICollectionView.h>
@@ -284,6 +285,12 @@ void playEditor(Player& play, RZFolioEditController& editor)
 void playDemoWork(Player& play, RZTabBarController& tabBar)
 {
     auto& host = play.host();
+    // The multi-picture cells' random backgrounds show along the strip's smoothed edge: every cell
+    // takes the same colour (the four components in turn), however many were made before.
+    RZControlbuteCell::componentDraw() = [turn = std::make_shared<int>(0)] {
+        static const int kComponents[4] = { 214, 221, 232, 160 };
+        return kComponents[(*turn)++ % 4];
+    };
     auto nav = tabBar.navigationController();
     if (!nav)
         return;

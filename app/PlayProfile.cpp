@@ -6,6 +6,7 @@
 #include <Main/View/RZButton.h>
 #include <Profile/Controller/RZProfileController.h>
 #include <Profile/View/RZProfileHeader.h>
+#include <Refresh/RefreshControl.h>
 #include <Relationship/Controller/RZHomePageController.h>
 #include <UIKit/UICollectionView.h>
 #include <UIKit/UINavigationController.h>
@@ -30,6 +31,36 @@ void playProfile(Player& play, RZTabBarController& tabBar)
     page->collectionView()->setContentOffset(CGPointMake(0, 0));
     play.waitFor([&] { return !page->workLists()->empty(); });
     play.shoot(110, "profile-works");
+
+    // Pulled down past the refresh header and released, then pulled again while it refreshes: the
+    // header's spinner 20 points down. Its action is held back meanwhile, so that the shot (which
+    // lets every answer land) catches the refresh under way.
+    auto grid = page->collectionView();
+    auto pullHeader = page->refreshHeader();
+    auto pullDown = [&](CGFloat distance) {
+        grid->beginDrag(CGPointMake(187, 200));
+        for (int i = 1; i <= 10; ++i) {
+            grid->dragTo(CGPointMake(187, 200 + distance * i / 10));
+            host.advance(0.02);
+        }
+    };
+    if (pullHeader) {
+        auto action = pullHeader->refreshingBlock;
+        pullHeader->refreshingBlock = [] {};
+        pullDown(400);
+        grid->endDrag(CGPointMake(0, 0));
+        play.settle(0.5);
+        if (!pullHeader->isRefreshing())
+            play.fail("the pulled profile grid did not start refreshing");
+        pullDown(120);
+        play.shoot(146, "profile-pulled");
+        grid->endDrag(CGPointMake(0, 0));
+        pullHeader->endRefreshing();
+        pullHeader->refreshingBlock = action;
+        play.settle(0.5);
+        grid->setContentOffset(CGPointMake(0, 0));
+        play.settle(0.3);
+    }
 
     auto header = page->header.lock();
     if (!header || !host.tap(std::static_pointer_cast<UIView>(header->trashBtn))) {

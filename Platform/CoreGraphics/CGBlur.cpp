@@ -72,27 +72,9 @@ void transposed(size_t w, size_t h, F&& f)
         }
 }
 
-} // namespace
-
-int blurReach(double sigma)
+// The three boxes along x, then along y, over the whole raster.
+void blurWhole(uint8_t* data, int width, int height, size_t stride, const int widths[3])
 {
-    sigma = clampSigma(sigma);
-    if (!(sigma > 0))
-        return 0;
-    int widths[3];
-    boxWidths(sigma, widths);
-    return (widths[0] - 1) / 2 + (widths[1] - 1) / 2 + (widths[2] - 1) / 2;
-}
-
-void blurCoverage(uint8_t* data, int width, int height, size_t stride, double sigma)
-{
-    sigma = clampSigma(sigma);
-    if (!data || width <= 0 || height <= 0 || !(sigma > 0))
-        return;
-    int widths[3];
-    boxWidths(sigma, widths);
-    if (widths[0] == 1 && widths[1] == 1 && widths[2] == 1)
-        return;
     const size_t w = size_t(width), h = size_t(height);
     // Coverage in 8.8 fixed point, so the six passes round at 1/256 of a level, not at a level.
     // Both directions run as passes down columns (whose inner loops run along memory and
@@ -121,6 +103,96 @@ void blurCoverage(uint8_t* data, int width, int height, size_t stride, double si
         for (size_t x = 0; x < w; ++x)
             out[x] = uint8_t((row[x] + 128u) >> 8);
     }
+}
+
+// A rectangle of the raster whose pixels all hold one value (x1 <= x0 when none was found): grown
+// from the middle pixel along its row and column, then cut to the rows that hold it all along.
+struct Core {
+    int x0 = 0, y0 = 0, x1 = 0, y1 = 0;
+};
+
+Core uniformCore(const uint8_t* data, int width, int height, size_t stride)
+{
+    Core c;
+    const int mx = width / 2, my = height / 2;
+    const uint8_t v = data[size_t(my) * stride + size_t(mx)];
+    const uint8_t* mid = data + size_t(my) * stride;
+    c.x0 = mx, c.x1 = mx + 1;
+    while (c.x0 > 0 && mid[c.x0 - 1] == v)
+        --c.x0;
+    while (c.x1 < width && mid[c.x1] == v)
+        ++c.x1;
+    auto rowHolds = [&](int y) {
+        const uint8_t* row = data + size_t(y) * stride;
+        for (int x = c.x0; x < c.x1; ++x)
+            if (row[x] != v)
+                return false;
+        return true;
+    };
+    c.y0 = my, c.y1 = my + 1;
+    while (c.y0 > 0 && rowHolds(c.y0 - 1))
+        --c.y0;
+    while (c.y1 < height && rowHolds(c.y1))
+        ++c.y1;
+    return c;
+}
+
+// Blurs the part [ix0, ix1) x [iy0, iy1) of `source` on its own and writes its results inside
+// [ox0, ox1) x [oy0, oy1) to `data`. The results are the whole raster's wherever the reach of a
+// result stays inside the part or meets the raster's own edge there.
+void blurPart(const std::vector<uint8_t>& source, int width, uint8_t* data, size_t stride, const int widths[3], int ix0, int iy0, int ix1,
+    int iy1, int ox0, int oy0, int ox1, int oy1)
+{
+    if (ix1 <= ix0 || iy1 <= iy0 || ox1 <= ox0 || oy1 <= oy0)
+        return;
+    const int pw = ix1 - ix0, ph = iy1 - iy0;
+    std::vector<uint8_t> part(size_t(pw) * size_t(ph));
+    for (int y = 0; y < ph; ++y)
+        std::memcpy(part.data() + size_t(y) * size_t(pw), source.data() + size_t(iy0 + y) * size_t(width) + size_t(ix0), size_t(pw));
+    blurWhole(part.data(), pw, ph, size_t(pw), widths);
+    for (int y = oy0; y < oy1; ++y)
+        std::memcpy(data + size_t(y) * stride + size_t(ox0), part.data() + size_t(y - iy0) * size_t(pw) + size_t(ox0 - ix0), size_t(ox1 - ox0));
+}
+
+} // namespace
+
+int blurReach(double sigma)
+{
+    sigma = clampSigma(sigma);
+    if (!(sigma > 0))
+        return 0;
+    int widths[3];
+    boxWidths(sigma, widths);
+    return (widths[0] - 1) / 2 + (widths[1] - 1) / 2 + (widths[2] - 1) / 2;
+}
+
+void blurCoverage(uint8_t* data, int width, int height, size_t stride, double sigma)
+{
+    sigma = clampSigma(sigma);
+    if (!data || width <= 0 || height <= 0 || !(sigma > 0))
+        return;
+    int widths[3];
+    boxWidths(sigma, widths);
+    if (widths[0] == 1 && widths[1] == 1 && widths[2] == 1)
+        return;
+    const int R = (widths[0] - 1) / 2 + (widths[1] - 1) / 2 + (widths[2] - 1) / 2;
+    // A shadow is mostly the inside of an opaque shape: every value whose reach holds one value
+    // blurs to that value (the sums are exact), so only the rim around such a core is blurred, in
+    // four bands, each with the reach of its results.
+    const Core c = uniformCore(data, width, height, stride);
+    const int cw = c.x1 - c.x0 - 2 * R, ch = c.y1 - c.y0 - 2 * R;
+    if (cw <= 0 || ch <= 0 || double(cw) * double(ch) < 0.25 * double(width) * double(height)) {
+        blurWhole(data, width, height, stride, widths);
+        return;
+    }
+    std::vector<uint8_t> source(size_t(width) * size_t(height));
+    for (int y = 0; y < height; ++y)
+        std::memcpy(source.data() + size_t(y) * size_t(width), data + size_t(y) * stride, size_t(width));
+    const int top = c.y0 + R, bottom = c.y1 - R, left = c.x0 + R, right = c.x1 - R;
+    blurPart(source, width, data, stride, widths, 0, 0, width, std::min(height, top + R), 0, 0, width, top);
+    blurPart(source, width, data, stride, widths, 0, std::max(0, bottom - R), width, height, 0, bottom, width, height);
+    blurPart(source, width, data, stride, widths, 0, top - R, std::min(width, left + R), bottom + R, 0, top, left, bottom);
+    blurPart(source, width, data, stride, widths, std::max(0, right - R), top - R, width, bottom + R, right, top, width, bottom);
 }
 
 void blurAlpha(cairo_surface_t* surface, double sigma)

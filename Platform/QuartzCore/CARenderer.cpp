@@ -571,7 +571,7 @@ struct PixelBox {
     bool empty() const { return x1 <= x0 || y1 <= y0; }
 };
 
-PixelBox inkBox(cairo_surface_t* image)
+PixelBox inkBox(cairo_surface_t* image, const PixelBox* within = nullptr)
 {
     cairo_surface_flush(image);
     const int w = cairo_image_surface_get_width(image), h = cairo_image_surface_get_height(image);
@@ -580,18 +580,21 @@ PixelBox inkBox(cairo_surface_t* image)
     PixelBox box { w, h, 0, 0 };
     if (!data || cairo_image_surface_get_format(image) != CAIRO_FORMAT_ARGB32)
         return { 0, 0, w, h };
-    for (int y = 0; y < h; ++y) {
+    // Only `within` can hold pixels, when it is given.
+    const int sx0 = within ? std::clamp(within->x0, 0, w) : 0, sx1 = within ? std::clamp(within->x1, 0, w) : w;
+    const int sy0 = within ? std::clamp(within->y0, 0, h) : 0, sy1 = within ? std::clamp(within->y1, 0, h) : h;
+    for (int y = sy0; y < sy1; ++y) {
         const uint32_t* row = reinterpret_cast<const uint32_t*>(data + ptrdiff_t(y) * stride);
         // A premultiplied pixel without coverage is all zero bits, so a row test is an OR over it.
         uint32_t any = 0;
-        for (int x = 0; x < w; ++x)
+        for (int x = sx0; x < sx1; ++x)
             any |= row[x];
         if (!any)
             continue;
-        int first = 0;
+        int first = sx0;
         while (!row[first])
             ++first;
-        int last = w - 1;
+        int last = sx1 - 1;
         while (!row[last])
             --last;
         box.x0 = std::min(box.x0, first), box.x1 = std::max(box.x1, last + 1);
@@ -600,10 +603,87 @@ PixelBox inkBox(cairo_surface_t* image)
     return box.x1 > box.x0 ? box : PixelBox {};
 }
 
+// What the renderer keeps of a layer between frames: a projected layer's flat picture and a
+// shadow. Kept pictures share one byte budget; past it a picture is drawn each frame as if none
+// were kept.
+constexpr size_t kKeptBudgetBytes = size_t(128) << 20;
+size_t& keptBytes()
+{
+    static size_t bytes = 0;
+    return bytes;
+}
+
+struct FlatPicture {
+    uint64_t generation = 0;
+    double scale = 0;
+    CGRect region;
+    double magnification = 0;
+    int width = 0, height = 0;
+    cairo_surface_t* surface = nullptr;
+
+    size_t bytes() const { return size_t(width) * size_t(height) * 4; }
+    ~FlatPicture()
+    {
+        keptBytes() -= bytes();
+        cairo_surface_destroy(surface);
+    }
+};
+
+// A shadow's blurred coverage, as drawn for a layer whose body lay wholly inside what the target
+// showed. It serves while the layer's picture, the shadow's blur and the linear part of the map are
+// unchanged and the layer moved by whole device pixels (its body's pixels are then the same, moved).
+struct KeptShadow {
+    uint64_t generation = 0;
+    double scale = 0;
+    double linear[4] = { 0, 0, 0, 0 };
+    double tx = 0, ty = 0; // the map's translation when drawn
+    double radius = 0;
+    const void* path = nullptr;
+    int x = 0, y = 0; // where the coverage lay in device space, without the shadow's offset
+    cairo_surface_t* alpha = nullptr;
+    size_t bytes = 0;
+    ~KeptShadow()
+    {
+        keptBytes() -= bytes;
+        cairo_surface_destroy(alpha);
+    }
+};
+
+struct Kept {
+    std::shared_ptr<FlatPicture> flat;
+    std::shared_ptr<KeptShadow> shadow;
+};
+
+Kept* keptOf(const CALayer& layer, bool make)
+{
+    auto& slot = layer.rendererCache();
+    if (!slot && make)
+        slot = std::make_shared<Kept>();
+    return static_cast<Kept*>(slot.get());
+}
+
+void keepFlat(const CALayer& layer, cairo_surface_t* surface, uint64_t generation, double scale, CGRect region, double magnification,
+    int width, int height)
+{
+    auto& slot = keptOf(layer, true)->flat;
+    slot.reset();
+    if (keptBytes() + size_t(width) * size_t(height) * 4 > kKeptBudgetBytes)
+        return;
+    auto kept = std::make_shared<FlatPicture>();
+    kept->generation = generation, kept->scale = scale, kept->region = region;
+    kept->magnification = magnification, kept->width = width, kept->height = height;
+    kept->surface = cairo_surface_reference(surface);
+    keptBytes() += kept->bytes();
+    slot = std::move(kept);
+}
+
+bool wholeNumber(double d) { return std::isfinite(d) && d == std::round(d) && std::fabs(d) < 1e9; }
+
 // Draws a shadow of `content` (a device-space group) under it. Only the part of the group that
 // holds pixels, grown by the blur's reach, is blurred: the rest of the group (usually the whole
 // target) would blur to nothing.
-void drawShadow(const Target& t, const CALayer& p, cairo_pattern_t* content, const H3& layerToDevice)
+void drawShadow(const Target& t, const CALayer& model, const CALayer& p, cairo_pattern_t* content, const H3& layerToDevice, bool keepable,
+    const PixelBox* body = nullptr)
 {
     cairo_surface_t* src = nullptr;
     if (cairo_pattern_get_surface(content, &src) != CAIRO_STATUS_SUCCESS || !src)
@@ -616,18 +696,46 @@ void drawShadow(const Target& t, const CALayer& p, cairo_pattern_t* content, con
     double unit = std::sqrt(std::fabs(m.xx * m.yy - m.xy * m.yx));
     const double sigma = p.shadowRadius() * unit / 2;
     const int reach = CGBlur::blurReach(sigma);
+    const double linear[4] = { m.xx, m.yx, m.xy, m.yy };
+    auto paint = [&](cairo_surface_t* alpha, double x, double y) {
+        cairo_save(t.cr);
+        cairo_identity_matrix(t.cr);
+        setColor(t.cr, p.shadowColor(), p.shadowOpacity());
+        cairo_mask_surface(t.cr, alpha, x, y);
+        cairo_restore(t.cr);
+    };
+    Kept* slot = keptOf(model, false);
+    if (KeptShadow* kept = slot ? slot->shadow.get() : nullptr) {
+        if (keepable && kept->generation == model.contentGeneration() && kept->scale == t.scale && std::equal(linear, linear + 4, kept->linear)
+            && kept->radius == p.shadowRadius() && kept->path == p.shadowPath().get() && wholeNumber(m.x0 - kept->tx)
+            && wholeNumber(m.y0 - kept->ty)) {
+            paint(kept->alpha, dx + kept->x + (m.x0 - kept->tx), dy + kept->y + (m.y0 - kept->ty));
+            if (g_statsEnabled)
+                ++g_stats.shadowsKept;
+            return;
+        }
+        slot->shadow.reset();
+    }
 
     cairo_surface_t* image = cairo_surface_map_to_image(src, nullptr);
-    int w = cairo_image_surface_get_width(image), h = cairo_image_surface_get_height(image);
-    PixelBox box = inkBox(image);
+    double ox = 0, oy = 0;
+    cairo_surface_get_device_offset(src, &ox, &oy);
+    const int gx = int(std::lround(-ox)), gy = int(std::lround(-oy));
+    // The search for pixels stays where the body can draw, when that is known.
+    PixelBox within;
+    if (body)
+        within = { body->x0 - gx, body->y0 - gy, body->x1 - gx, body->y1 - gy };
+    PixelBox box = inkBox(image, body ? &within : nullptr);
     if (box.empty()) {
         cairo_surface_unmap_image(src, image);
         return;
     }
-    box.x0 = std::max(0, box.x0 - reach), box.y0 = std::max(0, box.y0 - reach);
-    box.x1 = std::min(w, box.x1 + reach), box.y1 = std::min(h, box.y1 + reach);
-    double ox = 0, oy = 0;
-    cairo_surface_get_device_offset(src, &ox, &oy);
+    const int w = cairo_image_surface_get_width(image), h = cairo_image_surface_get_height(image);
+    const PixelBox grown { box.x0 - reach, box.y0 - reach, box.x1 + reach, box.y1 + reach };
+    box.x0 = std::max(0, grown.x0), box.y0 = std::max(0, grown.y0);
+    box.x1 = std::min(w, grown.x1), box.y1 = std::min(h, grown.y1);
+    // A shadow cut by the edge of what is shown would not serve a frame where more of it shows.
+    keepable = keepable && box.x0 == grown.x0 && box.y0 == grown.y0 && box.x1 == grown.x1 && box.y1 == grown.y1;
     cairo_surface_t* alpha = cairo_image_surface_create(CAIRO_FORMAT_A8, box.x1 - box.x0, box.y1 - box.y0);
     {
         cairo_t* a = cairo_create(alpha);
@@ -637,11 +745,21 @@ void drawShadow(const Target& t, const CALayer& p, cairo_pattern_t* content, con
     }
     cairo_surface_unmap_image(src, image);
     CGBlur::blurAlpha(alpha, sigma);
-    cairo_save(t.cr);
-    cairo_identity_matrix(t.cr);
-    setColor(t.cr, p.shadowColor(), p.shadowOpacity());
-    cairo_mask_surface(t.cr, alpha, dx - ox + box.x0, dy - oy + box.y0);
-    cairo_restore(t.cr);
+    if (g_statsEnabled)
+        ++g_stats.shadowsBlurred;
+    paint(alpha, dx - ox + box.x0, dy - oy + box.y0);
+    const size_t bytes = size_t(cairo_image_surface_get_stride(alpha)) * size_t(box.y1 - box.y0);
+    if (keepable && keptBytes() + bytes <= kKeptBudgetBytes) {
+        auto kept = std::make_shared<KeptShadow>();
+        kept->generation = model.contentGeneration(), kept->scale = t.scale;
+        std::copy(linear, linear + 4, kept->linear);
+        kept->tx = m.x0, kept->ty = m.y0, kept->radius = p.shadowRadius(), kept->path = p.shadowPath().get();
+        kept->x = box.x0 + gx, kept->y = box.y0 + gy;
+        kept->alpha = alpha, kept->bytes = bytes;
+        keptBytes() += bytes;
+        keptOf(model, true)->shadow = std::move(kept);
+        return;
+    }
     cairo_surface_destroy(alpha);
 }
 
@@ -754,6 +872,85 @@ void drawBody(const Target& t, const CALayer& model, const CALayer& p, const H3&
     cairo_restore(cr);
 }
 
+
+// The device pixels a target shows: its clip within its surface.
+PixelBox clipBox(cairo_t* cr)
+{
+    double cx0, cy0, cx1, cy1;
+    cairo_save(cr);
+    cairo_identity_matrix(cr);
+    cairo_clip_extents(cr, &cx0, &cy0, &cx1, &cy1);
+    cairo_restore(cr);
+    PixelBox box { int(std::floor(cx0)), int(std::floor(cy0)), int(std::ceil(cx1)), int(std::ceil(cy1)) };
+    cairo_surface_t* target = cairo_get_group_target(cr);
+    if (target && cairo_surface_get_type(target) == CAIRO_SURFACE_TYPE_IMAGE) {
+        double ox = 0, oy = 0;
+        cairo_surface_get_device_offset(target, &ox, &oy);
+        const int sx = int(std::lround(-ox)), sy = int(std::lround(-oy));
+        box.x0 = std::max(box.x0, sx), box.y0 = std::max(box.y0, sy);
+        box.x1 = std::min(box.x1, sx + cairo_image_surface_get_width(target));
+        box.y1 = std::min(box.y1, sy + cairo_image_surface_get_height(target));
+    }
+    return box;
+}
+
+// Grows `box` (device space, x1 < x0 while empty) by the rectangle `r` of a layer's space.
+void addMapped(double box[4], CGRect r, const H3& layerToDevice)
+{
+    const CGPoint corners[4] = { r.origin, { CGRectGetMaxX(r), r.origin.y }, { CGRectGetMaxX(r), CGRectGetMaxY(r) }, { r.origin.x, CGRectGetMaxY(r) } };
+    for (const CGPoint& c : corners) {
+        CGPoint d = project(layerToDevice, c);
+        box[0] = std::min(box[0], d.x), box[1] = std::min(box[1], d.y);
+        box[2] = std::max(box[2], d.x), box[3] = std::max(box[3], d.y);
+    }
+}
+
+// Where a layer's body (its own look and its sublayers', shadows among them; not its own shadow)
+// can put pixels, in device space, through an affine map. False when that is not known for sure:
+// animations, perspective below, shape layers and shadow paths that may reach anywhere.
+bool bodyExtent(const CALayer& layer, const H3& layerToDevice, double box[4], int depth = 0)
+{
+    if (layer.hasAnimations() || depth > 64)
+        return false;
+    if (dynamic_cast<const CAShapeLayer*>(&layer) && !layer.masksToBounds())
+        return false;
+    CGRect b = layer.bounds();
+    addMapped(box, b, layerToDevice);
+    if (layer.masksToBounds())
+        return true;
+    if (const CGImageRef& image = layer.contents()) {
+        double scale = layer.contentsScale() > 0 ? layer.contentsScale() : 1;
+        CGSize size { double(image->width()) * std::clamp(layer.contentsRect().size.width, 0.0, 1.0) / scale,
+            double(image->height()) * std::clamp(layer.contentsRect().size.height, 0.0, 1.0) / scale };
+        addMapped(box, gravityRect(layer.contentsGravity(), b, size), layerToDevice);
+    }
+    for (const auto& s : layer.sublayers()) {
+        if (s->hasAnimations())
+            return false;
+        if (s->isHidden() || !(s->opacity() > 0))
+            continue;
+        H3 toDevice = multiply(fromTransform(s->transformToSuperlayer()), layerToDevice);
+        if (!isAffine(toDevice))
+            return false;
+        double inner[4] = { 1e300, 1e300, -1e300, -1e300 };
+        if (!bodyExtent(*s, toDevice, inner, depth + 1))
+            return false;
+        if (s->shadowOpacity() > 0 && s->shadowColor() && s->shadowColor()->alpha() > 0) {
+            if (s->shadowPath())
+                return false;
+            cairo_matrix_t m = toCairo(toDevice);
+            double dx = s->shadowOffset().width, dy = s->shadowOffset().height;
+            cairo_matrix_transform_distance(&m, &dx, &dy);
+            const double reach = CGBlur::blurReach(s->shadowRadius() * std::sqrt(std::fabs(m.xx * m.yy - m.xy * m.yx)) / 2) + 1;
+            inner[0] = std::min(inner[0], inner[0] + dx - reach), inner[1] = std::min(inner[1], inner[1] + dy - reach);
+            inner[2] = std::max(inner[2], inner[2] + dx + reach), inner[3] = std::max(inner[3], inner[3] + dy + reach);
+        }
+        box[0] = std::min(box[0], inner[0]), box[1] = std::min(box[1], inner[1]);
+        box[2] = std::max(box[2], inner[2]), box[3] = std::max(box[3], inner[3]);
+    }
+    return true;
+}
+
 // The layer with its shadow, mask and group opacity, through an affine map.
 void drawComposited(const Target& t, const CALayer& model, const CALayer& p, const H3& layerToDevice)
 {
@@ -768,6 +965,28 @@ void drawComposited(const Target& t, const CALayer& model, const CALayer& p, con
     // Groups are taken and painted in device space: pop_group gives back the transform that was
     // current at the push.
     cairo_identity_matrix(cr);
+    // Where the layer's body can draw, in whole device pixels (with one all round for smoothed
+    // edges), when that is known; and whether the target's clip is a plain rectangle (or none).
+    const PixelBox shown = clipBox(cr);
+    PixelBox body;
+    bool bodyKnown = false, plainClip = false;
+    {
+        double extent[4] = { 1e300, 1e300, -1e300, -1e300 };
+        if (!model.hasAnimations() && bodyExtent(model, layerToDevice, extent) && std::all_of(extent, extent + 4, [](double v) { return std::isfinite(v); })
+            && extent[0] <= extent[2] && extent[1] <= extent[3]) {
+            const double limit = 1e7;
+            body = { int(std::clamp(std::floor(extent[0]) - 2, -limit, limit)), int(std::clamp(std::floor(extent[1]) - 2, -limit, limit)),
+                int(std::clamp(std::ceil(extent[2]) + 2, -limit, limit)), int(std::clamp(std::ceil(extent[3]) + 2, -limit, limit)) };
+            bodyKnown = true;
+            cairo_rectangle_list_t* list = cairo_copy_clip_rectangle_list(cr);
+            plainClip = list->status == CAIRO_STATUS_SUCCESS && list->num_rectangles == 1;
+            cairo_rectangle_list_destroy(list);
+        }
+    }
+    // A shadow is kept only where the body lies wholly inside a plain rectangle of the target, so
+    // that no part of it was cut off in the frame that drew it.
+    const bool keepShadow = shadow && bodyKnown && plainClip && body.x0 >= shown.x0 && body.y0 >= shown.y0 && body.x1 <= shown.x1
+        && body.y1 <= shown.y1;
     {
         CairoTimer timer;
         cairo_push_group(cr);
@@ -801,13 +1020,19 @@ void drawComposited(const Target& t, const CALayer& model, const CALayer& p, con
             cairo_fill(cr);
             cairo_identity_matrix(cr);
             cairo_pattern_t* path = cairo_pop_group(cr);
-            drawShadow(t, p, path, layerToDevice);
+            drawShadow(t, model, p, path, layerToDevice, keepShadow);
             cairo_pattern_destroy(path);
         } else {
-            drawShadow(t, p, content, layerToDevice);
+            drawShadow(t, model, p, content, layerToDevice, keepShadow, bodyKnown ? &body : nullptr);
         }
     }
     CairoTimer timer;
+    // The group is clear outside the body, and painting clear leaves the target as it is: under a
+    // plain clip the paint stays on the body's pixels (not the whole group's).
+    if (bodyKnown && plainClip) {
+        cairo_rectangle(cr, body.x0, body.y0, std::max(0, body.x1 - body.x0), std::max(0, body.y1 - body.y0));
+        cairo_clip(cr);
+    }
     if (maskPattern) {
         cairo_push_group(cr);
         cairo_set_source(cr, content);
@@ -822,44 +1047,6 @@ void drawComposited(const Target& t, const CALayer& model, const CALayer& p, con
     cairo_pattern_destroy(content);
     cairo_restore(cr);
 }
-
-// A projected layer's flat picture, kept on the layer between frames. The kept pictures share one
-// byte budget; past it a layer's picture is drawn each frame as if none were kept.
-struct FlatPicture {
-    uint64_t generation = 0;
-    double scale = 0;
-    CGRect region;
-    double magnification = 0;
-    int width = 0, height = 0;
-    cairo_surface_t* surface = nullptr;
-
-    static constexpr size_t kBudgetBytes = size_t(128) << 20;
-    static size_t& bytesKept()
-    {
-        static size_t bytes = 0;
-        return bytes;
-    }
-    size_t bytes() const { return size_t(width) * size_t(height) * 4; }
-    ~FlatPicture()
-    {
-        bytesKept() -= bytes();
-        cairo_surface_destroy(surface);
-    }
-    static void keep(const CALayer& layer, cairo_surface_t* surface, uint64_t generation, double scale, CGRect region, double magnification,
-        int width, int height)
-    {
-        auto& slot = layer.rendererCache();
-        slot.reset();
-        if (bytesKept() + size_t(width) * size_t(height) * 4 > kBudgetBytes)
-            return;
-        auto kept = std::make_shared<FlatPicture>();
-        kept->generation = generation, kept->scale = scale, kept->region = region;
-        kept->magnification = magnification, kept->width = width, kept->height = height;
-        kept->surface = cairo_surface_reference(surface);
-        bytesKept() += kept->bytes();
-        slot = std::move(kept);
-    }
-};
 
 // Whether anything in the layer's tree is animating (its picture then depends on the time).
 bool anyAnimation(const CALayer& layer)
@@ -944,7 +1131,8 @@ void drawProjected(const Target& t, const CALayer& model, const CALayer& p, cons
     // resolution lies between what this frame needs and half as much again. A layer that only moves
     // (a turning page) is then mapped again, not drawn again.
     const bool keepable = !t.offscreen && !anyAnimation(model);
-    auto* kept = keepable ? static_cast<FlatPicture*>(model.rendererCache().get()) : nullptr;
+    Kept* slot = keepable ? keptOf(model, false) : nullptr;
+    FlatPicture* kept = slot ? slot->flat.get() : nullptr;
     const bool unchanged = kept && kept->generation == model.contentGeneration() && kept->scale == t.scale
         && CGRectEqualToRect(kept->region, region);
     cairo_surface_t* flat = nullptr;
@@ -970,9 +1158,9 @@ void drawProjected(const Target& t, const CALayer& model, const CALayer& p, cons
         cairo_destroy(fcr);
         cairo_surface_flush(flat);
         if (keepable)
-            FlatPicture::keep(model, flat, model.contentGeneration(), t.scale, region, magnification, fw, fh);
-        else
-            model.rendererCache().reset();
+            keepFlat(model, flat, model.contentGeneration(), t.scale, region, magnification, fw, fh);
+        else if (Kept* k = keptOf(model, false))
+            k->flat.reset();
     }
 
     H3 deviceToPlane;

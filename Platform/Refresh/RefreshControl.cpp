@@ -9,14 +9,39 @@
 
 #include <algorithm>
 
+namespace {
+
+std::function<RefreshIndicator()>& indicatorMaker()
+{
+    static std::function<RefreshIndicator()> make;
+    return make;
+}
+
+RefreshIndicator platformIndicator()
+{
+    auto view = UIActivityIndicatorView::create(UIActivityIndicatorViewStyleGray);
+    view->setHidesWhenStopped(true);
+    std::weak_ptr<UIActivityIndicatorView> weak = view;
+    return { view, CGSizeMake(20, 20), [weak](bool spinning) {
+                if (auto v = weak.lock())
+                    spinning ? v->startAnimating() : v->stopAnimating();
+            } };
+}
+
+} // namespace
+
 RefreshControl::RefreshControl(bool header) : UIView(CGRectMake(0, 0, 320, kHeight)), m_header(header) {}
+
+void RefreshControl::setIndicatorMaker(std::function<RefreshIndicator()> make) { indicatorMaker() = std::move(make); }
 
 void RefreshControl::build()
 {
     setBackgroundColor(UIColor::clearColor());
-    m_spinner = UIActivityIndicatorView::create(UIActivityIndicatorViewStyleGray);
-    m_spinner->setHidesWhenStopped(true);
-    addSubview(m_spinner);
+    if (const auto& make = indicatorMaker())
+        m_spinner = make();
+    if (!m_spinner.view)
+        m_spinner = platformIndicator();
+    addSubview(m_spinner.view);
     m_label = UILabel::create(CGRectZero);
     m_label->setFont(UIFont::systemFontOfSize(13));
     m_label->setTextColor(UIColor::colorWithRed(136 / 255.0, 136 / 255.0, 136 / 255.0, 1));
@@ -93,8 +118,8 @@ void RefreshControl::stopWatching()
     }
     m_watching = false;
     m_state = RefreshStateIdle;
-    if (m_spinner)
-        m_spinner->stopAnimating();
+    if (m_spinning)
+        spin(false);
 }
 
 void RefreshControl::placeInScrollView()
@@ -184,16 +209,31 @@ void RefreshControl::setState(RefreshState state)
     switch (state) {
     case RefreshStateIdle:
         m_label->setText(std::string(m_header ? "下拉可以刷新" : "上拉可以加载更多"));
-        m_spinner->stopAnimating();
+        spin(false);
         break;
     case RefreshStatePulling:
         m_label->setText(std::string(m_header ? "松开立即刷新" : "松开立即加载更多"));
         break;
     case RefreshStateRefreshing:
         m_label->setText(std::string(m_header ? "正在刷新数据中..." : "正在加载更多的数据..."));
-        m_spinner->startAnimating();
+        spin(true);
         break;
     }
+    setNeedsLayout();
+}
+
+void RefreshControl::spin(bool on)
+{
+    m_spinning = on;
+    if (m_spinner.spin)
+        m_spinner.spin(on);
+}
+
+void RefreshControl::setSpinnerOffset(CGFloat down)
+{
+    if (m_spinnerOffset == down)
+        return;
+    m_spinnerOffset = down;
     setNeedsLayout();
 }
 
@@ -203,5 +243,7 @@ void RefreshControl::layoutSubviews()
     const CGRect b = bounds();
     m_label->setFrame(CGRectMake(0, 0, b.size.width, b.size.height));
     const CGFloat textWidth = std::min<CGFloat>(b.size.width, 140);
-    m_spinner->setFrame(CGRectMake(b.size.width / 2 - textWidth / 2 - 30, (b.size.height - 20) / 2, 20, 20));
+    const CGSize size = m_spinner.size;
+    m_spinner.view->setFrame(CGRectMake(b.size.width / 2 - textWidth / 2 - 20 - size.width / 2, (b.size.height - size.height) / 2 + m_spinnerOffset,
+        size.width, size.height));
 }

@@ -10,11 +10,19 @@
 #include <memory>
 #include <string>
 
-class UIActivityIndicatorView;
 class UILabel;
 class UIScrollView;
 
 enum RefreshState { RefreshStateIdle, RefreshStatePulling, RefreshStateRefreshing };
+
+// What a control shows while it refreshes: a view of `size` points beside the text, started when
+// refreshing begins and stopped when the control returns to its normal state. By default the
+// platform's grey activity indicator (20 × 20); an app that has its own spinner sets it once.
+struct RefreshIndicator {
+    std::shared_ptr<UIView> view;
+    CGSize size {};
+    std::function<void(bool spinning)> spin;
+};
 
 class RefreshControl : public UIView {
 public:
@@ -38,7 +46,16 @@ public:
     void beginRefreshing();
     void endRefreshing();
 
-    std::shared_ptr<UIActivityIndicatorView> spinner() const { return m_spinner; }
+    // How far below its own place the spinner is drawn (points, downwards; 0 by default), for a
+    // screen whose bar covers the top of a header pulled into view. The text stays where it is.
+    CGFloat spinnerOffset() const { return m_spinnerOffset; }
+    void setSpinnerOffset(CGFloat down);
+
+    // Every control made afterwards shows what `make` returns (null: the platform's indicator).
+    static void setIndicatorMaker(std::function<RefreshIndicator()> make);
+
+    std::shared_ptr<UIView> spinner() const { return m_spinner.view; }
+    bool isSpinning() const { return m_spinning; }
     std::shared_ptr<UILabel> stateLabel() const { return m_label; }
     std::shared_ptr<UIScrollView> scrollView() const { return m_scrollView.lock(); }
 
@@ -64,7 +81,11 @@ private:
     uint64_t m_sizeObservation = 0;
     bool m_watching = false;
     bool m_insetAdded = false;
-    std::shared_ptr<UIActivityIndicatorView> m_spinner;
+    void spin(bool on);
+
+    CGFloat m_spinnerOffset = 0;
+    RefreshIndicator m_spinner;
+    bool m_spinning = false;
     std::shared_ptr<UILabel> m_label;
 };
 

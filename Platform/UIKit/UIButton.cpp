@@ -197,8 +197,11 @@ void UIButton::updateContent()
         else
             m_titleLabel->setText(title);
         m_titleLabel->setTextColor(titleColorForState(s));
-        if (auto shadow = lookup(m_titleShadowColors, s))
+        if (auto shadow = lookup(m_titleShadowColors, s); shadow && shadow != m_titleLabel->shadowColor) {
+            // The label redraws only for what its setters change; a new shadow is drawn too.
             m_titleLabel->shadowColor = shadow;
+            m_titleLabel->setNeedsDisplay();
+        }
         m_titleLabel->setHidden(!(title || attributed));
         // System buttons dim their title while pressed.
         m_titleLabel->setAlpha(m_type == UIButtonTypeSystem && isHighlighted() ? 0.2 : 1);

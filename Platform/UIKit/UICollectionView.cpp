@@ -130,12 +130,21 @@ void UICollectionView::registerSupplementaryFactory(const std::string& kind, con
     m_supplementaryFactories[kind + "\n" + identifier] = std::move(factory);
 }
 
-std::shared_ptr<UICollectionViewCell> UICollectionView::dequeueReusableCellWithReuseIdentifier(const std::string& identifier, const NSIndexPath&)
+std::shared_ptr<UICollectionViewCell> UICollectionView::dequeueReusableCellWithReuseIdentifier(const std::string& identifier, const NSIndexPath& indexPath)
 {
     auto& pool = m_cellPool[identifier];
     if (!pool.empty()) {
-        auto c = pool.back();
-        pool.pop_back();
+        // After a reload each item gets back the cell that showed it, so a cell configured with the
+        // same entry again keeps its drawn texts and pictures; otherwise the last one queued.
+        auto pick = std::prev(pool.end());
+        for (auto it = pool.begin(); it != pool.end(); ++it)
+            if (auto from = m_cellRecycledFrom.find(it->get()); from != m_cellRecycledFrom.end() && from->second == indexPath) {
+                pick = it;
+                break;
+            }
+        auto c = *pick;
+        pool.erase(pick);
+        m_cellRecycledFrom.erase(c.get());
         resetReusedView(*c);
         c->prepareForReuse();
         return c;
@@ -209,8 +218,10 @@ void UICollectionView::recycleCell(const NSIndexPath& ip)
     cell->removeFromSuperview();
     if (auto d = collectionDelegate())
         d->didEndDisplayingCell(*this, cell, ip);
-    if (cell->reuseIdentifier())
+    if (cell->reuseIdentifier()) {
         m_cellPool[*cell->reuseIdentifier()].push_back(cell);
+        m_cellRecycledFrom[cell.get()] = ip;
+    }
 }
 
 void UICollectionView::recycleSupplementary(const SupplementaryKey& key)

@@ -169,6 +169,8 @@ private:
     std::map<NSIndexPath, std::shared_ptr<UICollectionViewCell>> m_cells;
     std::map<SupplementaryKey, std::shared_ptr<UICollectionReusableView>> m_supplementaries;
     std::map<std::string, std::vector<std::shared_ptr<UICollectionViewCell>>> m_cellPool;
+    // The item each queued cell last showed (cells queued by recycleCell).
+    std::map<const UICollectionViewCell*, NSIndexPath> m_cellRecycledFrom;
     std::map<std::string, std::vector<std::shared_ptr<UICollectionReusableView>>> m_supplementaryPool;
     std::map<std::string, std::function<std::shared_ptr<UICollectionViewCell>()>> m_cellFactories;
     std::map<std::string, std::function<std::shared_ptr<UICollectionReusableView>()>> m_supplementaryFactories;

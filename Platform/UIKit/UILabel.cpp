@@ -26,8 +26,13 @@ UILabel::UILabel(CGRect frame)
     UIView::setContentMode(UIViewContentModeRedraw);
 }
 
+// Setting what a label already shows keeps its picture: a list that configures its rows again
+// redraws only what changed. (An attributed text always draws again: it may be the same object,
+// changed since.)
 void UILabel::setText(const std::optional<std::string>& text)
 {
+    if (!m_attributedText && m_text == text)
+        return;
     m_text = text;
     m_attributedText.reset();
     setNeedsDisplay();
@@ -51,30 +56,42 @@ void UILabel::setAttributedText(const std::shared_ptr<NSAttributedString>& text)
 
 void UILabel::setFont(const std::shared_ptr<UIFont>& font)
 {
-    m_font = font ? font : UIFont::systemFontOfSize(17);
+    auto next = font ? font : UIFont::systemFontOfSize(17);
+    if (m_font && m_font->isEqual(next))
+        return;
+    m_font = std::move(next);
     setNeedsDisplay();
 }
 
 void UILabel::setTextColor(const std::shared_ptr<UIColor>& color)
 {
-    m_textColor = color ? color : UIColor::blackColor();
+    auto next = color ? color : UIColor::blackColor();
+    if (m_textColor && m_textColor->isEqual(next))
+        return;
+    m_textColor = std::move(next);
     setNeedsDisplay();
 }
 
 void UILabel::setTextAlignment(NSTextAlignment alignment)
 {
+    if (m_alignment == alignment)
+        return;
     m_alignment = alignment;
     setNeedsDisplay();
 }
 
 void UILabel::setNumberOfLines(long lines)
 {
+    if (m_numberOfLines == std::max(0L, lines))
+        return;
     m_numberOfLines = std::max(0L, lines);
     setNeedsDisplay();
 }
 
 void UILabel::setLineBreakMode(NSLineBreakMode mode)
 {
+    if (m_lineBreakMode == mode)
+        return;
     m_lineBreakMode = mode;
     setNeedsDisplay();
 }

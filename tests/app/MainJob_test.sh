@@ -19,6 +19,7 @@ for name in 01-onboarding 02-home 03-sign-in 04-profile 05-photo-picker 06-album
     140-messages 141-notifications 142-message-likers 143-message-comments 144-notifications-off 145-notifications-tip \
     60-comments 61-report 70-following-feed 71-feed-like 72-likers 100-onboarding-page-3 101-onboarding-last-page 102-account-sign-in 103-account-typed \
     110-profile-works 111-profile-drafts 112-profile-other \
+    146-profile-pulled \
     120-settings 121-change-password 122-own-work-viewer 123-own-work-menu 124-signing-out 125-signed-out-home \
     130-about 131-help 132-help-inside 133-feedback; do
     file="$work/shots/$name.png"

@@ -57,13 +57,13 @@ void PicaAssetsViewCell::setSelected(bool selected)
     setNeedsDisplay();
     const double scale = selected ? 0.97 : 1.03;
     std::weak_ptr<PicaAssetsViewCell> weak = self<PicaAssetsViewCell>();
-    const UIViewAnimationOptions options = UIViewAnimationOptionCurveEaseOut | UIViewAnimationOptionAllowUserInteraction;
+    constexpr UIViewAnimationOptions options = UIViewAnimationOptionCurveEaseOut | UIViewAnimationOptionAllowUserInteraction;
     UIView::animateWithDuration(0.1, 0, options,
         [weak, scale] {
             if (auto me = weak.lock())
                 me->setTransform(CGAffineTransformMakeScale(scale, scale));
         },
-        [weak, options](bool) {
+        [weak](bool) {
             UIView::animateWithDuration(0.1, 0, options,
                 [weak] {
                     if (auto me = weak.lock())

@@ -104,6 +104,8 @@ public:
     std::shared_ptr<UITableViewCell> cellForRowAtIndexPath(UITableView&, const NSIndexPath&) override;
     CGFloat heightForRowAtIndexPath(UITableView&, const NSIndexPath&) override;
     void willDisplayCell(UITableView&, const std::shared_ptr<UITableViewCell>&, const NSIndexPath&) override;
+    // The grid's cells keep the collection delegate's default.
+    using UICollectionViewDelegate::willDisplayCell;
     void didSelectRowAtIndexPath(UITableView&, const NSIndexPath&) override;
 
 protected:

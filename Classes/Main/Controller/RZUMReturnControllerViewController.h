@@ -20,7 +20,7 @@
 #include <string>
 #include <vector>
 
-class NSNotification;
+struct NSNotification;
 class NSTimer;
 class UIButton;
 class UIImageView;

@@ -16,7 +16,10 @@ std::string RZWorkList::day(const NSDate& now)
         isDay = true;
         return "昨天";
     }
-    return NSDateFormatter("dd", NSTimeZone::systemTimeZone()).stringFromDate(*date);
+    // Two digits of the day of the month in the device's zone ("dd"); the calendar gives it without
+    // building a date formatter for every row.
+    const int dayOfMonth = NSCalendar::currentCalendar().components(*date).day;
+    return { char('0' + dayOfMonth / 10 % 10), char('0' + dayOfMonth % 10) };
 }
 
 std::string RZWorkList::month(const NSDate& now) const

@@ -5,7 +5,6 @@
 #include <Foundation/NSURL.h>
 #include <HUD/ProgressHUD.h>
 #include <Main/Controller/RZNavigationController.h>
-#include <Main/Controller/RZPlaceholderController.h>
 #include <Main/Controller/RZTabBarController.h>
 #include <Main/Other/RZAlert.h>
 #include <Main/Other/RZAppKeys.h>
@@ -16,6 +15,7 @@
 #include <Main/Tools/RZServiceConfig.h>
 #include <Main/Tools/RZSqliteTool.h>
 #include <Main/Tools/RZUserInfoModel.h>
+#include <Main/View/RZWhirlet.h>
 #include <Newfeature/RZNewfeatureController.h>
 #include <SDK/Umeng/UMAnalytics.h>
 #include <SDK/Umeng/UMFeedback.h>
@@ -86,6 +86,7 @@ bool RZAppDelegate::didFinishLaunchingWithOptions(UIApplication& application, co
     installScreens();
     RZChangeVCsTool::installNetworkHooks();
     ProgressHUD::setContainerProvider([] { return std::static_pointer_cast<UIView>(RZLastWindow::lastWindow()); });
+    RZWhirlet::useForRefreshControls();
     const std::string appKey = RZAppKeys::umengAppKey();
 
     step("push.start");

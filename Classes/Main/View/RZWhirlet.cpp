@@ -1,6 +1,7 @@
 #include <Main/View/RZWhirlet.h>
 
 #include <QuartzCore/CAAnimation.h>
+#include <Refresh/RefreshControl.h>
 #include <QuartzCore/CALayer.h>
 #include <UIKit/UIImage.h>
 #include <UIKit/UIImageView.h>
@@ -20,6 +21,18 @@ std::shared_ptr<RZWhirlet> RZWhirlet::initWithFrame(CGRect frame)
     whirlet->imageView = UIImageView::createWithImage(UIImage::imageNamed("color_c"));
     whirlet->addSubview(whirlet->imageView);
     return whirlet;
+}
+
+void RZWhirlet::useForRefreshControls()
+{
+    RefreshControl::setIndicatorMaker([] {
+        auto whirlet = initWithFrame(CGRectMake(0, 0, 25, 25));
+        std::weak_ptr<RZWhirlet> weak = whirlet;
+        return RefreshIndicator { whirlet, CGSizeMake(25, 25), [weak](bool spinning) {
+                                     if (auto w = weak.lock())
+                                         spinning ? w->startAnimating() : w->stopAnimating();
+                                 } };
+    });
 }
 
 void RZWhirlet::layoutSubviews()

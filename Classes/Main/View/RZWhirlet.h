@@ -18,6 +18,10 @@ public:
 
     void layoutSubviews() override;
 
+    // From now on the pull-to-refresh controls show a 25 × 25 spinner of this kind while they
+    // refresh (the app sets this once at launch).
+    static void useForRefreshControls();
+
     std::shared_ptr<UIImageView> imageView;
     std::shared_ptr<UIImageView> backImageView;
 

@@ -72,12 +72,16 @@ int64_t countOf(const Json& answer, const char* key)
     return data ? JSON::integerOr(*data, key, 0) : 0;
 }
 
-// A see-through bar: an empty picture as its background and shadow.
+// A see-through bar: an empty picture as its background and shadow. One picture serves every
+// appearance and scroll: a new one each time would have the bar draw its background again.
 std::shared_ptr<UIImage> emptyPicture()
 {
-    UIGraphicsBeginImageContextWithOptions(CGSizeMake(1, 1), false, 1);
-    auto picture = UIGraphicsGetImageFromCurrentImageContext();
-    UIGraphicsEndImageContext();
+    static const std::shared_ptr<UIImage> picture = [] {
+        UIGraphicsBeginImageContextWithOptions(CGSizeMake(1, 1), false, 1);
+        auto made = UIGraphicsGetImageFromCurrentImageContext();
+        UIGraphicsEndImageContext();
+        return made;
+    }();
     return picture;
 }
 
@@ -253,6 +257,8 @@ void RZProfileController::stupSubViews()
 
     std::weak_ptr<RZProfileController> weak = me;
     m_refreshHeader = RefreshHeader::addToScrollView(m_collectionView, nullptr);
+    // The see-through bar lies over the top of a pulled header: its spinner goes 20 points down.
+    m_refreshHeader->setSpinnerOffset(20);
     m_refreshFooter = RefreshFooter::addToScrollView(m_collectionView, nullptr);
     if (type == 0) {
         // A pulled refresh has the grid as its sender.

@@ -23,7 +23,7 @@
 
 class RZImageView;
 class RZLineView;
-class RZUserInfoModel;
+struct RZUserInfoModel;
 class UIButton;
 class UILabel;
 class UINavigationController;

@@ -4,6 +4,7 @@
 #include <UIKit/UICollectionViewCell.h>
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 
 struct RZPublishMedias;
@@ -11,6 +12,10 @@ struct RZPublishMedias;
 class RZControlbuteCell : public UICollectionViewCell {
 public:
     static std::shared_ptr<RZControlbuteCell> initWithFrame(CGRect frame);
+    // Draws each of the background's four components, a whole number from 0 to 254: at random
+    // unless replaced (the headless main job draws a fixed sequence, so that its screenshots of the
+    // element's edge, where the colour shows through the picture's smoothed border, repeat).
+    static std::function<int()>& componentDraw();
 
     std::shared_ptr<RZPublishMedias> richViewCellMedia;
     int64_t richViewVellID = 0;

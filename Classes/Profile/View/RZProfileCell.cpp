@@ -61,6 +61,7 @@ void RZProfileCell::stupSubViews()
     content->addSubview(imageView);
     imageBackView = UIImageView::create();
     imageBackView->setAlpha(1);
+    imageBackView->setImage(UIImageCategory::resizeImageWithName("hotwork_cell_back", 0, 1.0));
     content->addSubview(imageBackView);
     nameLabel = UILabel::create();
     nameLabel->setFont(UIFont::fontWithName(kFont, 15));
@@ -119,6 +120,11 @@ void RZProfileCell::stupSubViews()
     privacyImageView = UIImageView::create();
     privacyImageView->setContentMode(UIViewContentModeScaleAspectFit);
     content->addSubview(privacyImageView);
+
+    // Looked up once: every setList shows one of these.
+    m_placeholder = UIImage::imageNamed("work_pic.jpg");
+    m_onlySelf = UIImage::imageNamed("only_self");
+    m_onlyFriends = UIImage::imageNamed("only_friends");
 }
 
 std::shared_ptr<UIView> RZProfileCell::shdowView()
@@ -152,17 +158,17 @@ void RZProfileCell::closeOverlay()
 void RZProfileCell::setList(const std::shared_ptr<RZWorkList>& entry)
 {
     list = entry;
-    UIImageViewWebCache::setImageWithURL(imageView, entry ? entry->Thumbnail : std::nullopt, UIImage::imageNamed("work_pic.jpg"));
+    UIImageViewWebCache::setImageWithURL(imageView, entry ? entry->Thumbnail : std::nullopt, m_placeholder);
     nameLabel->setText(entry ? entry->Title : std::nullopt);
 
     // The visibility mark: only the owner sees it, and only on a published work.
     const int64_t visibility = entry ? entry->Public : 0;
     privacyImageView->setHidden(true);
     if (!isOther && !isTrash && visibility == 2) {
-        privacyImageView->setImage(UIImage::imageNamed("only_self"));
+        privacyImageView->setImage(m_onlySelf);
         privacyImageView->setHidden(false);
     } else if (!isOther && !isTrash && (visibility == 3 || visibility == 4)) {
-        privacyImageView->setImage(UIImage::imageNamed("only_friends"));
+        privacyImageView->setImage(m_onlyFriends);
         privacyImageView->setHidden(false);
     }
 
@@ -185,12 +191,22 @@ void RZProfileCell::setList(const std::shared_ptr<RZWorkList>& entry)
 
     layoutRow();
     const CGFloat s = k();
-    const CGRect measured = NSStringDrawing::boundingRectWithSize(entry && entry->Title ? *entry->Title : std::string(),
-        CGSizeMake(s * 160, std::numeric_limits<CGFloat>::max()),
-        NSStringDrawingUsesLineFragmentOrigin | NSStringDrawingUsesFontLeading | NSStringDrawingTruncatesLastVisibleLine,
-        NSAttributes { { NSFontAttributeName, UIFont::fontWithName(kFont, 15) } });
-    nameLabel->setFrame(CGRectMake(CGRectGetMaxX(imageView->frame()) + 10, 23, s * 160, measured.size.height));
+    nameLabel->setFrame(CGRectMake(CGRectGetMaxX(imageView->frame()) + 10, 23, s * 160, titleHeight(entry && entry->Title ? *entry->Title : std::string(), s * 160)));
     setNeedsLayout();
+}
+
+CGFloat RZProfileCell::titleHeight(const std::string& title, CGFloat width)
+{
+    // A reused cell mostly shows the title it showed before (every appearance reloads the grid).
+    if (m_measuredTitle != title || m_measuredWidth != width) {
+        m_measuredTitle = title;
+        m_measuredWidth = width;
+        m_measuredHeight = NSStringDrawing::boundingRectWithSize(title, CGSizeMake(width, std::numeric_limits<CGFloat>::max()),
+            NSStringDrawingUsesLineFragmentOrigin | NSStringDrawingUsesFontLeading | NSStringDrawingTruncatesLastVisibleLine,
+            NSAttributes { { NSFontAttributeName, UIFont::fontWithName(kFont, 15) } })
+                               .size.height;
+    }
+    return m_measuredHeight;
 }
 
 void RZProfileCell::layoutSubviews()
@@ -243,7 +259,6 @@ void RZProfileCell::layoutTile()
     const CGRect b = content->bounds();
     imageView->setFrame(b);
     imageBackView->setFrame(CGRectMake(0, CGRectGetMaxY(imageView->frame()) - 60, b.size.width, 60));
-    imageBackView->setImage(UIImageCategory::resizeImageWithName("hotwork_cell_back", 0, 1.0));
     neweditBtn->setFrame(CGRectMake(0, -5, b.size.width, b.size.height));
     destoryBtn->setFrame(CGRectMake(0, b.size.height - s * 35, b.size.width / 2, s * 35));
     issueBtn->setFrame(CGRectMake(b.size.width / 2, b.size.height - s * 35, b.size.width / 2, s * 35));

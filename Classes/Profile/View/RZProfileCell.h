@@ -9,10 +9,13 @@
 #include <UIKit/UICollectionViewCell.h>
 
 #include <memory>
+#include <optional>
+#include <string>
 
 class RZProfileCell;
 class UIButton;
 class UIGestureRecognizer;
+class UIImage;
 class UIImageView;
 class UILabel;
 class UIView;
@@ -80,5 +83,13 @@ private:
     void layoutRow();
     void layoutTile();
     void closeOverlay();
+    // The title label's height for `title` at `width`, measured again only when either changed.
+    CGFloat titleHeight(const std::string& title, CGFloat width);
     std::shared_ptr<UIView> m_shdowView;
+    std::shared_ptr<UIImage> m_placeholder;
+    std::shared_ptr<UIImage> m_onlySelf;
+    std::shared_ptr<UIImage> m_onlyFriends;
+    std::optional<std::string> m_measuredTitle;
+    CGFloat m_measuredWidth = 0;
+    CGFloat m_measuredHeight = 0;
 };

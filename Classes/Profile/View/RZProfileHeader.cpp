@@ -67,6 +67,10 @@ void RZProfileHeader::stupSubViews()
 {
     setBackgroundColor(UIColor::whiteColor());
     auto me = self<RZProfileHeader>();
+    // Looked up once: every dequeue sets the user again.
+    m_headPicture = UIImage::imageNamed("head_pic");
+    m_malePicture = UIImage::imageNamed("male");
+    m_femalePicture = UIImage::imageNamed("female");
 
     iconImageView = UIImageView::create();
     iconImageView->setUserInteractionEnabled(true);
@@ -81,7 +85,7 @@ void RZProfileHeader::stupSubViews()
     sexImageView = UIImageView::create();
     sexImageView->setContentMode(UIViewContentModeCenter);
     sexImageView->setBackgroundColor(UIColor::clearColor());
-    sexImageView->setImage(UIImage::imageNamed("male"));
+    sexImageView->setImage(m_malePicture);
     addSubview(sexImageView);
 
     nameLabel = UILabel::create();
@@ -194,13 +198,13 @@ void RZProfileHeader::setUser(const std::shared_ptr<RZUser>& u)
 {
     user = u;
     const auto avatar = u ? (u->UserAvatar ? u->UserAvatar : u->HeadPhoto) : std::nullopt;
-    UIImageViewWebCache::setImageWithURL(iconImageView, avatar, UIImage::imageNamed("head_pic"));
+    UIImageViewWebCache::setImageWithURL(iconImageView, avatar, m_headPicture);
     nameLabel->setText(u ? (u->Name ? u->Name : u->Nickname) : std::nullopt);
     const int64_t sex = u ? u->sex : 0;
     if (sex == 1 || sex == 2) {
         sexImageView->setHidden(false);
         sexShdowView->setHidden(false);
-        sexImageView->setImage(UIImage::imageNamed(sex == 1 ? "male" : "female"));
+        sexImageView->setImage(sex == 1 ? m_malePicture : m_femalePicture);
         sexShdowView->setBackgroundColor(hex(sex == 1 ? "#2399e6" : "#fe2454"));
     } else {
         sexImageView->setHidden(true);

@@ -17,6 +17,7 @@ class RZProfileHeader;
 class UIActivityIndicatorView;
 class UIButton;
 class UIGestureRecognizer;
+class UIImage;
 class UIImageView;
 class UILabel;
 class UIView;
@@ -82,4 +83,7 @@ private:
     void report(int64_t index);
     void layoutTabs();
     std::shared_ptr<UIActivityIndicatorView> m_ac;
+    std::shared_ptr<UIImage> m_headPicture;
+    std::shared_ptr<UIImage> m_malePicture;
+    std::shared_ptr<UIImage> m_femalePicture;
 };

@@ -4,7 +4,10 @@
 #include "ProfileFixture.h"
 
 #include <Main/View/RZLoadingView.h>
+#include <QuartzCore/CALayer.h>
+#include <UIKit/UIButton.h>
 #include <UIKit/UILabel.h>
+#include <UIKit/UINavigationController.h>
 
 class OwnPageTest : public ProfileFixture {};
 
@@ -301,4 +304,64 @@ TEST_F(OwnPageTest, APublishedWorkOpensTheOwnWorkViewerOnThePagesList)
     EXPECT_EQ(viewer->works.size(), 2u);
     EXPECT_EQ(viewer->delegate.lock(), std::static_pointer_cast<ProfilePreviewControllerDelegate>(page));
     EXPECT_TRUE(viewer->hidesBottomBarWhenPushed);
+}
+
+// Every appearance re-reads both caches and reloads the grid; rows and header that show the same
+// entry and values as before keep their drawn texts, and a row whose entry changed draws again.
+TEST_F(OwnPageTest, AnAppearanceDrawsAgainOnlyTheTextsThatChanged)
+{
+    signIn();
+    std::vector<int64_t> published;
+    for (const char* t : { "一月的湖", "二月的山", "三月的海" })
+        published.push_back(serviceWork(t, true));
+    auto page = openOwnPage();
+    ASSERT_TRUE(page);
+    waitFor("/api/Total/List", 1);
+    host->renderScreen();
+
+    using Pictures = std::vector<std::pair<std::string, CGImageRef>>;
+    using Labels = std::initializer_list<std::pair<const char*, std::shared_ptr<UILabel>>>;
+    auto picturesOf = [&](const std::map<long, std::shared_ptr<RZProfileCell>>& cells) {
+        Pictures out;
+        for (const auto& [item, cell] : cells)
+            for (const auto& [name, label] : Labels { { "title", cell->nameLabel }, { "day", cell->timeLabel1 }, { "month", cell->timeLabel2 }, { "likes", cell->accessLabel1 }, { "visits", cell->accessLabel2 } })
+                out.emplace_back(std::to_string(item) + " " + name, label->layer()->contents());
+        auto header = page->header.lock();
+        for (const auto& [name, label] : Labels { { "nickname", header->nameLabel }, { "introduction", header->noteLabel }, { "works count", header->worksBtn->titleLabel() }, { "drafts count", header->trashBtn->titleLabel() } })
+            out.emplace_back(std::string("header ") + name, label->layer()->contents());
+        return out;
+    };
+    const auto cells = cellsOf(*page);
+    ASSERT_EQ(cells.size(), 3u);
+    const Pictures before = picturesOf(cells);
+    for (const auto& [what, picture] : before)
+        ASSERT_TRUE(picture) << what;
+
+    // Away to the settings and back: an appearance with the same caches and record.
+    const size_t totals = server.requestsTo("/API/follow/total").size();
+    page->openSettings();
+    advance(1);
+    page->navigationController()->popViewControllerAnimated(false);
+    advance(1);
+    waitFor("/API/follow/total", totals + 1);
+    host->renderScreen();
+    EXPECT_EQ(cellsOf(*page), cells) << "each row keeps its cell";
+    EXPECT_EQ(picturesOf(cellsOf(*page)), before);
+
+    // A title changed in the cache: only that row's title draws again.
+    auto entry = RZSqliteTool::searchListWithID(published[1]);
+    ASSERT_TRUE(entry);
+    entry->Title = "二月的山和云";
+    ASSERT_TRUE(RZSqliteTool::saveWorkList(NSObjectDictAndModel::toDictionary(*entry)));
+    page->viewWillAppear(false);
+    host->renderScreen();
+    const auto after = picturesOf(cellsOf(*page));
+    ASSERT_EQ(after.size(), before.size());
+    for (size_t i = 0; i < before.size(); ++i) {
+        if (before[i].first == "1 title")
+            EXPECT_NE(after[i].second, before[i].second) << before[i].first;
+        else
+            EXPECT_EQ(after[i].second, before[i].second) << before[i].first;
+    }
+    EXPECT_EQ(cellsOf(*page)[1]->nameLabel->text(), std::optional<std::string>("二月的山和云"));
 }

@@ -13,6 +13,8 @@
 #include <Main/View/RZWhirlet.h>
 #include <QuartzCore/CAAnimation.h>
 #include <QuartzCore/CALayer.h>
+#include <QuartzCore/CARenderer.h>
+#include <Refresh/RefreshControl.h>
 #include <Relationship/View/RZGoodBtn.h>
 #include <UIKit/UIBarButtonItem.h>
 #include <UIKit/UIColor.h>
@@ -223,6 +225,38 @@ TEST_F(SmallViewsTest, WhirletTurnsOnlyWhileAnimating)
     EXPECT_TRUE(whirlet->imageView->layer()->animationForKey("rotation"));
     EXPECT_TRUE(whirlet->backImageView->layer()->animationKeys().empty());
     whirlet->stopAnimating();
+    EXPECT_TRUE(whirlet->isHidden());
+    EXPECT_TRUE(whirlet->imageView->layer()->animationKeys().empty());
+}
+
+TEST_F(SmallViewsTest, PullToRefreshShowsTheWhirletWhileItRefreshes)
+{
+    RZWhirlet::useForRefreshControls();
+    auto scroll = UIScrollView::create(CGRectMake(0, 0, 320, 400));
+    scroll->setContentSize(CGSizeMake(320, 1000));
+    auto header = RefreshHeader::addToScrollView(scroll, [] {});
+    RefreshControl::setIndicatorMaker(nullptr);
+    auto whirlet = std::dynamic_pointer_cast<RZWhirlet>(header->spinner());
+    ASSERT_TRUE(whirlet);
+    header->layoutIfNeeded();
+    EXPECT_EQ(whirlet->frame().size, CGSizeMake(25, 25));
+    EXPECT_TRUE(whirlet->isHidden()) << "not before refreshing";
+
+    header->beginRefreshing();
+    advance(1);
+    EXPECT_FALSE(whirlet->isHidden());
+    EXPECT_TRUE(whirlet->imageView->layer()->animationForKey("rotation"));
+    // The ring's picture shows at the spinner's place over the header (scale 2, header at the top).
+    auto shown = CARenderer::renderToImage(*scroll->layer(), 2);
+    const CGRect f = whirlet->frame();
+    long inked = 0;
+    for (int y = int(f.origin.y * 2); y < int(CGRectGetMaxY(f) * 2); ++y)
+        for (int x = int(f.origin.x * 2); x < int(CGRectGetMaxX(f) * 2); ++x)
+            inked += (shown->pixelAt(size_t(x), size_t(y)) >> 24) > 0;
+    EXPECT_GT(inked, 200);
+
+    header->endRefreshing();
+    advance(1);
     EXPECT_TRUE(whirlet->isHidden());
     EXPECT_TRUE(whirlet->imageView->layer()->animationKeys().empty());
 }

@@ -13,6 +13,8 @@
 #include <UIKit/UITextInputMode.h>
 #include <UIKit/UIWindow.h>
 
+#include <cmath>
+
 namespace {
 
 class TextBoxTest : public FolioTest {
@@ -183,6 +185,30 @@ TEST_F(TextBoxTest, MultiPictureCellIsCoveredByItsPictureView)
     EXPECT_EQ(second->superview(), cell);
     EXPECT_EQ(first->superview(), cell); // an earlier view stays underneath
     EXPECT_EQ(cell->subviews().back(), second);
+}
+
+TEST_F(TextBoxTest, MultiPictureCellTakesItsBackgroundFromTheDraw)
+{
+    auto saved = RZControlbuteCell::componentDraw();
+    // At random: every component a whole number of 0 … 254 over 255.
+    for (int i = 0; i < 20; ++i) {
+        auto c = RZControlbuteCell::initWithFrame(CGRectZero)->backgroundColor()->CGColor();
+        for (double v : { c->red(), c->green(), c->blue(), c->alpha() }) {
+            EXPECT_GE(v, 0.0);
+            EXPECT_LE(v, 254 / 255.0 + 1e-12);
+            EXPECT_NEAR(v * 255, std::round(v * 255), 1e-9);
+        }
+    }
+    // A replaced draw gives red, green, blue and alpha in that order; what lies outside is held to it.
+    int turn = 0;
+    const int drawn[] = { 10, 300, -4, 127 };
+    RZControlbuteCell::componentDraw() = [&] { return drawn[turn++ % 4]; };
+    auto c = RZControlbuteCell::initWithFrame(CGRectZero)->backgroundColor()->CGColor();
+    RZControlbuteCell::componentDraw() = saved;
+    EXPECT_DOUBLE_EQ(c->red(), 10 / 255.0);
+    EXPECT_DOUBLE_EQ(c->green(), 254 / 255.0);
+    EXPECT_DOUBLE_EQ(c->blue(), 0.0);
+    EXPECT_DOUBLE_EQ(c->alpha(), 127 / 255.0);
 }
 
 } // namespace

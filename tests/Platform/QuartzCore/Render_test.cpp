@@ -634,3 +634,88 @@ TEST_F(RenderTest, AMostlyClearPictureShowsAsIfCompositedWhole)
         EXPECT_GT(lineShows, 0u) << "the lines are drawn";
     }
 }
+
+// A shadow's blur is kept between frames while the layer's picture (its shadow settings among it),
+// the blur and the map (but for a move by whole pixels) stay the same. Each frame below is drawn by a tree that has lived through
+// every step before it and compared with a fresh tree set up the same way: the two must be the same
+// pixel for pixel, so a kept shadow follows every change of its settings and of the layer's shape.
+TEST_F(RenderTest, AKeptShadowFollowsItsSettingsAndTheLayersShape)
+{
+    using Change = std::function<void(CALayer& card)>;
+    std::vector<Change> done;
+    auto build = [&](std::shared_ptr<CALayer>& card) {
+        auto root = box(CGRectMake(0, 0, 220, 160), rgb(1, 1, 1));
+        card = box(CGRectMake(40, 30, 80, 60), rgb(0.2, 0.4, 1));
+        card->setShadowColor(rgb(0, 0, 0));
+        card->setShadowOpacity(0.8f);
+        card->setShadowOffset(CGSizeMake(3, 4));
+        card->setShadowRadius(4);
+        card->addSublayer(box(CGRectMake(10, 10, 20, 20), rgb(1, 0.8, 0)));
+        root->addSublayer(card);
+        for (const auto& change : done)
+            change(*card);
+        return root;
+    };
+    std::shared_ptr<CALayer> card;
+    auto live = build(card);
+    auto same = [](const CGImageRef& a, const CGImageRef& b) {
+        size_t differing = 0;
+        for (size_t y = 0; y < a->height(); ++y)
+            for (size_t x = 0; x < a->width(); ++x)
+                differing += a->pixelAt(x, y) != b->pixelAt(x, y);
+        return differing;
+    };
+    CARenderer::setStatsEnabled(true);
+    CARenderer::stats() = {};
+    CARenderer::renderToImage(*live, 2);
+    EXPECT_EQ(CARenderer::stats().shadowsBlurred, 1u);
+
+    struct Step {
+        const char* what;
+        Change change;
+        bool kept; // whether the frame may draw the blur of the frame before
+    };
+    const Step steps[] = {
+        { "nothing changed", [](CALayer&) {}, true },
+        { "moved by whole pixels", [](CALayer& c) { c.setPosition(CGPointMake(c.position().x + 7, c.position().y - 3.5)); }, true },
+        { "moved by half a pixel", [](CALayer& c) { c.setPosition(CGPointMake(c.position().x + 0.25, c.position().y)); }, false },
+        { "a wider blur", [](CALayer& c) { c.setShadowRadius(9); }, false },
+        { "another offset", [](CALayer& c) { c.setShadowOffset(CGSizeMake(-6, 2)); }, false },
+        { "another colour and opacity", [](CALayer& c) {
+             c.setShadowColor(rgb(0.8, 0, 0));
+             c.setShadowOpacity(0.5f);
+         }, false },
+        { "standing", [](CALayer&) {}, true },
+        { "larger bounds", [](CALayer& c) { c.setBounds(CGRectMake(0, 0, 100, 70)); }, false },
+        { "a sublayer put in", [](CALayer& c) { c.addSublayer(box(CGRectMake(70, 50, 40, 30), rgb(0, 0.6, 0))); }, false },
+        { "a sublayer moved", [](CALayer& c) { c.sublayers()[0]->setPosition(CGPointMake(5, 40)); }, false },
+        { "rounded and clipped", [](CALayer& c) {
+             c.setCornerRadius(16);
+             c.setMasksToBounds(true);
+         }, false },
+        { "a shadow path", [](CALayer& c) { c.setShadowPath(CGPathCreateWithEllipseInRect(CGRectMake(-4, 8, 60, 40), nullptr)); }, false },
+        { "moved by whole pixels with its path", [](CALayer& c) { c.setPosition(CGPointMake(c.position().x - 12, c.position().y + 5)); }, true },
+        { "partly off the edge", [](CALayer& c) { c.setPosition(CGPointMake(c.position().x - 60, c.position().y)); }, false },
+        { "back in whole", [](CALayer& c) { c.setPosition(CGPointMake(c.position().x + 60, c.position().y)); }, false },
+        { "scaled", [](CALayer& c) { c.setAffineTransform(CGAffineTransformMakeScale(1.25, 1.25)); }, false },
+    };
+    for (const auto& step : steps) {
+        SCOPED_TRACE(step.what);
+        step.change(*card);
+        done.push_back(step.change);
+        CARenderer::stats() = {};
+        auto now = CARenderer::renderToImage(*live, 2);
+        const auto counted = CARenderer::stats();
+        std::shared_ptr<CALayer> freshCard;
+        auto fresh = build(freshCard);
+        auto expected = CARenderer::renderToImage(*fresh, 2);
+        EXPECT_EQ(same(now, expected), 0u);
+        EXPECT_EQ(counted.shadowsKept + counted.shadowsBlurred, 1u);
+        if (step.kept)
+            EXPECT_EQ(counted.shadowsKept, 1u) << "the blur of the frame before serves";
+        else
+            EXPECT_EQ(counted.shadowsBlurred, 1u) << "blurred afresh";
+    }
+    CARenderer::setStatsEnabled(false);
+    save(CARenderer::renderToImage(*live, 2), "folio-render-kept-shadow.png");
+}

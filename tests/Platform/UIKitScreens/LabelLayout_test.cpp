@@ -1,8 +1,13 @@
 #include "ScreensTest.h"
 
+#include <UIKit/NSAttributedString.h>
+#include <UIKit/UIButton.h>
 #include <UIKit/UIColor.h>
 #include <UIKit/UIFont.h>
 #include <UIKit/UILabel.h>
+#include <QuartzCore/CALayer.h>
+
+#include <functional>
 
 namespace {
 
@@ -39,4 +44,73 @@ TEST_F(LabelLayoutTest, AResizedLabelLaysItsTextOutAgainRatherThanStretchingTheO
     auto [lo2, hi2] = inkColumns(host->renderScreen(), 100, 130);
     EXPECT_NEAR((lo2 + hi2) / 2, 150, 3) << "centred in the new width";
     EXPECT_NEAR(hi2 - lo2, hi1 - lo1, 2) << "the same size of text, not stretched";
+}
+
+TEST_F(LabelLayoutTest, SettingWhatALabelAlreadyShowsKeepsItsPictureAndAChangeDrawsAgain)
+{
+    window->setBackgroundColor(UIColor::whiteColor());
+    auto label = UILabel::create(CGRectMake(0, 100, 200, 30));
+    label->setText(std::string("Folio"));
+    label->setFont(UIFont::systemFontOfSize(20));
+    label->setTextColor(UIColor::colorWithRed(0.2, 0.3, 0.4, 1));
+    label->setNumberOfLines(2);
+    window->addSubview(label);
+    host->renderScreen();
+    const auto first = label->layer()->contents();
+    ASSERT_TRUE(first);
+
+    // Equal values (new objects for the font and the colour) leave the picture as it is.
+    label->setText(std::string("Folio"));
+    label->setFont(UIFont::systemFontOfSize(20));
+    label->setTextColor(UIColor::colorWithRed(0.2, 0.3, 0.4, 1));
+    label->setTextAlignment(NSTextAlignmentLeft);
+    label->setNumberOfLines(2);
+    label->setLineBreakMode(NSLineBreakByTruncatingTail);
+    EXPECT_FALSE(label->layer()->needsDisplay());
+    host->renderScreen();
+    EXPECT_EQ(label->layer()->contents(), first);
+
+    struct Case {
+        const char* what;
+        std::function<void()> change;
+    } cases[] = {
+        { "text", [&] { label->setText(std::string("Folio2")); } },
+        { "no text", [&] { label->setText(std::nullopt); } },
+        { "empty text", [&] { label->setText(std::string()); } },
+        { "font", [&] { label->setFont(UIFont::systemFontOfSize(21)); } },
+        { "colour", [&] { label->setTextColor(UIColor::redColor()); } },
+        { "alignment", [&] { label->setTextAlignment(NSTextAlignmentCenter); } },
+        { "lines", [&] { label->setNumberOfLines(1); } },
+        { "line break", [&] { label->setLineBreakMode(NSLineBreakByWordWrapping); } },
+    };
+    for (const auto& c : cases) {
+        const auto before = label->layer()->contents();
+        c.change();
+        EXPECT_TRUE(label->layer()->needsDisplay()) << c.what;
+        host->renderScreen();
+        EXPECT_NE(label->layer()->contents(), before) << c.what;
+    }
+
+    // Plain text again after an attributed one is a change, though the characters are the same.
+    label->setAttributedText(NSAttributedString::create("Folio", NSAttributes { { NSForegroundColorAttributeName, UIColor::blueColor() } }));
+    host->renderScreen();
+    label->setText(std::string("Folio"));
+    EXPECT_TRUE(label->layer()->needsDisplay());
+}
+
+TEST_F(LabelLayoutTest, AButtonsNewTitleShadowIsDrawnThoughItsTitleStaysTheSame)
+{
+    window->setBackgroundColor(UIColor::whiteColor());
+    auto button = UIButton::buttonWithType(UIButtonTypeCustom);
+    button->setFrame(CGRectMake(20, 100, 200, 40));
+    button->setTitle(std::string("Folio"), UIControlStateNormal);
+    button->setTitleColor(UIColor::blackColor(), UIControlStateNormal);
+    window->addSubview(button);
+    host->renderScreen();
+    const auto plain = button->titleLabel()->layer()->contents();
+    ASSERT_TRUE(plain);
+    button->setTitleShadowColor(UIColor::redColor(), UIControlStateNormal);
+    button->titleLabel()->shadowOffset = CGSizeMake(0, 3);
+    host->renderScreen();
+    EXPECT_NE(button->titleLabel()->layer()->contents(), plain);
 }

@@ -2,6 +2,7 @@
 #include "ScreensTest.h"
 
 #include <Foundation/RunLoop.h>
+#include <QuartzCore/CALayer.h>
 #include <UIKit/UICollectionView.h>
 #include <UIKit/UICollectionViewFlowLayout.h>
 #include <UIKit/UILabel.h>
@@ -9,6 +10,7 @@
 #include <UIKit/UITableView.h>
 #include <UIKit/UITableViewCell.h>
 
+#include <map>
 #include <set>
 
 namespace {
@@ -358,6 +360,43 @@ TEST_F(CollectionTest, ReusesCellsWhileDraggedAndAsksForHeadersAgainAfterReload)
     view->setContentOffset(CGPointMake(0, 0));
     view->reloadData();
     EXPECT_GT(tiles->headersAsked, asked);
+}
+
+TEST_F(CollectionTest, AReloadHandsEachVisibleItemBackTheCellThatShowedIt)
+{
+    // Away from the top too, where cells came back from scrolling in another order.
+    fill({ 300 });
+    auto layout = UICollectionViewFlowLayout::create();
+    layout->itemSize = CGSizeMake(100, 100);
+    auto view = make(layout);
+    host->pan(CGPointMake(160, 500), CGPointMake(160, 60), 0.5, 10);
+    advance(1);
+    for (auto& ip : view->indexPathsForVisibleItems())
+        std::static_pointer_cast<Tile>(view->cellForItemAtIndexPath(ip))->label->setFrame(CGRectMake(0, 0, 100, 20));
+    host->renderScreen();
+    std::map<NSIndexPath, std::shared_ptr<UICollectionViewCell>> before;
+    std::map<NSIndexPath, CGImageRef> pictures;
+    for (auto& ip : view->indexPathsForVisibleItems()) {
+        before[ip] = view->cellForItemAtIndexPath(ip);
+        pictures[ip] = std::static_pointer_cast<Tile>(before[ip])->label->layer()->contents();
+        ASSERT_TRUE(pictures[ip]) << ip.description();
+    }
+    ASSERT_GE(before.size(), 12u);
+    const size_t created = view->cellsCreated();
+
+    tiles->items[0][before.begin()->first.item()] = "changed";
+    view->reloadData();
+    host->renderScreen();
+    EXPECT_EQ(view->cellsCreated(), created);
+    for (auto& [ip, cell] : before) {
+        EXPECT_EQ(view->cellForItemAtIndexPath(ip), cell) << ip.description();
+        auto label = std::static_pointer_cast<Tile>(cell)->label;
+        EXPECT_EQ(*label->text(), tiles->items[0][ip.item()]);
+        if (ip == before.begin()->first)
+            EXPECT_NE(label->layer()->contents(), pictures[ip]) << "the changed item draws again";
+        else
+            EXPECT_EQ(label->layer()->contents(), pictures[ip]) << "an unchanged item keeps its picture: " << ip.description();
+    }
 }
 
 TEST_F(CollectionTest, MultipleSelectionAsksAndTellsTheDelegate)

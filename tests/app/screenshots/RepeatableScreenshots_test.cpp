@@ -21,15 +21,15 @@ const std::vector<std::string> kShots = { "01-onboarding", "02-home", "03-sign-i
     "08-style-step", "09-theme-preview", "10-creating", "11-editor", "12-page-menu", "13-add-menu", "14-layout-strip", "15-text-panel", "16-style-panel",
     "17-music-chooser", "18-music-search", "19-music-no-results", "20-link-button-editor", "21-position-chooser", "22-signup-form-editor",
     "23-signup-button-chooser", "24-video-address-entry", "25-video-tip", "26-page-sorter", "27-layout-chooser", "33-share-page",
-    "34-share-sheet", "36-elements-texts", "41-elements-map", "42-elements-video", "43-elements-signup", "44-elements-panorama",
+    "34-share-sheet", "36-elements-texts", "37-elements-picture", "38-filter-panel", "39-elements-multi-picture", "40-elements-replaceable",
+    "41-elements-map", "42-elements-video", "43-elements-signup", "44-elements-panorama",
     "80-discover", "81-discover-next-banner", "82-discover-works", "90-topic-page", "91-all-topics", "92-more-people", "93-search",
     "60-comments", "61-report", "100-onboarding-page-3", "101-onboarding-last-page", "102-account-sign-in", "103-account-typed", "110-profile-works", "111-profile-drafts", "112-profile-other",
     "140-messages", "141-notifications", "144-notifications-off", "120-settings", "121-change-password", "130-about", "133-feedback",
     "125-signed-out-home", "screen-final" };
 // Not compared: the crop screen and multi-picture editor (uploads in flight), the preview, visibility
 // screen and viewer (the page shows the stand-in's port), the QR code (it encodes the port), and the
-// demo work's multi-picture page and its neighbours (its strip is drawn a fraction of a pixel apart),
-// and the help pages and the own-work viewer (their pages show the stand-in's port).
+// help pages and the own-work viewer (their pages show the stand-in's port).
 
 class RepeatableScreenshotsTest : public FolioTest {
 protected:
