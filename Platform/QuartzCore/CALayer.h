@@ -217,6 +217,9 @@ public:
     void contentChanged();
     // Where the renderer keeps its picture of this layer; owned and read by the renderer only.
     std::shared_ptr<void>& rendererCache() const { return m_rendererCache; }
+    // Where the renderer keeps what it worked out of the layer's contents picture (its drawn,
+    // scaled and rounded copy; where it holds ink); owned and read by the renderer only.
+    std::shared_ptr<void>& contentsRendererCache() const { return m_contentsRendererCache; }
 
     // Key-value access to the animatable properties ("position", "position.x", "bounds.size.width",
     // "transform.rotation.z", "transform.scale", "opacity", "backgroundColor", ...).
@@ -277,6 +280,7 @@ private:
     uint64_t m_contentGeneration = 0;
     uint64_t m_ownGeneration = 0;
     mutable std::shared_ptr<void> m_rendererCache;
+    mutable std::shared_ptr<void> m_contentsRendererCache;
     std::string m_contentsGravity;
     CGFloat m_contentsScale = 1;
     bool m_needsDisplay = false;
