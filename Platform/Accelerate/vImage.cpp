@@ -9,6 +9,8 @@
 #endif
 #include <cmath>
 #include <cstring>
+#include <memory>
+#include <mutex>
 #include <type_traits>
 #include <vector>
 
@@ -569,6 +571,35 @@ Taps makeTaps(size_t in, size_t out)
     return t;
 }
 
+// The taps of the last size pairs asked for: a live blur scales the same sizes every frame, and
+// building the taps (a sine per tap) cost as much as the scaling itself. Shared by threads.
+std::shared_ptr<const Taps> tapsFor(size_t in, size_t out)
+{
+    constexpr size_t kKept = 8;
+    struct Entry {
+        size_t in, out;
+        std::shared_ptr<const Taps> taps;
+    };
+    static std::mutex mutex;
+    static std::vector<Entry> kept;
+    {
+        std::lock_guard lock(mutex);
+        for (size_t i = 0; i < kept.size(); ++i)
+            if (kept[i].in == in && kept[i].out == out) {
+                auto taps = kept[i].taps;
+                // The most recent first, so the oldest goes when a new pair comes.
+                std::rotate(kept.begin(), kept.begin() + ptrdiff_t(i), kept.begin() + ptrdiff_t(i) + 1);
+                return taps;
+            }
+    }
+    auto taps = std::make_shared<const Taps>(makeTaps(in, out));
+    std::lock_guard lock(mutex);
+    kept.insert(kept.begin(), Entry { in, out, taps });
+    if (kept.size() > kKept)
+        kept.pop_back();
+    return taps;
+}
+
 } // namespace
 
 vImage_Error vImageScale_ARGB8888(const vImage_Buffer* src, const vImage_Buffer* dest, void*, vImage_Flags flags)
@@ -578,7 +609,8 @@ vImage_Error vImageScale_ARGB8888(const vImage_Buffer* src, const vImage_Buffer*
     if (!valid(src) || !valid(dest))
         return kvImageNullPointerArgument;
     const size_t W = src->width, H = src->height, w = dest->width, h = dest->height;
-    Taps tx = makeTaps(W, w), ty = makeTaps(H, h);
+    const auto txKept = tapsFor(W, w), tyKept = tapsFor(H, h);
+    const Taps &tx = *txKept, &ty = *tyKept;
     // Horizontal pass into 16-bit rows (value x 64, signed for Lanczos' negative lobes).
     std::vector<int16_t> mid(W > 0 ? size_t(H) * w * 4 : 0);
     for (size_t y = 0; y < H; ++y) {
@@ -588,7 +620,25 @@ vImage_Error vImageScale_ARGB8888(const vImage_Buffer* src, const vImage_Buffer*
             int32_t acc[4] = { 0, 0, 0, 0 };
             const int16_t* wt = &tx.weights[x * tx.maxCount];
             const uint8_t* p = s + size_t(tx.start[x]) * 4;
-            for (int k = 0; k < tx.count[x]; ++k)
+            const int count = tx.count[x];
+            int k = 0;
+#if defined(__SSE2__)
+            // Two taps at a time: the pixels' channels interleaved pairwise against the two
+            // weights, multiplied and summed in one step (the same integer sums).
+            __m128i sum = _mm_setzero_si128();
+            const __m128i zero = _mm_setzero_si128();
+            for (; k + 1 < count; k += 2) {
+                int32_t a, b;
+                std::memcpy(&a, p + k * 4, 4);
+                std::memcpy(&b, p + k * 4 + 4, 4);
+                const __m128i pa = _mm_unpacklo_epi8(_mm_cvtsi32_si128(a), zero);
+                const __m128i pb = _mm_unpacklo_epi8(_mm_cvtsi32_si128(b), zero);
+                const __m128i weights = _mm_set1_epi32(int32_t(uint32_t(uint16_t(wt[k])) | (uint32_t(uint16_t(wt[k + 1])) << 16)));
+                sum = _mm_add_epi32(sum, _mm_madd_epi16(_mm_unpacklo_epi16(pa, pb), weights));
+            }
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(acc), sum);
+#endif
+            for (; k < count; ++k)
                 for (int c = 0; c < 4; ++c)
                     acc[c] += p[k * 4 + c] * wt[k];
             for (int c = 0; c < 4; ++c)

@@ -310,6 +310,7 @@ uint64_t g_generation = 0;
 
 void CALayer::contentChanged()
 {
+    m_ownGeneration = g_generation + 1;
     std::shared_ptr<CALayer> hold;
     for (CALayer* l = this; l;) {
         l->m_contentGeneration = ++g_generation;

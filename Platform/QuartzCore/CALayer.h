@@ -208,11 +208,18 @@ public:
     // look, its sublayers (theirs too) and where they sit in it, its mask; not where the layer itself
     // sits. A renderer keys the pictures it keeps of a layer by it.
     uint64_t contentGeneration() const { return m_contentGeneration; }
+    // Changes with the layer's own look and with which sublayers it holds and where they sit, not
+    // with what happens inside them: with the sublayers' content generations it tells whether a
+    // picture of the tree that leaves one subtree out is still current.
+    uint64_t ownGeneration() const { return m_ownGeneration; }
     // The layer's own look changed (subclasses call it from their setters): its generation and its
     // ancestors' move on.
     void contentChanged();
     // Where the renderer keeps its picture of this layer; owned and read by the renderer only.
     std::shared_ptr<void>& rendererCache() const { return m_rendererCache; }
+    // Where the renderer keeps what it worked out of the layer's contents picture (its drawn,
+    // scaled and rounded copy; where it holds ink); owned and read by the renderer only.
+    std::shared_ptr<void>& contentsRendererCache() const { return m_contentsRendererCache; }
 
     // Key-value access to the animatable properties ("position", "position.x", "bounds.size.width",
     // "transform.rotation.z", "transform.scale", "opacity", "backgroundColor", ...).
@@ -271,7 +278,9 @@ private:
 
     Properties m_p;
     uint64_t m_contentGeneration = 0;
+    uint64_t m_ownGeneration = 0;
     mutable std::shared_ptr<void> m_rendererCache;
+    mutable std::shared_ptr<void> m_contentsRendererCache;
     std::string m_contentsGravity;
     CGFloat m_contentsScale = 1;
     bool m_needsDisplay = false;

@@ -158,49 +158,319 @@ bool contentsSpill(const CALayer& p)
     return !CGRectContainsRect(p.bounds(), dest);
 }
 
-// With `cornerRadius` the picture fills the layer's rounded shape (one antialiased fill, cheaper
-// than a rounded clip).
-void drawContents(cairo_t* cr, const CALayer& p, double cornerRadius)
-{
-    const CGImageRef& image = p.contents();
-    if (!image || !image->surface())
-        return;
-    CGRect cr01 = p.contentsRect();
-    double iw = double(image->width()), ih = double(image->height());
-    double sx0 = std::clamp(cr01.origin.x, 0.0, 1.0) * iw, sy0 = std::clamp(cr01.origin.y, 0.0, 1.0) * ih;
-    double sw = std::clamp(cr01.size.width, 0.0, 1.0 - std::clamp(cr01.origin.x, 0.0, 1.0)) * iw;
-    double sh = std::clamp(cr01.size.height, 0.0, 1.0 - std::clamp(cr01.origin.y, 0.0, 1.0)) * ih;
-    if (sw <= 0 || sh <= 0)
-        return;
-    double scale = p.contentsScale() > 0 ? p.contentsScale() : 1;
-    CGRect dest = gravityRect(p.contentsGravity(), p.bounds(), { sw / scale, sh / scale });
-    if (dest.size.width <= 0 || dest.size.height <= 0)
-        return;
-    CairoTimer timer;
-    cairo_save(cr);
-    bool covers = CGRectContainsRect(dest, p.bounds()) || CGRectEqualToRect(dest, p.bounds());
-    if (!covers || cornerRadius <= 0) {
-        cairo_rectangle(cr, dest.origin.x, dest.origin.y, dest.size.width, dest.size.height);
-        cairo_clip(cr);
+// Rows y0..y1 of a picture whose ink lies in columns x0..x1 (ends excluded).
+struct InkBand {
+    int x0 = 0, y0 = 0, x1 = 0, y1 = 0;
+};
+
+// Where a layer's picture and its placement stand, worked out once per draw.
+struct ContentsPlacement {
+    double sx0 = 0, sy0 = 0, sw = 0, sh = 0; // the part of the picture shown, in its pixels
+    CGRect dest;                             // where it goes, in the layer's bounds space
+    CGRect bounds;
+    double radius = 0;                       // > 0: the picture fills the rounded shape
+    bool clipToBounds = false;
+    bool covers = false;                     // dest covers the bounds
+};
+
+// What the renderer keeps of a layer's picture between frames (on the layer's
+// contentsRendererCache()), for the one picture it was worked out for (pictures never change once
+// made):
+// - where the picture holds ink: bands of pixel rows, so a mostly clear picture (a row's drawn
+//   separator lines) is composited only where it shows;
+// - a rounded picture as last drawn into the target, scaled and cut round, in device pixels, while
+//   the picture, the part shown, the layer's size, gravity, radius, clip, the drawing scale and the
+//   fraction of a pixel the layer stands at are the same. It is made at the second frame that draws
+//   the same, so a picture that changes every frame costs nothing extra; such pictures share one
+//   byte budget, past which a layer's picture is drawn every frame as if none were kept.
+struct KeptContents {
+    std::weak_ptr<CGImage> image;
+    const CGImage* imageAddress = nullptr;
+    bool inkKnown = false;
+    bool sparse = false; // the ink bands cover little enough to be composited alone
+    std::vector<InkBand> ink;
+
+    struct Key {
+        ContentsPlacement at;
+        double xx = 0, yy = 0; // device pixels per point
+        double fx = 0, fy = 0; // the fraction of a device pixel the layer's origin stands at
+    };
+    bool seen = false; // `key` was drawn directly once
+    Key key;
+    cairo_surface_t* drawn = nullptr;
+    int dx = 0, dy = 0; // the picture's origin from the whole device pixel of the layer's origin
+    int width = 0, height = 0;
+
+    static constexpr size_t kBudgetBytes = size_t(64) << 20;
+    static size_t& bytesKept()
+    {
+        static size_t bytes = 0;
+        return bytes;
     }
+    size_t bytes() const { return size_t(width) * size_t(height) * 4; }
+    void drop()
+    {
+        if (drawn) {
+            bytesKept() -= bytes();
+            cairo_surface_destroy(drawn);
+        }
+        drawn = nullptr, width = height = 0, seen = false;
+    }
+    ~KeptContents() { drop(); }
+
+    bool isFor(const CGImageRef& picture) const { return imageAddress == picture.get() && !image.expired(); }
+
+    // The picture's ink bands (rows with ink, each with the columns its ink spans).
+    void findInk(const CGImage& picture)
+    {
+        inkKnown = true;
+        ink.clear();
+        sparse = false;
+        const int w = int(picture.width()), h = int(picture.height());
+        // Opaque pictures are ink everywhere; small ones cost little to composite whole.
+        if (picture.isOpaque() || size_t(w) * size_t(h) < 16384)
+            return;
+        constexpr size_t kMostBands = 32;
+        const uint8_t* data = picture.data();
+        InkBand band;
+        bool open = false;
+        size_t inkArea = 0;
+        for (int y = 0; y < h; ++y) {
+            const uint32_t* row = reinterpret_cast<const uint32_t*>(data + ptrdiff_t(y) * ptrdiff_t(picture.bytesPerRow()));
+            // A premultiplied pixel without coverage is all zero bits.
+            uint32_t any = 0;
+            for (int x = 0; x < w; ++x)
+                any |= row[x];
+            if (!any) {
+                if (open) {
+                    ink.push_back(band), inkArea += size_t(band.x1 - band.x0) * size_t(band.y1 - band.y0);
+                    open = false;
+                }
+                continue;
+            }
+            int first = 0, last = w - 1;
+            while (!row[first])
+                ++first;
+            while (!row[last])
+                --last;
+            if (!open)
+                band = { first, y, last + 1, y + 1 }, open = true;
+            else
+                band.x0 = std::min(band.x0, first), band.x1 = std::max(band.x1, last + 1), band.y1 = y + 1;
+            if (ink.size() >= kMostBands) {
+                ink.clear();
+                return;
+            }
+        }
+        if (open)
+            ink.push_back(band), inkArea += size_t(band.x1 - band.x0) * size_t(band.y1 - band.y0);
+        sparse = inkArea * 2 < size_t(w) * size_t(h);
+    }
+
+    static KeptContents& of(const CALayer& layer, const CGImageRef& picture)
+    {
+        auto& slot = layer.contentsRendererCache();
+        auto* kept = static_cast<KeptContents*>(slot.get());
+        if (!kept || !kept->isFor(picture)) {
+            auto fresh = std::make_shared<KeptContents>();
+            fresh->image = picture, fresh->imageAddress = picture.get();
+            kept = fresh.get();
+            slot = std::move(fresh);
+        }
+        return *kept;
+    }
+};
+
+bool samePlacement(const ContentsPlacement& a, const ContentsPlacement& b)
+{
+    return a.sx0 == b.sx0 && a.sy0 == b.sy0 && a.sw == b.sw && a.sh == b.sh && CGRectEqualToRect(a.dest, b.dest)
+        && CGRectEqualToRect(a.bounds, b.bounds) && a.radius == b.radius && a.clipToBounds == b.clipToBounds;
+}
+
+bool sameKey(const KeptContents::Key& a, const KeptContents::Key& b)
+{
+    return samePlacement(a.at, b.at) && a.xx == b.xx && a.yy == b.yy && std::fabs(a.fx - b.fx) < 1e-9 && std::fabs(a.fy - b.fy) < 1e-9;
+}
+
+// Draws the picture as placed into cr's current user space (the layer's bounds space). With `ink`
+// (bands of a sparse picture) only those bands, grown by what the sampling reaches, are painted:
+// the rest of the picture is clear and would leave the target as it is.
+void paintContents(cairo_t* cr, const CGImage& image, const ContentsPlacement& at, const KeptContents* ink)
+{
+    const CGRect& dest = at.dest;
     cairo_matrix_t m;
     cairo_matrix_init_translate(&m, dest.origin.x, dest.origin.y);
-    cairo_matrix_scale(&m, dest.size.width / sw, dest.size.height / sh);
-    cairo_matrix_translate(&m, -sx0, -sy0);
+    cairo_matrix_scale(&m, dest.size.width / at.sw, dest.size.height / at.sh);
+    cairo_matrix_translate(&m, -at.sx0, -at.sy0);
     cairo_matrix_invert(&m);
-    cairo_pattern_t* pattern = cairo_pattern_create_for_surface(image->surface());
+    cairo_pattern_t* pattern = cairo_pattern_create_for_surface(image.surface());
     cairo_pattern_set_matrix(pattern, &m);
     cairo_pattern_set_extend(pattern, CAIRO_EXTEND_PAD);
     cairo_pattern_set_filter(pattern, CAIRO_FILTER_GOOD);
-    cairo_set_source(cr, pattern);
-    if (cornerRadius > 0) {
-        cairo_new_path(cr);
-        roundedRect(cr, p.bounds(), cornerRadius);
-        cairo_fill(cr);
+    // The clips of the picture; within a band, its whole-pixel rectangle comes first, so a clip
+    // through pixels is worked out over the band only.
+    auto clipAndPaint = [&] {
+        if (at.clipToBounds) {
+            cairo_rectangle(cr, at.bounds.origin.x, at.bounds.origin.y, at.bounds.size.width, at.bounds.size.height);
+            cairo_clip(cr);
+        }
+        if (!at.covers || at.radius <= 0) {
+            cairo_rectangle(cr, dest.origin.x, dest.origin.y, dest.size.width, dest.size.height);
+            cairo_clip(cr);
+        }
+        cairo_set_source(cr, pattern);
+        if (at.radius > 0) {
+            cairo_new_path(cr);
+            roundedRect(cr, at.bounds, at.radius);
+            cairo_fill(cr);
+        } else {
+            cairo_paint(cr);
+        }
+    };
+    if (ink && at.radius <= 0) {
+        // The bands in device pixels, whole pixels, grown by the filter's reach (two picture pixels
+        // and two device pixels), so every pixel left out samples clear pixels only.
+        cairo_matrix_t toDevice;
+        cairo_get_matrix(cr, &toDevice);
+        const double kx = dest.size.width / at.sw, ky = dest.size.height / at.sh;
+        for (const InkBand& b : ink->ink) {
+            double x0 = dest.origin.x + (b.x0 - 2 - at.sx0) * kx, x1 = dest.origin.x + (b.x1 + 2 - at.sx0) * kx;
+            double y0 = dest.origin.y + (b.y0 - 2 - at.sy0) * ky, y1 = dest.origin.y + (b.y1 + 2 - at.sy0) * ky;
+            cairo_matrix_transform_point(&toDevice, &x0, &y0);
+            cairo_matrix_transform_point(&toDevice, &x1, &y1);
+            const double l = std::floor(std::min(x0, x1)) - 2, r = std::ceil(std::max(x0, x1)) + 2;
+            const double t = std::floor(std::min(y0, y1)) - 2, btm = std::ceil(std::max(y0, y1)) + 2;
+            cairo_save(cr);
+            cairo_identity_matrix(cr);
+            cairo_rectangle(cr, l, t, r - l, btm - t);
+            cairo_clip(cr);
+            cairo_set_matrix(cr, &toDevice);
+            clipAndPaint();
+            cairo_restore(cr);
+        }
     } else {
-        cairo_paint(cr);
+        cairo_save(cr);
+        clipAndPaint();
+        cairo_restore(cr);
     }
     cairo_pattern_destroy(pattern);
+}
+
+// Whether the clip cuts the device rectangle only at whole pixels (or not at all). A clip edge
+// through a pixel weighs the picture's coverage there apart from the clip's when the picture was
+// drawn before, against the exact area of both when drawn now.
+bool clipLeavesWholePixels(cairo_t* cr, double x, double y, int w, int h)
+{
+    cairo_save(cr);
+    cairo_identity_matrix(cr);
+    cairo_rectangle_list_t* list = cairo_copy_clip_rectangle_list(cr);
+    cairo_restore(cr);
+    bool whole = list->status == CAIRO_STATUS_SUCCESS;
+    auto fractional = [](double v) { return std::fabs(v - std::round(v)) > 1e-9; };
+    for (int i = 0; whole && i < list->num_rectangles; ++i) {
+        const cairo_rectangle_t& r = list->rectangles[i];
+        const double rx1 = r.x + r.width, ry1 = r.y + r.height;
+        if (rx1 <= x || r.x >= x + w || ry1 <= y || r.y >= y + h)
+            continue;
+        auto cuts = [&](double edge, double from, double to) { return fractional(edge) && edge > from && edge < to; };
+        whole = !cuts(r.x, x, x + w) && !cuts(rx1, x, x + w) && !cuts(r.y, y, y + h) && !cuts(ry1, y, y + h);
+    }
+    cairo_rectangle_list_destroy(list);
+    return whole;
+}
+
+// Draws the layer's picture (placed by its gravity and contentsRect) into cr's current user space,
+// the layer's bounds space. With `cornerRadius` the picture fills the layer's rounded shape (one
+// antialiased fill, cheaper than a rounded clip); with `clipToBounds` it is cut at the bounds.
+// Outside a projected layer's own picture, a rounded picture drawn through a plain scale is kept
+// between frames (KeptContents) and copied to the target whole pixel for whole pixel.
+void drawContents(const Target& t, cairo_t* cr, const CALayer& model, const CALayer& p, double cornerRadius, bool clipToBounds)
+{
+    const CGImageRef& image = p.contents();
+    if (!image || !image->surface()) {
+        model.contentsRendererCache().reset();
+        return;
+    }
+    CGRect cr01 = p.contentsRect();
+    double iw = double(image->width()), ih = double(image->height());
+    ContentsPlacement at;
+    at.sx0 = std::clamp(cr01.origin.x, 0.0, 1.0) * iw, at.sy0 = std::clamp(cr01.origin.y, 0.0, 1.0) * ih;
+    at.sw = std::clamp(cr01.size.width, 0.0, 1.0 - std::clamp(cr01.origin.x, 0.0, 1.0)) * iw;
+    at.sh = std::clamp(cr01.size.height, 0.0, 1.0 - std::clamp(cr01.origin.y, 0.0, 1.0)) * ih;
+    if (at.sw <= 0 || at.sh <= 0)
+        return;
+    double scale = p.contentsScale() > 0 ? p.contentsScale() : 1;
+    at.bounds = p.bounds();
+    at.dest = gravityRect(p.contentsGravity(), at.bounds, { at.sw / scale, at.sh / scale });
+    if (at.dest.size.width <= 0 || at.dest.size.height <= 0)
+        return;
+    at.radius = cornerRadius, at.clipToBounds = clipToBounds;
+    at.covers = CGRectContainsRect(at.dest, at.bounds) || CGRectEqualToRect(at.dest, at.bounds);
+    CairoTimer timer;
+    KeptContents& kept = KeptContents::of(model, image);
+
+    cairo_matrix_t m;
+    cairo_get_matrix(cr, &m);
+    const bool plainScale = m.xy == 0 && m.yx == 0 && m.xx > 0 && m.yy > 0;
+    if (t.offscreen || !plainScale || at.radius <= 0) {
+        kept.drop();
+        if (at.radius <= 0 && plainScale) {
+            if (!kept.inkKnown)
+                kept.findInk(*image);
+            if (kept.sparse && kept.ink.empty())
+                return; // nothing but clear pixels
+            paintContents(cr, *image, at, kept.sparse ? &kept : nullptr);
+            return;
+        }
+        paintContents(cr, *image, at, nullptr);
+        return;
+    }
+
+    KeptContents::Key key { at, m.xx, m.yy, m.x0 - std::floor(m.x0), m.y0 - std::floor(m.y0) };
+    const bool same = kept.seen && sameKey(kept.key, key);
+    if (!same) {
+        kept.drop();
+        kept.key = key, kept.seen = true;
+        paintContents(cr, *image, at, nullptr);
+        return;
+    }
+    if (!kept.drawn) {
+        // The device pixels the picture can touch: the bounds (a rounded fill stays inside them)
+        // or where the picture goes, two pixels more all round.
+        CGRect area = at.radius > 0 ? at.bounds : (at.clipToBounds ? CGRectIntersection(at.dest, at.bounds) : at.dest);
+        if (CGRectIsNull(area) || area.size.width <= 0 || area.size.height <= 0)
+            return;
+        const double fx = key.fx, fy = key.fy;
+        const int dx = int(std::floor(fx + m.xx * area.origin.x)) - 2, dy = int(std::floor(fy + m.yy * area.origin.y)) - 2;
+        const int w = int(std::ceil(fx + m.xx * CGRectGetMaxX(area))) + 2 - dx, h = int(std::ceil(fy + m.yy * CGRectGetMaxY(area))) + 2 - dy;
+        if (w <= 0 || h <= 0 || w > 4096 || h > 4096 || KeptContents::bytesKept() + size_t(w) * size_t(h) * 4 > KeptContents::kBudgetBytes) {
+            paintContents(cr, *image, at, nullptr);
+            return;
+        }
+        cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, w, h);
+        // Drawn at the very device coordinates of this frame.
+        cairo_surface_set_device_offset(surface, -(std::floor(m.x0) + dx), -(std::floor(m.y0) + dy));
+        cairo_t* pc = cairo_create(surface);
+        cairo_set_matrix(pc, &m);
+        paintContents(pc, *image, at, nullptr);
+        cairo_destroy(pc);
+        cairo_surface_flush(surface);
+        cairo_surface_set_device_offset(surface, 0, 0); // a source is placed by its offset too
+        kept.drawn = surface, kept.dx = dx, kept.dy = dy, kept.width = w, kept.height = h;
+        KeptContents::bytesKept() += kept.bytes();
+    }
+    const double x = std::floor(m.x0) + kept.dx, y = std::floor(m.y0) + kept.dy;
+    if (!clipLeavesWholePixels(cr, x, y, kept.width, kept.height)) {
+        paintContents(cr, *image, at, nullptr);
+        return;
+    }
+    if (g_statsEnabled)
+        ++g_stats.keptContentsDrawn;
+    cairo_save(cr);
+    cairo_identity_matrix(cr);
+    cairo_set_source_surface(cr, kept.drawn, x, y);
+    cairo_rectangle(cr, x, y, kept.width, kept.height);
+    cairo_fill(cr);
     cairo_restore(cr);
 }
 
@@ -530,17 +800,24 @@ void drawBody(const Target& t, const CALayer& model, const CALayer& p, const H3&
         draw();
         cairo_restore(cr);
     };
-    if (p.masksToBounds()) {
-        cairo_rectangle(cr, b.origin.x, b.origin.y, b.size.width, b.size.height);
-        cairo_clip(cr);
-    }
+    auto clipToBounds = [&] {
+        if (p.masksToBounds()) {
+            cairo_rectangle(cr, b.origin.x, b.origin.y, b.size.width, b.size.height);
+            cairo_clip(cr);
+        }
+    };
     if (p.backgroundColor() && p.backgroundColor()->alpha() > 0) {
         CairoTimer timer;
+        cairo_save(cr);
+        clipToBounds();
         roundedRect(cr, b, p.cornerRadius());
         setColor(cr, p.backgroundColor());
         cairo_fill(cr);
+        cairo_restore(cr);
     }
-    drawContents(cr, p, rounded ? radius : 0);
+    // The picture sets the bounds clip itself: a kept picture already holds it.
+    drawContents(t, cr, model, p, rounded ? radius : 0, p.masksToBounds());
+    clipToBounds();
     if (auto shape = dynamic_cast<const CAShapeLayer*>(&p))
         withCorners(rounded, [&] { drawShape(cr, *shape); });
 

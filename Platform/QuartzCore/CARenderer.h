@@ -31,6 +31,7 @@ public:
         size_t layersDrawn = 0;
         // Shadows blurred afresh and shadows drawn from the blur kept from an earlier frame.
         size_t shadowsBlurred = 0, shadowsKept = 0;
+        size_t keptContentsDrawn = 0; // layer pictures copied from the scaled, rounded ones kept
     };
     static void setStatsEnabled(bool on);
     static Stats& stats();

@@ -81,6 +81,9 @@ CGFloat scaleFromName(const std::string& path)
 
 std::mutex g_cacheMutex;
 std::map<std::string, std::shared_ptr<UIImage>> g_cache;
+// A name found before, by bundle folder and screen scale: finding a name walks up to twelve
+// candidate files through the file system, which cost more than a screen's building.
+std::map<std::string, std::shared_ptr<UIImage>> g_namedCache;
 
 } // namespace
 
@@ -135,6 +138,13 @@ std::shared_ptr<UIImage> UIImage::imageNamed(const std::string& name)
         }
     }
     int screen = (int)std::lround(UIGraphicsMainScreenScale());
+    const std::string namedKey = bundle->bundlePath() + '\n' + std::to_string(screen) + '\n' + name;
+    {
+        std::lock_guard lock(g_cacheMutex);
+        auto it = g_namedCache.find(namedKey);
+        if (it != g_namedCache.end())
+            return it->second;
+    }
     std::vector<std::string> suffixes;
     if (screen >= 3)
         suffixes = { "@3x", "@2x", "" };
@@ -150,8 +160,10 @@ std::shared_ptr<UIImage> UIImage::imageNamed(const std::string& name)
                 continue;
             std::lock_guard lock(g_cacheMutex);
             auto it = g_cache.find(*path);
-            if (it != g_cache.end())
+            if (it != g_cache.end()) {
+                g_namedCache[namedKey] = it->second;
                 return it->second;
+            }
             auto bytes = NSData::dataWithContentsOfFile(*path);
             if (!bytes)
                 continue;
@@ -159,6 +171,7 @@ std::shared_ptr<UIImage> UIImage::imageNamed(const std::string& name)
             if (!img)
                 continue;
             g_cache[*path] = img;
+            g_namedCache[namedKey] = img;
             return img;
         }
     }

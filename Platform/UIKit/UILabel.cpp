@@ -188,9 +188,6 @@ CGRect UILabel::textRectForBounds(CGRect b, long numberOfLines) const
 
 CGSize UILabel::sizeThatFits(CGSize size)
 {
-    auto text = drawingText(1);
-    if (!text || text->length() == 0)
-        return CGSizeZero;
     CGSize box = size;
     if (box.width <= 0)
         box.width = 1e7;
@@ -198,9 +195,23 @@ CGSize UILabel::sizeThatFits(CGSize size)
         box.height = 1e7;
     if (m_numberOfLines == 1)
         box.width = 1e7;
+    // An attributed text may be changed in place by whoever set it, so only plain text is kept.
+    const bool plain = !m_attributedText && m_text && !m_text->empty();
+    if (plain && m_lastMeasure) {
+        const Measure& m = *m_lastMeasure;
+        if (m.text == *m_text && m.font == m_font && m.shadowColor == shadowColor && m.shadowOffset == shadowOffset && m.lines == m_numberOfLines
+            && m.mode == m_lineBreakMode && m.alignment == m_alignment && m.box == box)
+            return m.size;
+    }
+    auto text = drawingText(1);
+    if (!text || text->length() == 0)
+        return CGSizeZero;
     TextLayout layout(text, labelContainer(box, m_numberOfLines, m_lineBreakMode, m_alignment, !m_attributedText));
     CGSize used = layout.usedSize();
-    return CGSizeMake(std::ceil(used.width), std::ceil(used.height));
+    const CGSize fitted = CGSizeMake(std::ceil(used.width), std::ceil(used.height));
+    if (plain)
+        m_lastMeasure = Measure { *m_text, m_font, shadowColor, shadowOffset, m_numberOfLines, m_lineBreakMode, m_alignment, box, fitted };
+    return fitted;
 }
 
 CGSize UILabel::intrinsicContentSize()

@@ -88,4 +88,18 @@ private:
     CGFloat m_minimumScaleFactor = 0;
     bool m_highlighted = false;
     bool m_enabled = true;
+    // The last measure of a plain text and what it depended on: a button asks for its title's size
+    // for the title's place and again for the image's, and laying text out is the costly part.
+    struct Measure {
+        std::string text;
+        std::shared_ptr<UIFont> font;
+        std::shared_ptr<UIColor> shadowColor;
+        CGSize shadowOffset;
+        long lines = 1;
+        NSLineBreakMode mode = NSLineBreakByTruncatingTail;
+        NSTextAlignment alignment = NSTextAlignmentLeft;
+        CGSize box;
+        CGSize size;
+    };
+    std::optional<Measure> m_lastMeasure;
 };

@@ -7,6 +7,10 @@
 // The reference, measured in the same run with a frame of each in turn, is the same tree at rest
 // (another window with the same host and sheet, risen, blur updating off), rendered: "x_at_rest" is
 // what the rising, live-blurred frame costs against the still one (aim: 1.5 or less).
+//
+// Only the sheet moves during the rise, so the blur behind it is taken once and kept. The second
+// benchmark is the frame where it cannot be kept: a stripe under the sheet changes colour every
+// frame, so each frame of the rise takes the picture behind and blurs it again.
 #include <CoreGraphics/CGImage.h>
 #include <Foundation/Clock.h>
 #include <Foundation/RunLoop.h>
@@ -21,6 +25,7 @@
 #include <cairo.h>
 
 #include <chrono>
+#include <vector>
 
 namespace {
 
@@ -29,6 +34,7 @@ using Clock = std::chrono::steady_clock;
 struct Scene {
     std::shared_ptr<UIWindow> window;
     std::shared_ptr<RZHotWorksShareView> sheet;
+    std::vector<std::shared_ptr<UIView>> stripes;
 
     Scene()
     {
@@ -38,6 +44,7 @@ struct Scene {
             auto stripe = UIView::create(CGRectMake(0, i * 56, 375, 28));
             stripe->setBackgroundColor(i % 2 ? UIColor::colorWithRed(0.9, 0.2, 0.2, 1) : UIColor::colorWithRed(0.2, 0.5, 0.9, 1));
             window->addSubview(stripe);
+            stripes.push_back(stripe);
         }
         window->setHidden(false);
         sheet = RZHotWorksShareView::initWithFrame(CGRectMake(0, 667 - 667 * 0.4, 375, 667 * 0.4));
@@ -62,7 +69,7 @@ struct Surface {
     }
 };
 
-void BM_ShareSheetFrameMidRise_x_at_rest(benchmark::State& state)
+void measureRise(benchmark::State& state, bool backdropChanges)
 {
     setCurrentClock(std::make_shared<ManualClock>());
     UIScreen::configure(CGSizeMake(375, 667), 2);
@@ -74,12 +81,17 @@ void BM_ShareSheetFrameMidRise_x_at_rest(benchmark::State& state)
     surface.render(*resting.window);
     Clock::duration risingTime {}, restingTime {};
     double sinceRise = 0;
+    int64_t frame = 0;
     for (auto _ : state) {
         auto t0 = Clock::now();
         if (sinceRise >= 0.3) {
             rising.sheet->setNeedsLayout();
             rising.sheet->layoutIfNeeded();
             sinceRise = 0;
+        }
+        if (backdropChanges) {
+            const bool odd = (frame++ % 2) != 0;
+            rising.stripes[9]->setBackgroundColor(odd ? UIColor::colorWithRed(0.9, 0.2, 0.2, 1) : UIColor::colorWithRed(0.2, 0.8, 0.3, 1));
         }
         RunLoop::main().advance(1.0 / 60);
         sinceRise += 1.0 / 60;
@@ -97,6 +109,11 @@ void BM_ShareSheetFrameMidRise_x_at_rest(benchmark::State& state)
     rising.sheet->setDynamic(false);
 }
 
+void BM_ShareSheetFrameMidRise_x_at_rest(benchmark::State& state) { measureRise(state, false); }
+
+void BM_ShareSheetFrameMidRiseOverChangingBackdrop_x_at_rest(benchmark::State& state) { measureRise(state, true); }
+
 } // namespace
 
 BENCHMARK(BM_ShareSheetFrameMidRise_x_at_rest)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_ShareSheetFrameMidRiseOverChangingBackdrop_x_at_rest)->Unit(benchmark::kMillisecond)->UseRealTime();

@@ -9,6 +9,33 @@
 #include <UIKit/UIImageView.h>
 #include <UIKit/UIWindow.h>
 
+#include <cstring>
+
+namespace {
+
+uint64_t bitsOf(double v)
+{
+    uint64_t b = 0;
+    std::memcpy(&b, &v, sizeof b);
+    return b;
+}
+
+// Whether a subtree's picture may differ from one frame to the next without its generations
+// moving: something in it animates, or waits to be drawn or laid out.
+bool unsettled(const CALayer& layer)
+{
+    if (layer.hasAnimations() || layer.needsDisplay() || layer.needsLayout())
+        return true;
+    if (auto m = layer.mask(); m && unsettled(*m))
+        return true;
+    for (auto& s : layer.sublayers())
+        if (unsettled(*s))
+            return true;
+    return false;
+}
+
+} // namespace
+
 RZLiveBlurView::RZLiveBlurView(CGRect frame)
     : UIView(frame)
 {
@@ -52,7 +79,7 @@ void RZLiveBlurView::setDynamic(bool dynamic)
     m_link = CADisplayLink::displayLinkWithBlock([weak](CADisplayLink&) {
         if (auto me = weak.lock())
             if (me->window())
-                me->updateBlur();
+                me->updateBlurIfBackdropChanged();
     });
     m_link->addToRunLoop(RunLoop::main(), NSRunLoopCommonModes);
     updateBlur();
@@ -63,8 +90,10 @@ void RZLiveBlurView::updateBlur()
     auto win = window();
     if (!win || m_updating || bounds().size.width < 1 || bounds().size.height < 1)
         return;
+    // What lies behind: the window drawn with this view (and all it holds) left out. The whole
+    // window is drawn and then cropped: drawn over the view's place alone, text and pictures under
+    // it may land a level apart.
     m_updating = true;
-    // What lies behind: the window drawn with this view (and all it holds) left out.
     const bool wasHidden = layer()->isHidden();
     layer()->setHidden(true);
     auto snapshot = CARenderer::renderToImage(*win->layer(), 1);
@@ -82,6 +111,64 @@ void RZLiveBlurView::updateBlur()
     }
     auto blurred = UIImageCategory::applyBlurWithCrop(*picture, crop, bounds().size, blurRadius, tint, 1.0, nullptr);
     m_backdrop->setImage(blurred);
+    m_backdropKey = backdropKey();
+}
+
+std::vector<uint64_t> RZLiveBlurView::backdropKey() const
+{
+    auto win = window();
+    if (!win)
+        return {};
+    const CALayer* root = win->layer().get();
+    // The path from this view's layer up to the window's.
+    std::vector<const CALayer*> path { layer().get() };
+    while (path.back() != root) {
+        auto up = path.back()->superlayer();
+        if (!up)
+            return {};
+        path.push_back(up.get());
+    }
+    const CGRect crop = convertRectToView(bounds(), win);
+    const CGRect place = root->bounds();
+    std::vector<uint64_t> key { uint64_t(reinterpret_cast<uintptr_t>(root)), bitsOf(place.size.width), bitsOf(place.size.height),
+        bitsOf(crop.origin.x), bitsOf(crop.origin.y), bitsOf(crop.size.width), bitsOf(crop.size.height), bitsOf(blurRadius) };
+    CGFloat r = 0, g = 0, b = 0, a = 0;
+    if (tintColor)
+        tintColor->getRed(&r, &g, &b, &a);
+    key.insert(key.end(), { tintColor ? 1u : 0u, bitsOf(r), bitsOf(g), bitsOf(b), bitsOf(a) });
+    // Every layer on the path: its own look and arrangement; every subtree beside the path: all of
+    // it. This view's subtree is left out, as it is from the picture.
+    for (size_t i = path.size() - 1; i > 0; --i) {
+        const CALayer& holder = *path[i];
+        const CALayer* next = path[i - 1];
+        if (holder.hasAnimations() || holder.needsDisplay() || holder.needsLayout())
+            return {};
+        key.push_back(holder.ownGeneration());
+        if (auto m = holder.mask()) {
+            if (unsettled(*m))
+                return {};
+            key.push_back(m->contentGeneration());
+        }
+        for (auto& s : holder.sublayers()) {
+            if (s.get() == next)
+                continue;
+            if (unsettled(*s))
+                return {};
+            key.push_back(uint64_t(reinterpret_cast<uintptr_t>(s.get())));
+            key.push_back(s->contentGeneration());
+        }
+    }
+    return key;
+}
+
+void RZLiveBlurView::updateBlurIfBackdropChanged()
+{
+    // Laid out now, as a new picture would be: what the key reads is then what would be drawn.
+    if (auto win = window())
+        win->layer()->layoutIfNeeded();
+    if (!m_backdropKey.empty() && m_backdropKey == backdropKey())
+        return;
+    updateBlur();
 }
 
 void RZLiveBlurView::layoutSubviews()

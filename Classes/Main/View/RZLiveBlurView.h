@@ -1,11 +1,13 @@
 #pragma once
 // A view that shows a blurred, tinted copy of what lies behind it in its window. The picture is
 // taken from the window's layer tree (this view and what it holds left out), cropped to the view's
-// place and blurred on the main thread; with continuous updating on it is taken again every frame
-// while the view is in a window, otherwise on each layout pass and on updateBlur.
+// place and blurred on the main thread; with continuous updating on it is taken again on every frame
+// in which what lies behind has changed (this view's own subtree, which is left out, may change
+// freely), otherwise when the view enters a window and on updateBlur.
 #include <UIKit/UIView.h>
 
 #include <memory>
+#include <vector>
 
 class CADisplayLink;
 class UIColor;
@@ -36,8 +38,15 @@ protected:
     void buildBlur();
 
 private:
+    // What the last picture was taken of: the window, the place and the look asked for, and the
+    // generations of everything in the window outside this view. Empty when it cannot be told
+    // (something there animates or waits to be drawn), so the next frame takes it again.
+    std::vector<uint64_t> backdropKey() const;
+    void updateBlurIfBackdropChanged();
+
     std::shared_ptr<UIImageView> m_backdrop;
     std::shared_ptr<CADisplayLink> m_link;
     bool m_dynamic = false;
     bool m_updating = false;
+    std::vector<uint64_t> m_backdropKey;
 };

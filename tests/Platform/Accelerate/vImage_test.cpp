@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 #include <random>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -327,6 +328,46 @@ TEST_F(vImageTest, ScaleKeepsFlatColourAndAveragesDetail)
     Picture up(80, 40);
     EXPECT_EQ(vImageScale_ARGB8888(&flat.buf, &up.buf, nullptr, 0), kvImageNoError);
     EXPECT_EQ(up.at(79, 39, 0), 200);
+}
+
+TEST_F(vImageTest, ScaleGivesTheSamePixelsWhateverSizesCameBeforeAndOnAnyThread)
+{
+    // Odd and even tap counts, shrinking and growing, more size pairs than are kept at once.
+    struct Pair {
+        size_t W, H, w, h;
+    };
+    const std::vector<Pair> pairs = { { 375, 267, 93, 66 }, { 320, 568, 80, 142 }, { 97, 53, 31, 17 }, { 40, 20, 80, 40 }, { 13, 7, 3, 2 },
+        { 64, 64, 16, 16 }, { 200, 3, 50, 1 }, { 5, 300, 2, 75 }, { 750, 534, 187, 133 }, { 33, 33, 33, 33 } };
+    auto scaled = [](const Picture& src, size_t w, size_t h) {
+        Picture out(w, h);
+        EXPECT_EQ(vImageScale_ARGB8888(&src.buf, &out.buf, nullptr, kvImageNoFlags), kvImageNoError);
+        return out.bytes;
+    };
+    std::vector<Picture> sources;
+    std::vector<std::vector<uint8_t>> first;
+    for (size_t i = 0; i < pairs.size(); ++i) {
+        sources.push_back(random(pairs[i].W, pairs[i].H, unsigned(i + 1)));
+        first.push_back(scaled(sources[i], pairs[i].w, pairs[i].h));
+    }
+    for (int round = 0; round < 2; ++round)
+        for (size_t i = pairs.size(); i-- > 0;)
+            EXPECT_EQ(scaled(sources[i], pairs[i].w, pairs[i].h), first[i]) << "pair " << i << ", round " << round;
+    std::vector<std::thread> threads;
+    std::vector<int> mismatches(4, 0);
+    for (size_t t = 0; t < mismatches.size(); ++t)
+        threads.emplace_back([&, t] {
+            for (int round = 0; round < 3; ++round)
+                for (size_t i = 0; i < pairs.size(); ++i) {
+                    const size_t k = (i + t * 3) % pairs.size();
+                    Picture out(pairs[k].w, pairs[k].h);
+                    vImageScale_ARGB8888(&sources[k].buf, &out.buf, nullptr, kvImageNoFlags);
+                    mismatches[t] += out.bytes != first[k];
+                }
+        });
+    for (auto& th : threads)
+        th.join();
+    for (size_t t = 0; t < mismatches.size(); ++t)
+        EXPECT_EQ(mismatches[t], 0) << "thread " << t;
 }
 
 } // namespace

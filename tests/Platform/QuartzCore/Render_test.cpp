@@ -353,6 +353,288 @@ TEST_F(RenderTest, ATurnedLayersKeptPictureFollowsEveryChangeInsideIt)
     }
 }
 
+namespace {
+
+// An opaque picture of pseudo-random pixels (a ground that shows any difference in blending).
+CGImageRef noise(size_t w, size_t h, uint32_t seed)
+{
+    auto picture = CGImage::create(w, h, true);
+    for (size_t y = 0; y < h; ++y)
+        for (size_t x = 0; x < w; ++x) {
+            seed = seed * 1664525u + 1013904223u;
+            uint32_t* p = reinterpret_cast<uint32_t*>(picture->mutableData() + y * picture->bytesPerRow()) + x;
+            *p = 0xff000000u | (seed >> 8);
+        }
+    return picture;
+}
+
+bool samePixels(const CGImageRef& a, const CGImageRef& b)
+{
+    return a->width() == b->width() && a->height() == b->height()
+        && std::memcmp(a->data(), b->data(), a->height() * a->bytesPerRow()) == 0;
+}
+
+// Where two pictures differ, for a failure message.
+std::string firstDifference(const CGImageRef& a, const CGImageRef& b)
+{
+    size_t count = 0, fx = 0, fy = 0;
+    int most = 0;
+    for (size_t y = 0; y < a->height(); ++y)
+        for (size_t x = 0; x < a->width(); ++x)
+            if (uint32_t p = a->pixelAt(x, y), q = b->pixelAt(x, y); p != q) {
+                if (!count++)
+                    fx = x, fy = y;
+                for (int shift = 0; shift < 32; shift += 8)
+                    most = std::max(most, std::abs(int((p >> shift) & 0xff) - int((q >> shift) & 0xff)));
+            }
+    if (!count)
+        return "none";
+    return std::to_string(count) + " pixels, by up to " + std::to_string(most) + ", first at (" + std::to_string(fx) + ", " + std::to_string(fy) + ")";
+}
+
+// A screen with an avatar: a ground picture and a container (at `origin`) holding a picture layer.
+struct AvatarScene {
+    std::shared_ptr<CALayer> root, container, avatar;
+};
+
+struct AvatarCase {
+    const char* what;
+    double scale;
+    CGPoint origin;
+    CGSize picture;        // pixels, shown at contents scale 2
+    double radius;
+    bool masks;
+    std::string gravity;
+    CGRect clip;           // the container's clipping rectangle in the root, empty: none
+};
+
+AvatarScene avatarScene(const AvatarCase& c, const CGImageRef& ground, const CGImageRef& picture)
+{
+    AvatarScene s;
+    s.root = CALayer::layer();
+    s.root->setFrame(CGRectMake(0, 0, 120, 90));
+    s.root->setContents(ground);
+    std::shared_ptr<CALayer> holder = s.root;
+    if (!CGRectIsEmpty(c.clip)) {
+        auto clip = CALayer::layer();
+        clip->setFrame(c.clip);
+        clip->setMasksToBounds(true);
+        s.root->addSublayer(clip);
+        holder = clip;
+    }
+    s.container = CALayer::layer();
+    s.container->setFrame(CGRectMake(c.origin.x - holder->frame().origin.x, c.origin.y - holder->frame().origin.y, 80, 60));
+    holder->addSublayer(s.container);
+    s.avatar = CALayer::layer();
+    s.avatar->setFrame(CGRectMake(10, 6, 36, 36));
+    s.avatar->setContents(picture);
+    s.avatar->setContentsScale(2);
+    if (!c.gravity.empty())
+        s.avatar->setContentsGravity(c.gravity);
+    s.avatar->setCornerRadius(c.radius);
+    s.avatar->setMasksToBounds(c.masks);
+    s.container->addSublayer(s.avatar);
+    return s;
+}
+
+} // namespace
+
+// The largest difference of one channel between two pictures of one size (256 for other sizes).
+int mostApart(const CGImageRef& a, const CGImageRef& b)
+{
+    if (a->width() != b->width() || a->height() != b->height())
+        return 256;
+    int most = 0;
+    for (size_t y = 0; y < a->height(); ++y)
+        for (size_t x = 0; x < a->width(); ++x)
+            for (int shift = 0; shift < 32; shift += 8)
+                most = std::max(most, std::abs(int((a->pixelAt(x, y) >> shift) & 0xff) - int((b->pixelAt(x, y) >> shift) & 0xff)));
+    return most;
+}
+
+// A rounded picture is kept between frames and copied in whole pixels. Its frames show what drawing
+// it afresh shows, standing or moved by whole pixels, at a fraction of a pixel, under its own clip
+// and an ancestor's, to within two levels of a channel: cairo samples a scaled picture a
+// 65536th of a pixel apart for each pixel grid it is drawn on, which tips a filter weight here and
+// there (drawing afresh at another place does the same). Where an ancestor's clip cuts it through
+// the middle of a pixel, it is drawn afresh.
+TEST_F(RenderTest, AKeptRoundedPictureShowsWhatDrawingItAfreshShows)
+{
+    const AvatarCase cases[] = {
+        { "at scale 2", 2, { 10, 6 }, { 76, 76 }, 18, true, "", CGRectNull },
+        { "at a fraction of a pixel", 2, { 10.3, 6.7 }, { 76, 76 }, 18, true, "", CGRectNull },
+        { "at scale 3", 3, { 10.25, 6.5 }, { 76, 76 }, 18, true, "", CGRectNull },
+        { "scaled down", 3, { 10, 6.4 }, { 150, 150 }, 10, true, "", CGRectNull },
+        { "a picture larger than its layer, filled and clipped", 2, { 10, 6.3 }, { 120, 80 }, 18, true, kCAGravityResizeAspectFill, CGRectNull },
+        { "scaled up", 2, { 10.5, 6.25 }, { 20, 20 }, 18, true, "", CGRectNull },
+        { "cut by an ancestor's clip at whole pixels", 2, { 10, 6.3 }, { 76, 76 }, 18, true, "", CGRectMake(0, 20, 120, 40) },
+    };
+    const CGImageRef ground = noise(240, 180, 7);
+    CARenderer::setStatsEnabled(true);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const CGImageRef picture = noise(size_t(c.picture.width), size_t(c.picture.height), 99);
+        auto fresh = [&](CGPoint origin) {
+            AvatarCase moved = c;
+            moved.origin = origin;
+            auto s = avatarScene(moved, ground, picture);
+            return CARenderer::renderToImage(*s.root, c.scale);
+        };
+        auto s = avatarScene(c, ground, picture);
+        CARenderer::stats() = {};
+        auto first = CARenderer::renderToImage(*s.root, c.scale);
+        EXPECT_EQ(CARenderer::stats().keptContentsDrawn, 0u) << "the first frame draws afresh";
+        auto second = CARenderer::renderToImage(*s.root, c.scale);
+        auto third = CARenderer::renderToImage(*s.root, c.scale);
+        EXPECT_EQ(CARenderer::stats().keptContentsDrawn, 2u) << "the frames after it copy the kept picture";
+        EXPECT_LE(mostApart(first, second), 2) << firstDifference(first, second);
+        EXPECT_TRUE(samePixels(second, third)) << "kept frames are alike: " << firstDifference(second, third);
+        // Moved by whole device pixels (a list scrolling 8 points at scale 2), against a fresh tree there.
+        const double step = 8 * 2 / c.scale;
+        for (int k = 1; k <= 2; ++k) {
+            const CGPoint origin = CGPointMake(c.origin.x, c.origin.y + k * step);
+            s.container->setPosition(CGPointMake(s.container->position().x, s.container->position().y + step));
+            const size_t before = CARenderer::stats().keptContentsDrawn;
+            auto moved = CARenderer::renderToImage(*s.root, c.scale);
+            auto expected = fresh(origin);
+            EXPECT_EQ(CARenderer::stats().keptContentsDrawn, before + 1) << "moved by whole pixels, the kept picture serves";
+            EXPECT_LE(mostApart(expected, moved), 2) << "moved " << k << " steps: " << firstDifference(expected, moved);
+        }
+    }
+
+    // An ancestor's clip through the middle of a pixel row: drawn afresh, frame after frame.
+    const AvatarCase cut { "cut at a fraction of a pixel", 2, { 10, 6.3 }, { 76, 76 }, 18, true, "", CGRectMake(0, 20.3, 120, 40) };
+    const CGImageRef picture = noise(76, 76, 99);
+    auto s = avatarScene(cut, ground, picture);
+    CARenderer::stats() = {};
+    auto first = CARenderer::renderToImage(*s.root, 2);
+    auto second = CARenderer::renderToImage(*s.root, 2);
+    EXPECT_EQ(CARenderer::stats().keptContentsDrawn, 0u);
+    EXPECT_TRUE(samePixels(first, second)) << firstDifference(first, second);
+    CARenderer::setStatsEnabled(false);
+}
+
+// The kept picture belongs to one picture, radius, size and placement: each change shows on the
+// next frame.
+TEST_F(RenderTest, AKeptPictureIsDroppedWhenItsContentsOrRadiusChange)
+{
+    auto solid = [](uint32_t argb) {
+        auto picture = CGImage::create(76, 76, true);
+        for (size_t y = 0; y < 76; ++y)
+            for (size_t x = 0; x < 76; ++x)
+                reinterpret_cast<uint32_t*>(picture->mutableData() + y * picture->bytesPerRow())[x] = argb;
+        return picture;
+    };
+    auto root = box(CGRectMake(0, 0, 60, 60), rgb(1, 1, 1));
+    auto avatar = CALayer::layer();
+    avatar->setFrame(CGRectMake(10, 10, 36, 36));
+    avatar->setContents(solid(0xffff0000));
+    avatar->setContentsScale(2);
+    avatar->setCornerRadius(18);
+    avatar->setMasksToBounds(true);
+    root->addSublayer(avatar);
+    CARenderer::setStatsEnabled(true);
+    CARenderer::stats() = {};
+    auto frame = [&] { return CARenderer::renderToImage(*root, 2); };
+    frame();
+    frame();
+    auto image = frame();
+    ASSERT_GE(CARenderer::stats().keptContentsDrawn, 2u);
+    // Device pixels: the centre, and the avatar's corner (outside the circle, inside the bounds).
+    EXPECT_EQ(at(image, 56, 56).r, 255);
+    EXPECT_EQ(at(image, 56, 56).g, 0);
+    EXPECT_EQ(at(image, 22, 22).g, 255) << "the corner is cut round";
+
+    avatar->setContents(solid(0xff0000ff));
+    image = frame();
+    EXPECT_EQ(at(image, 56, 56).b, 255) << "the new picture shows at once";
+    EXPECT_EQ(at(image, 56, 56).r, 0);
+    frame();
+    image = frame();
+    EXPECT_EQ(at(image, 56, 56).b, 255) << "and is kept in its turn";
+
+    avatar->setCornerRadius(0);
+    image = frame();
+    EXPECT_EQ(at(image, 22, 22).b, 255) << "square corners show at once";
+    EXPECT_EQ(at(image, 22, 22).g, 0);
+    avatar->setCornerRadius(18);
+    frame();
+    image = frame();
+    EXPECT_EQ(at(image, 22, 22).g, 255) << "round again";
+
+    avatar->setBounds(CGRectMake(0, 0, 20, 20)); // centred at (28, 28)
+    image = frame();
+    EXPECT_EQ(at(image, 56, 56).b, 255);
+    EXPECT_EQ(at(image, 80, 80).g, 255) << "the smaller avatar leaves the ground";
+    CARenderer::setStatsEnabled(false);
+}
+
+// A mostly clear picture (a row's drawn separator lines) is composited only where it holds ink,
+// with the pixels of compositing it whole.
+TEST_F(RenderTest, AMostlyClearPictureShowsAsIfCompositedWhole)
+{
+    // Two lines across a 300 x 120 picture; its twin has ink down its left column too, which makes
+    // it one band, composited whole.
+    auto lines = [](bool column) {
+        auto picture = CGImage::create(300, 120, false);
+        for (size_t y = 0; y < 120; ++y)
+            for (size_t x = 0; x < 300; ++x) {
+                uint32_t v = 0;
+                if (y == 0 || y == 1)
+                    v = 0xffffffff;
+                if (y == 90 && x >= 57)
+                    v = 0x80555555; // half-covered grey, premultiplied
+                if (column && x == 0)
+                    v = 0xff000000;
+                reinterpret_cast<uint32_t*>(picture->mutableData() + y * picture->bytesPerRow())[x] = v;
+            }
+        return picture;
+    };
+    struct Place {
+        const char* what;
+        double scale;
+        CGRect frame;
+    };
+    const Place places[] = {
+        { "one picture pixel to a device pixel", 2, CGRectMake(5, 10, 150, 60) },
+        { "at a fraction of a pixel", 2, CGRectMake(5, 10.3, 150, 60) },
+        { "scaled up", 3, CGRectMake(5, 10.6, 150, 60) },
+        { "scaled down", 1, CGRectMake(5, 10.25, 150, 60) },
+    };
+    const CGImageRef ground = noise(320, 200, 3);
+    for (const auto& place : places) {
+        SCOPED_TRACE(place.what);
+        auto draw = [&](const CGImageRef& picture) {
+            auto root = CALayer::layer();
+            root->setFrame(CGRectMake(0, 0, 160, 100));
+            root->setContents(ground);
+            auto row = CALayer::layer();
+            row->setFrame(place.frame);
+            row->setContents(picture);
+            row->setContentsScale(2);
+            root->addSublayer(row);
+            return CARenderer::renderToImage(*root, place.scale);
+        };
+        auto sparse = draw(lines(false)), whole = draw(lines(true));
+        auto plainGround = [&] {
+            auto root = CALayer::layer();
+            root->setFrame(CGRectMake(0, 0, 160, 100));
+            root->setContents(ground);
+            return CARenderer::renderToImage(*root, place.scale);
+        }();
+        // Right of the twin's column (a few device pixels), the two agree pixel for pixel.
+        const size_t from = size_t(std::ceil((place.frame.origin.x + 2) * place.scale)) + 4;
+        size_t differ = 0, lineShows = 0;
+        for (size_t y = 0; y < sparse->height(); ++y)
+            for (size_t x = from; x < sparse->width(); ++x) {
+                differ += sparse->pixelAt(x, y) != whole->pixelAt(x, y);
+                lineShows += sparse->pixelAt(x, y) != plainGround->pixelAt(x, y);
+            }
+        EXPECT_EQ(differ, 0u);
+        EXPECT_GT(lineShows, 0u) << "the lines are drawn";
+    }
+}
+
 // A shadow's blur is kept between frames while the layer's picture (its shadow settings among it),
 // the blur and the map (but for a move by whole pixels) stay the same. Each frame below is drawn by a tree that has lived through
 // every step before it and compared with a fresh tree set up the same way: the two must be the same

@@ -7,6 +7,7 @@
 #include <UIKit/UIImage.h>
 
 #include <filesystem>
+#include <fstream>
 
 namespace {
 
@@ -215,6 +216,34 @@ TEST_F(UIImageTest, ImageNamedFindsScaleVariantsAndSubBundles)
     ASSERT_TRUE(file);
     EXPECT_EQ(file->scale(), 2);
     EXPECT_FALSE(UIImage::imageWithContentsOfFile((tempDir / "nothing.png").string()));
+}
+
+TEST_F(UIImageTest, ImageNamedKeepsWhatItFoundPerBundleAndScaleAndLooksAgainForWhatItDidNot)
+{
+    const std::filesystem::path first = tempDir / "first", second = tempDir / "second";
+    std::filesystem::create_directories(first);
+    std::filesystem::create_directories(second);
+    std::ofstream(first / "badge@2x.png", std::ios::binary) << CGImageEncodePNG(solid(20, 20, 0xFFFF0000u));
+    std::ofstream(first / "badge.png", std::ios::binary) << CGImageEncodePNG(solid(8, 8, 0xFFFF0000u));
+    std::ofstream(second / "badge@2x.png", std::ios::binary) << CGImageEncodePNG(solid(40, 40, 0xFF0000FFu));
+    UIGraphicsSetMainScreenScale(2);
+    NSBundle::setMainBundlePath(first.string());
+    auto badge = UIImage::imageNamed("badge");
+    ASSERT_TRUE(badge);
+    EXPECT_EQ(badge->size(), CGSizeMake(10, 10));
+    EXPECT_EQ(UIImage::imageNamed("badge"), badge);
+    UIGraphicsSetMainScreenScale(1);
+    ASSERT_TRUE(UIImage::imageNamed("badge"));
+    EXPECT_EQ(UIImage::imageNamed("badge")->size(), CGSizeMake(8, 8)) << "another scale finds its own file";
+    UIGraphicsSetMainScreenScale(2);
+    NSBundle::setMainBundlePath(second.string());
+    ASSERT_TRUE(UIImage::imageNamed("badge"));
+    EXPECT_EQ(UIImage::imageNamed("badge")->size(), CGSizeMake(20, 20)) << "another bundle finds its own file";
+    EXPECT_FALSE(UIImage::imageNamed("late"));
+    std::ofstream(second / "late.png", std::ios::binary) << CGImageEncodePNG(solid(6, 6, 0xFF00FF00u));
+    EXPECT_TRUE(UIImage::imageNamed("late")) << "a name not found is looked for again";
+    NSBundle::setMainBundlePath(first.string());
+    EXPECT_EQ(UIImage::imageNamed("badge"), badge);
 }
 
 TEST_F(UIImageTest, ImageContextStack)

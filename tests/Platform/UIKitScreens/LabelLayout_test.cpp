@@ -46,6 +46,47 @@ TEST_F(LabelLayoutTest, AResizedLabelLaysItsTextOutAgainRatherThanStretchingTheO
     EXPECT_NEAR(hi2 - lo2, hi1 - lo1, 2) << "the same size of text, not stretched";
 }
 
+TEST_F(LabelLayoutTest, AMeasureKeptForTheSameTextFollowsEveryChangeThatMovesIt)
+{
+    const std::string longText = "一段要换行的很长很长的文字，在窄的地方会折成好几行";
+    auto label = UILabel::create();
+    label->setText(longText);
+    label->setNumberOfLines(0);
+    const CGSize narrow = CGSizeMake(80, 0);
+    const CGSize first = label->sizeThatFits(narrow);
+    EXPECT_EQ(label->sizeThatFits(narrow), first);
+    // Each change against a label made fresh with the same settings.
+    struct Case {
+        const char* what;
+        std::function<void(UILabel&)> change;
+        CGSize box;
+    };
+    const std::vector<Case> cases = {
+        { "wider room", [](UILabel&) {}, CGSizeMake(300, 0) },
+        { "other text", [](UILabel& l) { l.setText(std::string("短")); }, narrow },
+        { "bigger font", [](UILabel& l) { l.setFont(UIFont::systemFontOfSize(30)); }, narrow },
+        { "one line", [](UILabel& l) { l.setNumberOfLines(1); }, narrow },
+        { "two lines", [](UILabel& l) { l.setNumberOfLines(2); }, narrow },
+        { "attributed", [](UILabel& l) { l.setAttributedText(NSAttributedString::create("长长长长长长长长长长长长", { { NSFontAttributeName, UIFont::systemFontOfSize(12) } })); }, narrow },
+        { "plain again", [&](UILabel& l) { l.setText(longText); }, narrow },
+    };
+    // The reference: a label never measured, given every change so far.
+    std::vector<std::function<void(UILabel&)>> applied;
+    for (const Case& c : cases) {
+        c.change(*label);
+        applied.push_back(c.change);
+        auto reference = UILabel::create();
+        reference->setText(longText);
+        reference->setNumberOfLines(0);
+        for (const auto& change : applied)
+            change(*reference);
+        const CGSize want = reference->sizeThatFits(c.box);
+        EXPECT_EQ(label->sizeThatFits(c.box), want) << c.what;
+        EXPECT_EQ(label->sizeThatFits(c.box), want) << c.what << ", asked again";
+    }
+    EXPECT_NE(first, label->sizeThatFits(CGSizeMake(300, 0)));
+}
+
 TEST_F(LabelLayoutTest, SettingWhatALabelAlreadyShowsKeepsItsPictureAndAChangeDrawsAgain)
 {
     window->setBackgroundColor(UIColor::whiteColor());
