@@ -31,17 +31,9 @@ bool pageLoaded(Player& play, RZProblemController& help)
 void playFeedback(Player& play, RZTabBarController& tabBar)
 {
     auto& host = play.host();
-    if (auto outer = tabBar.navigationController())
-        outer->popToRootViewControllerAnimated(false);
-    for (auto& stack : tabBar.controllers())
-        stack->popToRootViewControllerAnimated(false);
-    tabBar.tabButtonTapped(1);
-    play.settle(1);
-    if (tabBar.selectedIndex() != 1 || tabBar.controllers().size() < 2) {
-        play.fail("the Profile tab did not open for the settings screens");
+    std::shared_ptr<UINavigationController> profile = play.openProfileTab(tabBar, "the settings screens");
+    if (!profile)
         return;
-    }
-    std::shared_ptr<UINavigationController> profile = tabBar.controllers()[1];
 
     // "关于我们".
     auto about = RZAboutUsController::create();

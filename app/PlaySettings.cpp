@@ -53,17 +53,9 @@ std::shared_ptr<RZLeftSettingController> pushSettings(Player& play, RZNavigation
 void playSettings(Player& play, RZTabBarController& tabBar)
 {
     auto& host = play.host();
-    if (auto outer = tabBar.navigationController())
-        outer->popToRootViewControllerAnimated(false);
-    for (auto& stack : tabBar.controllers())
-        stack->popToRootViewControllerAnimated(false);
-    tabBar.tabButtonTapped(1);
-    play.settle(1);
-    if (tabBar.selectedIndex() != 1 || tabBar.controllers().size() < 2) {
-        play.fail("the Profile tab did not open for the settings");
+    auto profile = play.openProfileTab(tabBar, "the settings");
+    if (!profile)
         return;
-    }
-    auto profile = tabBar.controllers()[1];
 
     auto settings = pushSettings(play, *profile);
     if (!settings)

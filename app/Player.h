@@ -11,7 +11,9 @@
 #include <UIKit/UITabBarController.h>
 #include <UIKit/UIViewController.h>
 #include <UIKit/UIWindow.h>
+#include <Main/Controller/RZNavigationController.h>
 #include <Main/Controller/RZPlaceholderController.h>
+#include <Main/Controller/RZTabBarController.h>
 
 #include <chrono>
 #include <cmath>
@@ -142,6 +144,22 @@ public:
     {
         std::fprintf(stderr, "folio: %s\n", why.c_str());
         m_ok = false;
+    }
+    // The Profile tab of `tabBar` opened with every stack back at its root: its stack, or null after
+    // a failure that names `purpose`.
+    std::shared_ptr<RZNavigationController> openProfileTab(RZTabBarController& tabBar, const std::string& purpose)
+    {
+        if (auto outer = tabBar.navigationController())
+            outer->popToRootViewControllerAnimated(false);
+        for (auto& stack : tabBar.controllers())
+            stack->popToRootViewControllerAnimated(false);
+        tabBar.tabButtonTapped(1);
+        settle(1);
+        if (tabBar.selectedIndex() != 1 || tabBar.controllers().size() < 2) {
+            fail("the Profile tab did not open for " + purpose);
+            return nullptr;
+        }
+        return tabBar.controllers()[1];
     }
     // The frontmost screen: the presented one, else the top of the stacks.
     std::shared_ptr<RZPlaceholderController> front() const
