@@ -23,18 +23,10 @@ protected:
     // version in the list. Signs the demo user in first when nobody is.
     std::shared_ptr<RZWorkList> ownWork(const std::string& title, bool published, int64_t editorVer = 3)
     {
-        if (!RZUserInfoModel::takeUserToken() || !RZUserInfoModel::takeUserToken()->isSignedIn())
-            signIn();
-        Json answer;
-        bool done = false;
-        RZNetWorkTool::rzPostWithURL(RZServiceConfig::mainBase() + "/WorkV2/Create", Json { { "Title", title }, { "Desc", "一段描述" }, { "themeId", 1 } },
-            [&](const Json& a) { answer = a; done = true; }, [&](const RZFailure&) { done = true; });
-        EXPECT_TRUE(settle([&] { return done; }));
         auto entry = std::make_shared<RZWorkList>();
-        entry->ID = JSON::integerOr(answer.value("data", Json::object()), "ID", 0);
-        EXPECT_GT(entry->ID, 0) << answer.dump();
+        entry->ID = serviceCreate(title);
         if (published) {
-            done = false;
+            bool done = false;
             RZNetWorkTool::rzPostWithURL(RZServiceConfig::mainBase() + "/Work/Publish", Json { { "ID", entry->ID } },
                 [&](const Json&) { done = true; }, [&](const RZFailure&) { done = true; });
             EXPECT_TRUE(settle([&] { return done; }));

@@ -31,6 +31,13 @@ protected:
         advance(0.5);
         return page;
     }
+    // The page of a user known by its "Id" alone.
+    std::shared_ptr<RZProfileController> pushPageOf(int64_t id)
+    {
+        auto user = std::make_shared<RZUser>();
+        user->Id = id;
+        return pushPage(user);
+    }
 };
 
 TEST_F(OtherUserPageTest, ThePageFollowsPlaysAndPagesWithoutCaching)
@@ -58,11 +65,7 @@ TEST_F(OtherUserPageTest, AUserKnownByIdAloneShowsItsWorksFollowsAndOpensThePlay
     signIn();
     launchToTabBar();
     const int64_t other = otherUser(12);
-    auto page = pushPage([&] {
-        auto u = std::make_shared<RZUser>();
-        u->Id = other;
-        return u;
-    }());
+    auto page = pushPageOf(other);
     waitFor("/WorkV2/List", 1);
     waitFor("/api/User/Summary", 1);
     EXPECT_EQ(param(*server.lastRequestTo("/WorkV2/List"), "uid"), std::to_string(other));
@@ -117,11 +120,7 @@ TEST_F(OtherUserPageTest, ThePlayerSharesThePagesListALatePageAndALikeShowOnBoth
     signIn();
     launchToTabBar();
     const int64_t other = otherUser(12);
-    auto page = pushPage([&] {
-        auto u = std::make_shared<RZUser>();
-        u->Id = other;
-        return u;
-    }());
+    auto page = pushPageOf(other);
     waitFor("/WorkV2/List", 1);
     waitFor("/api/User/Summary", 1);
     ASSERT_EQ(page->workLists()->size(), 10u);

@@ -17,17 +17,9 @@ protected:
     // A work of the signed-in user on the service only (the page's refresh lists it).
     int64_t serviceWork(const std::string& title, bool published)
     {
-        if (!RZUserInfoModel::takeUserToken() || !RZUserInfoModel::takeUserToken()->isSignedIn())
-            signIn();
-        Json answer;
-        bool done = false;
-        RZNetWorkTool::rzPostWithURL(RZServiceConfig::mainBase() + "/WorkV2/Create", Json { { "Title", title }, { "Desc", "一段描述" }, { "themeId", 1 } },
-            [&](const Json& a) { answer = a; done = true; }, [&](const RZFailure&) { done = true; });
-        EXPECT_TRUE(settle([&] { return done; }));
-        const int64_t id = JSON::integerOr(answer.value("data", Json::object()), "ID", 0);
-        EXPECT_GT(id, 0) << answer.dump();
+        const int64_t id = serviceCreate(title);
         if (published) {
-            done = false;
+            bool done = false;
             RZNetWorkTool::rzPostWithURL(RZServiceConfig::mainBase() + "/WorkV2/Publish", Json { { "workId", id } },
                 [&](const Json&) { done = true; }, [&](const RZFailure&) { done = true; });
             EXPECT_TRUE(settle([&] { return done; }));

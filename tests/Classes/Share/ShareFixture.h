@@ -78,10 +78,9 @@ protected:
         return CGImageEncodePNG(image);
     }
 
-    // Signs the demo user in, makes a work on the stand-in and keeps its draft entry in the store.
-    std::shared_ptr<RZWorkList> draftWork(const std::string& title, int64_t visibility = 1)
+    // Signs the demo user in unless signed in and makes a work titled `title` on the stand-in: its ID.
+    int64_t serviceCreate(const std::string& title)
     {
-        launchToTabBar();
         if (!RZUserInfoModel::takeUserToken() || !RZUserInfoModel::takeUserToken()->isSignedIn())
             signIn();
         Json answer;
@@ -89,9 +88,17 @@ protected:
         RZNetWorkTool::rzPostWithURL(RZServiceConfig::mainBase() + "/WorkV2/Create", Json { { "Title", title }, { "Desc", "一段描述" }, { "themeId", 1 } },
             [&](const Json& a) { answer = a; done = true; }, [&](const RZFailure&) { done = true; });
         EXPECT_TRUE(settle([&] { return done; }));
+        const int64_t id = JSON::integerOr(answer.value("data", Json::object()), "ID", 0);
+        EXPECT_GT(id, 0) << answer.dump();
+        return id;
+    }
+
+    // Signs the demo user in, makes a work on the stand-in and keeps its draft entry in the store.
+    std::shared_ptr<RZWorkList> draftWork(const std::string& title, int64_t visibility = 1)
+    {
+        launchToTabBar();
         auto entry = std::make_shared<RZWorkList>();
-        entry->ID = JSON::integerOr(answer.value("data", Json::object()), "ID", 0);
-        EXPECT_GT(entry->ID, 0) << answer.dump();
+        entry->ID = serviceCreate(title);
         entry->Guid = "work-" + std::to_string(entry->ID);
         entry->Title = title;
         entry->Description = "一段描述";
