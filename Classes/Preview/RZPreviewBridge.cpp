@@ -1,8 +1,8 @@
 #include <Preview/RZPreviewBridge.h>
 
 #include <Foundation/NSString.h>
+#include <Main/Tools/RZNetWorkTool.h>
 #include <Main/Tools/RZServiceConfig.h>
-#include <Main/Tools/RZUserInfoModel.h>
 #include <UIKit/NSHTTPCookie.h>
 #include <UIKit/NSHTTPCookieStorage.h>
 
@@ -87,12 +87,14 @@ void setTokenCookie(const std::shared_ptr<NSURL>& url)
 {
     if (!url || !isServiceHost(url))
         return;
-    auto user = RZUserInfoModel::takeUserToken();
-    if (!user || !user->usr_token || user->usr_token->empty())
+    // The token that signs the service calls, kept while its sign-in file stays the same (the file
+    // is read again whenever it changes), rather than the file read and decoded for every page.
+    std::string token = RZNetWorkTool::currentToken();
+    if (token.empty())
         return;
     NSHTTPCookie::Properties p;
     p.name = "_token";
-    p.value = *user->usr_token;
+    p.value = std::move(token);
     p.domain = url->host();
     p.path = "/";
     if (auto cookie = NSHTTPCookie::cookieWithProperties(p))

@@ -9,6 +9,10 @@
 
 #include <algorithm>
 #include <cmath>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <unordered_map>
 
 std::shared_ptr<UILabel> UILabel::create(CGRect frame)
 {
@@ -186,6 +190,77 @@ CGRect UILabel::textRectForBounds(CGRect b, long numberOfLines) const
     return CGRectMake(b.origin.x, b.origin.y, std::min(b.size.width, std::ceil(used.width)), std::min(b.size.height, std::ceil(used.height)));
 }
 
+namespace {
+
+// Measures of plain, shadowless texts shared by every label: the same title in the same font in the
+// same box lays out to the same size wherever it stands (the fonts are fixed for the process), so a
+// screen built again, or a row like another, does not lay the text out again. Bounded; emptied
+// when full; locked, as text is laid out on more than one thread.
+constexpr size_t kSharedMeasureLimit = 512;
+
+struct SharedMeasures {
+    std::mutex lock;
+    std::unordered_map<std::string, CGSize> sizes;
+};
+
+SharedMeasures& sharedMeasures()
+{
+    static SharedMeasures measures;
+    return measures;
+}
+
+std::optional<CGSize> keptMeasure(const std::string& key)
+{
+    SharedMeasures& m = sharedMeasures();
+    std::lock_guard<std::mutex> hold(m.lock);
+    auto kept = m.sizes.find(key);
+    return kept == m.sizes.end() ? std::nullopt : std::optional<CGSize>(kept->second);
+}
+
+void keepMeasure(std::string key, CGSize size)
+{
+    SharedMeasures& m = sharedMeasures();
+    std::lock_guard<std::mutex> hold(m.lock);
+    if (m.sizes.size() >= kSharedMeasureLimit)
+        m.sizes.clear();
+    m.sizes.insert_or_assign(std::move(key), size);
+}
+
+template <typename T> void appendBytes(std::string& key, const T& value)
+{
+    key.append(reinterpret_cast<const char*>(&value), sizeof value);
+}
+
+std::string sharedMeasureKey(const std::string& text, const UIFont& font, long lines, NSLineBreakMode mode, NSTextAlignment alignment, CGSize box)
+{
+    std::string key;
+    key.reserve(text.size() + font.fontName().size() + font.resolvedFamilies().size() + 64);
+    appendBytes(key, text.size());
+    key += text;
+    appendBytes(key, font.fontName().size());
+    key += font.fontName();
+    appendBytes(key, font.resolvedFamilies().size());
+    key += font.resolvedFamilies();
+    appendBytes(key, font.pointSize());
+    key += char(font.isBold());
+    key += char(font.isItalic());
+    appendBytes(key, lines);
+    appendBytes(key, mode);
+    appendBytes(key, alignment);
+    appendBytes(key, box.width);
+    appendBytes(key, box.height);
+    return key;
+}
+
+} // namespace
+
+void UILabel::discardSharedMeasures()
+{
+    SharedMeasures& m = sharedMeasures();
+    std::lock_guard<std::mutex> hold(m.lock);
+    m.sizes.clear();
+}
+
 CGSize UILabel::sizeThatFits(CGSize size)
 {
     CGSize box = size;
@@ -203,6 +278,14 @@ CGSize UILabel::sizeThatFits(CGSize size)
             && m.mode == m_lineBreakMode && m.alignment == m_alignment && m.box == box)
             return m.size;
     }
+    std::string key;
+    if (plain && !shadowColor) {
+        key = sharedMeasureKey(*m_text, *m_font, m_numberOfLines, m_lineBreakMode, m_alignment, box);
+        if (auto kept = keptMeasure(key)) {
+            m_lastMeasure = Measure { *m_text, m_font, shadowColor, shadowOffset, m_numberOfLines, m_lineBreakMode, m_alignment, box, *kept };
+            return *kept;
+        }
+    }
     auto text = drawingText(1);
     if (!text || text->length() == 0)
         return CGSizeZero;
@@ -211,6 +294,8 @@ CGSize UILabel::sizeThatFits(CGSize size)
     const CGSize fitted = CGSizeMake(std::ceil(used.width), std::ceil(used.height));
     if (plain)
         m_lastMeasure = Measure { *m_text, m_font, shadowColor, shadowOffset, m_numberOfLines, m_lineBreakMode, m_alignment, box, fitted };
+    if (!key.empty())
+        keepMeasure(std::move(key), fitted);
     return fitted;
 }
 

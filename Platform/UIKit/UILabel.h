@@ -59,6 +59,9 @@ public:
     CGFloat drawnFontSize() const;
 
     CGSize sizeThatFits(CGSize size) override;
+    // Forgets the measures of plain texts that every label shares (see sizeThatFits): the next
+    // measure of each lays its text out again.
+    static void discardSharedMeasures();
     CGSize intrinsicContentSize();
     std::optional<std::string> accessibilityText() const override { return m_text; }
     void drawRect(CGRect rect) override;

@@ -41,6 +41,9 @@ struct Fixture {
         const int64_t userId = server.addUser("bench", "benchpw");
         RZUserInfoModel::archiveUserIfo(server.issueToken(userId), Json { { "Id", userId }, { "nickname", "bench" } }, std::nullopt);
         RZSqliteTool::setSignedInUserID(userId);
+        // Signed in a while before, as in use: the token is kept only from a sign-in file that has
+        // stood unchanged for a moment (a file just written is read again on every call).
+        std::filesystem::last_write_time(RZUserInfoModel::archivePath(), std::filesystem::file_time_type::clock::now() - std::chrono::hours(1));
         Json files = Json::array();
         for (int i = 0; i < 6; ++i)
             files.push_back("http://127.0.0.1/p" + std::to_string(i) + ".jpg");

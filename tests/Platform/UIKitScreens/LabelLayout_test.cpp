@@ -70,21 +70,69 @@ TEST_F(LabelLayoutTest, AMeasureKeptForTheSameTextFollowsEveryChangeThatMovesIt)
         { "attributed", [](UILabel& l) { l.setAttributedText(NSAttributedString::create("长长长长长长长长长长长长", { { NSFontAttributeName, UIFont::systemFontOfSize(12) } })); }, narrow },
         { "plain again", [&](UILabel& l) { l.setText(longText); }, narrow },
     };
-    // The reference: a label never measured, given every change so far.
+    // The reference: a label never measured, given every change so far, its text laid out afresh
+    // (nothing kept by any label).
     std::vector<std::function<void(UILabel&)>> applied;
     for (const Case& c : cases) {
         c.change(*label);
         applied.push_back(c.change);
+        const CGSize got = label->sizeThatFits(c.box);
         auto reference = UILabel::create();
         reference->setText(longText);
         reference->setNumberOfLines(0);
         for (const auto& change : applied)
             change(*reference);
+        UILabel::discardSharedMeasures();
         const CGSize want = reference->sizeThatFits(c.box);
-        EXPECT_EQ(label->sizeThatFits(c.box), want) << c.what;
+        EXPECT_EQ(got, want) << c.what;
         EXPECT_EQ(label->sizeThatFits(c.box), want) << c.what << ", asked again";
     }
     EXPECT_NE(first, label->sizeThatFits(CGSizeMake(300, 0)));
+}
+
+TEST_F(LabelLayoutTest, ALabelLikeOneMeasuredBeforeGetsTheMeasureOfItsOwnSettings)
+{
+    // A text measured once by one label; then labels that differ from it in one setting each. Every
+    // answer must be that of its own text laid out afresh, not the earlier label's.
+    const std::string text = "返回编辑 a title to measure";
+    auto configure = [&](UILabel& l) {
+        l.setText(text);
+        l.setFont(UIFont::systemFontOfSize(17));
+        l.setNumberOfLines(0);
+    };
+    const CGSize box = CGSizeMake(90, 0);
+    struct Case {
+        const char* what;
+        std::function<void(UILabel&)> change;
+        CGSize box;
+    };
+    const std::vector<Case> cases = {
+        { "the same settings", [](UILabel&) {}, box },
+        { "other text", [](UILabel& l) { l.setText(std::string("返回编辑 a title to measure!")); }, box },
+        { "other font size", [](UILabel& l) { l.setFont(UIFont::systemFontOfSize(16)); }, box },
+        { "bold font", [](UILabel& l) { l.setFont(UIFont::boldSystemFontOfSize(17)); }, box },
+        { "other family", [](UILabel& l) { l.setFont(UIFont::fontWithName("FZLanTingHei-L-GBK", 17)); }, box },
+        { "one line", [](UILabel& l) { l.setNumberOfLines(1); }, box },
+        { "two lines", [](UILabel& l) { l.setNumberOfLines(2); }, box },
+        { "wrapping by character", [](UILabel& l) { l.setLineBreakMode(NSLineBreakByCharWrapping); }, box },
+        { "wider box", [](UILabel&) {}, CGSizeMake(200, 0) },
+        { "low box", [](UILabel&) {}, CGSizeMake(90, 20) },
+        { "a shadow", [](UILabel& l) { l.shadowColor = UIColor::blackColor(); l.shadowOffset = CGSizeMake(0, 3); }, box },
+    };
+    for (const Case& c : cases) {
+        auto earlier = UILabel::create();
+        configure(*earlier);
+        earlier->sizeThatFits(box);
+        auto label = UILabel::create();
+        configure(*label);
+        c.change(*label);
+        const CGSize got = label->sizeThatFits(c.box);
+        auto fresh = UILabel::create();
+        configure(*fresh);
+        c.change(*fresh);
+        UILabel::discardSharedMeasures();
+        EXPECT_EQ(got, fresh->sizeThatFits(c.box)) << c.what;
+    }
 }
 
 TEST_F(LabelLayoutTest, SettingWhatALabelAlreadyShowsKeepsItsPictureAndAChangeDrawsAgain)
