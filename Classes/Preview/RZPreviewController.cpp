@@ -115,6 +115,9 @@ void RZPreviewController::viewDidLoad()
             me->editMusic();
     }, UIControlEventTouchUpInside);
     view()->addSubview(musicBtn);
+    // The page is asked for once the screen is built: the request and its answer then run while
+    // the screen waits, not in turns with the building of its buttons.
+    previewLoadData();
 }
 
 void RZPreviewController::setupWebView()
@@ -127,7 +130,6 @@ void RZPreviewController::setupWebView()
     web->setDelegate(std::static_pointer_cast<UIWebViewDelegate>(self<RZPreviewController>()));
     view()->addSubview(web);
     webView = web;
-    previewLoadData();
 
     std::weak_ptr<RZPreviewController> weak = self<RZPreviewController>();
     editBtn = UIButton::buttonWithType(UIButtonTypeCustom);

@@ -1,8 +1,9 @@
 // The edit preview from viewDidLoad to its finished load (user agent registered, the "_token"
-// cookie set, the work's page fetched from the stand-in over loopback, the page's audio stopped
-// and the screen's player started on the work's music) against its reference: a bare UIWebView
-// loading the same page address from the same stand-in. BM_PreviewVersusBareWebView runs the two
-// in alternating rounds and reports "ratio" (preview / bare web view); the aim is at most 1.3.
+// cookie set, the buttons built and laid out, the work's page fetched from the stand-in over
+// loopback; the new work has no music, so no player starts) against its reference: a bare
+// UIWebView loading the same page address from the same stand-in. BM_PreviewVersusBareWebView runs
+// the two in alternating rounds and reports "ratio" (preview / bare web view); the aim is at most
+// 1.3.
 #include <Foundation/RunLoop.h>
 #include <Foundation/Sandbox.h>
 #include <Main/Libs/BNXExtension/NSObjectDictAndModel.h>
@@ -53,6 +54,12 @@ struct Fixture {
             [&](const Json& a) { created = a; done = true; }, [&](const RZFailure&) { done = true; });
         RunLoop::main().runUntil([&] { return done; }, 10);
         list = NSObjectDictAndModel::modelWithKeyValues<RZWorkList>(created["data"], DictScope::Service);
+        // One load of each, untimed: the first opens the connection to the stand-in and reads the
+        // pictures and fonts, which neither side should pay in the timed rounds.
+        if (list && list->Uri) {
+            preview();
+            bare();
+        }
     }
     ~Fixture()
     {
@@ -94,16 +101,17 @@ void BM_PreviewVersusBareWebView(benchmark::State& state)
     }
     Clock::duration previewTime {}, bareTime {};
     int64_t failures = 0;
+    bool previewFirst = true;
     for (auto _ : state) {
-        auto start = Clock::now();
-        for (int i = 0; i < kRound; ++i)
-            failures += f.preview() ? 0 : 1;
-        auto middle = Clock::now();
-        for (int i = 0; i < kRound; ++i)
-            failures += f.bare() ? 0 : 1;
-        auto end = Clock::now();
-        previewTime += middle - start;
-        bareTime += end - middle;
+        // The sides take turns at going first.
+        for (int side = 0; side < 2; ++side) {
+            const bool previewSide = (side == 0) == previewFirst;
+            auto start = Clock::now();
+            for (int i = 0; i < kRound; ++i)
+                failures += (previewSide ? f.preview() : f.bare()) ? 0 : 1;
+            (previewSide ? previewTime : bareTime) += Clock::now() - start;
+        }
+        previewFirst = !previewFirst;
     }
     if (failures)
         state.SkipWithError("a load failed");
