@@ -12,6 +12,7 @@
 #include <cmath>
 #include <cstring>
 #include <functional>
+#include <list>
 #include <vector>
 
 namespace {
@@ -214,6 +215,38 @@ struct KeptContents {
         static size_t bytes = 0;
         return bytes;
     }
+    // Copies in the order of their last use (the latest first), so that copies of layers no
+    // longer drawn (a screen below the one shown) give their bytes to the ones drawn now.
+    static std::list<KeptContents*>& byUse()
+    {
+        // Never destroyed: layers held by other statics give their copies up after it would be.
+        static auto* list = new std::list<KeptContents*>;
+        return *list;
+    }
+    // Counts the renderings: a copy used in the current one is never given up for another.
+    static uint64_t& renderings()
+    {
+        static uint64_t count = 0;
+        return count;
+    }
+    std::list<KeptContents*>::iterator place;
+    bool listed = false;
+    uint64_t lastUse = 0;
+    void used()
+    {
+        lastUse = renderings();
+        if (listed)
+            byUse().splice(byUse().begin(), byUse(), place);
+        else
+            byUse().push_front(this), place = byUse().begin(), listed = true;
+    }
+    // Whether `bytes` more fit the budget, once copies not used in this rendering are given up.
+    static bool makeRoom(size_t bytes)
+    {
+        while (bytesKept() + bytes > kBudgetBytes && !byUse().empty() && byUse().back()->lastUse < renderings())
+            byUse().back()->drop();
+        return bytesKept() + bytes <= kBudgetBytes;
+    }
     size_t bytes() const
     {
         size_t sum = 0;
@@ -227,6 +260,8 @@ struct KeptContents {
         for (const Piece& piece : pieces)
             cairo_surface_destroy(piece.surface);
         pieces.clear(), made = false, seen = false;
+        if (listed)
+            byUse().erase(place), listed = false;
     }
     ~KeptContents() { drop(); }
 
@@ -514,7 +549,7 @@ void drawContents(const Target& t, cairo_t* cr, const CALayer& model, const CALa
             fits = fits && piece.width > 0 && piece.height > 0 && piece.width <= 4096 && piece.height <= 4096;
             bytes += fits ? size_t(piece.width) * size_t(piece.height) * 4 : 0;
         }
-        if (!fits || KeptContents::bytesKept() + bytes > KeptContents::kBudgetBytes) {
+        if (!fits || !KeptContents::makeRoom(bytes)) {
             paintContents(cr, *image, at, ink);
             return;
         }
@@ -532,6 +567,7 @@ void drawContents(const Target& t, cairo_t* cr, const CALayer& model, const CALa
         kept.pieces = std::move(pieces), kept.made = true;
         KeptContents::bytesKept() += kept.bytes();
     }
+    kept.used();
     for (const auto& piece : kept.pieces)
         if (!clipLeavesWholePixels(cr, ox + piece.dx, oy + piece.dy, piece.width, piece.height)) {
             paintContents(cr, *image, at, ink);
@@ -1369,6 +1405,7 @@ void CARenderer::renderLayer(CALayer& root, cairo_t* cr, double scale)
     // The root is drawn in its own space: its position and transform stay out of it.
     H3 rootSpace = multiply(translation(-b.origin.x, -b.origin.y), fromCairo(ctm));
     Target t { cr, scale, rootSpace, &root, CACurrentMediaTime(), false };
+    ++KeptContents::renderings();
     if (!p.isHidden() && p.opacity() > 0) {
         if (g_statsEnabled)
             ++g_stats.layersDrawn;

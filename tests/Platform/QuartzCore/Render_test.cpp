@@ -767,6 +767,41 @@ TEST_F(RenderTest, AKeptResampledPictureFollowsEveryChange)
     CARenderer::setStatsEnabled(false);
 }
 
+// Kept copies share a byte budget (64 MB). Copies of layers that are no longer drawn (a screen
+// below the one shown) give way to those of the layers drawn now.
+TEST_F(RenderTest, KeptCopiesOfLayersNoLongerDrawnGiveWayToTheOnesDrawnNow)
+{
+    const CGImageRef picture = glyphs(1024, 1024, 8); // about 4 MB a copy
+    auto screen = [&] {
+        auto root = box(CGRectMake(0, 0, 1040, 1040), rgb(1, 1, 1));
+        for (int i = 0; i < 10; ++i) {
+            auto l = CALayer::layer();
+            l->setFrame(CGRectMake(0.3 + i, 0.3, 1024.5, 1024)); // resampled: at a fraction, slightly scaled
+            l->setContents(picture);
+            root->addSublayer(l);
+        }
+        return root;
+    };
+    // Two screens of 40 MB of copies each: both do not fit.
+    auto first = screen(), second = screen();
+    CARenderer::setStatsEnabled(true);
+    auto threeFrames = [](CALayer& root) {
+        CARenderer::renderToImage(root, 1);
+        CARenderer::renderToImage(root, 1);
+        CARenderer::stats() = {};
+        return CARenderer::renderToImage(root, 1);
+    };
+    threeFrames(*first);
+    EXPECT_EQ(CARenderer::stats().keptContentsDrawn, 10u);
+    auto shown = threeFrames(*second);
+    EXPECT_EQ(CARenderer::stats().keptContentsDrawn, 10u) << "the screen shown now is kept";
+    auto expected = CARenderer::renderToImage(*screen(), 1);
+    EXPECT_LE(mostApart(expected, shown), 2) << firstDifference(expected, shown);
+    threeFrames(*first);
+    EXPECT_EQ(CARenderer::stats().keptContentsDrawn, 10u) << "and the first again, once it shows again";
+    CARenderer::setStatsEnabled(false);
+}
+
 // A mostly clear picture (a row's drawn separator lines) is composited only where it holds ink,
 // with the pixels of compositing it whole.
 TEST_F(RenderTest, AMostlyClearPictureShowsAsIfCompositedWhole)
