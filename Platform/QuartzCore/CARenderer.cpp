@@ -192,6 +192,8 @@ struct KeptContents {
     bool inkKnown = false;
     bool sparse = false; // the ink bands cover little enough to be composited alone
     std::vector<InkBand> ink;
+    bool edgesKnown = false;
+    bool clearEdges = false; // the outer rows and columns hold no ink
 
     struct Key {
         ContentsPlacement at;
@@ -314,6 +316,28 @@ struct KeptContents {
         sparse = inkArea * 2 < size_t(w) * size_t(h);
     }
 
+    // Whether the picture's outer rows and columns are clear. Drawn through a scale, cairo samples
+    // past the edge as padded or as clear depending on where the drawing's pixels lie against the
+    // picture (it drops the padding when it reckons the samples stay inside), so a picture with
+    // ink on its edge draws differently at different whole-pixel places and into buffers of
+    // different origins; with clear edges both readings give the same pixels.
+    void findEdges(const CGImage& picture)
+    {
+        edgesKnown = true;
+        const int w = int(picture.width()), h = int(picture.height());
+        if (w <= 0 || h <= 0) {
+            clearEdges = false;
+            return;
+        }
+        auto row = [&](int y) { return reinterpret_cast<const uint32_t*>(picture.data() + ptrdiff_t(y) * ptrdiff_t(picture.bytesPerRow())); };
+        uint32_t any = 0;
+        for (int x = 0; x < w; ++x)
+            any |= row(0)[x] | row(h - 1)[x];
+        for (int y = 0; y < h && !any; ++y)
+            any |= row(y)[0] | row(y)[w - 1];
+        clearEdges = !any;
+    }
+
     static KeptContents& of(const CALayer& layer, const CGImageRef& picture)
     {
         auto& slot = layer.contentsRendererCache();
@@ -426,14 +450,18 @@ void paintContents(cairo_t* cr, const CGImage& image, const ContentsPlacement& a
     cairo_pattern_destroy(pattern);
 }
 
-// Whether drawing the picture as placed, through the plain scale `m`, samples between its pixels:
-// other than one picture pixel to one device pixel at a whole-pixel place.
-bool resampled(const ContentsPlacement& at, const cairo_matrix_t& m)
+// How drawing the picture as placed, through the plain scale `m`, samples it: one picture pixel
+// to one device pixel at a whole-pixel place (copied as it is), moved by a fraction of a pixel
+// only, or scaled.
+enum class Sampling { copied, translated, scaled };
+Sampling samplingOf(const ContentsPlacement& at, const cairo_matrix_t& m)
 {
     const double kx = m.xx * at.dest.size.width / at.sw, ky = m.yy * at.dest.size.height / at.sh;
+    if (std::fabs(kx - 1) > 1e-12 || std::fabs(ky - 1) > 1e-12)
+        return Sampling::scaled;
     const double x = m.x0 + m.xx * at.dest.origin.x - kx * at.sx0, y = m.y0 + m.yy * at.dest.origin.y - ky * at.sy0;
     auto off = [](double v) { return std::fabs(v - std::round(v)) > 1e-9; };
-    return std::fabs(kx - 1) > 1e-12 || std::fabs(ky - 1) > 1e-12 || off(x) || off(y);
+    return off(x) || off(y) ? Sampling::translated : Sampling::copied;
 }
 
 // Whether the clip cuts the device rectangle only at whole pixels (or not at all). A clip edge
@@ -507,9 +535,13 @@ void drawContents(const Target& t, cairo_t* cr, const CALayer& model, const CALa
             return; // nothing but clear pixels
         }
         // A square picture is kept only where it would be resampled (a fraction of a pixel, or a
-        // scale): copied at whole pixels, cairo copies it as cheaply as a kept copy. A mostly
-        // clear one is kept in the pieces where its ink bands show.
-        if (t.offscreen || !resampled(at, m)) {
+        // scale): copied at whole pixels, cairo copies it as cheaply as a kept copy. Through a
+        // scale, only a picture with clear edges (findEdges). A mostly clear one is kept in the
+        // pieces where its ink bands show.
+        const Sampling sampling = samplingOf(at, m);
+        if (sampling == Sampling::scaled && !kept.edgesKnown)
+            kept.findEdges(*image);
+        if (t.offscreen || sampling == Sampling::copied || (sampling == Sampling::scaled && !kept.clearEdges)) {
             kept.drop();
             paintContents(cr, *image, at, kept.sparse ? &kept : nullptr);
             return;

@@ -767,6 +767,63 @@ TEST_F(RenderTest, AKeptResampledPictureFollowsEveryChange)
     CARenderer::setStatsEnabled(false);
 }
 
+// A header's picture of a height that is no whole number of pixels, with a hairline stroked along
+// its bottom edge (half of it outside the picture). Through a scale, cairo samples past a picture's
+// edge as padded or as clear depending on where the drawing lies against the picture, so such a
+// picture draws its edge differently at different whole-pixel places (by 20 levels here) and is
+// not kept; moved by a fraction of a pixel only, or with clear edges, it is.
+TEST_F(RenderTest, APictureWithInkOnItsEdgeIsKeptOnlyWhereItsSamplingStaysTheSame)
+{
+    auto hairline = [](CGSize size) {
+        auto ctx = CGContext::createImageContext(size, false, 2);
+        CGContextMoveToPoint(ctx, 0, size.height);
+        CGContextAddLineToPoint(ctx, size.width, size.height);
+        CGContextSetLineWidth(ctx, 0.5);
+        CGContextSetRGBStrokeColor(ctx, 171 / 255.0, 171 / 255.0, 171 / 255.0, 1);
+        CGContextStrokePath(ctx);
+        return ctx->makeImage();
+    };
+    struct Case {
+        const char* what;
+        CGSize size;
+        double y;  // where the header stands, points
+        bool kept;
+    };
+    const Case cases[] = {
+        { "scaled, at a whole pixel", { 375, 263.6719 }, 0, false },
+        { "scaled, moved by whole pixels", { 375, 263.6719 }, 8, false },
+        { "at a fraction of a pixel, not scaled", { 375, 263.5 }, 0.25, true },
+    };
+    CARenderer::setStatsEnabled(true);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const CGImageRef picture = hairline(c.size);
+        auto scene = [&](double y) {
+            auto root = box(CGRectMake(0, 0, 375, 320), rgb(1, 1, 1));
+            auto header = CALayer::layer();
+            header->setFrame(CGRectMake(0, y, c.size.width, c.size.height));
+            header->setContents(picture);
+            header->setContentsScale(2);
+            root->addSublayer(header);
+            return root;
+        };
+        auto live = scene(c.y);
+        CARenderer::stats() = {};
+        auto first = CARenderer::renderToImage(*live, 2);
+        CARenderer::renderToImage(*live, 2);
+        auto third = CARenderer::renderToImage(*live, 2);
+        EXPECT_EQ(CARenderer::stats().keptContentsDrawn, c.kept ? 2u : 0u);
+        EXPECT_LE(mostApart(first, third), 2) << firstDifference(first, third);
+        for (int k = 1; k <= 2; ++k) {
+            live->sublayers()[0]->setPosition(CGPointMake(live->sublayers()[0]->position().x, live->sublayers()[0]->position().y + 8));
+            auto moved = CARenderer::renderToImage(*live, 2);
+            auto expected = CARenderer::renderToImage(*scene(c.y + 8 * k), 2);
+            EXPECT_LE(mostApart(expected, moved), 2) << "moved " << k << " steps: " << firstDifference(expected, moved);
+        }
+    }
+    CARenderer::setStatsEnabled(false);
+}
+
 // Kept copies share a byte budget (64 MB). Copies of layers that are no longer drawn (a screen
 // below the one shown) give way to those of the layers drawn now.
 TEST_F(RenderTest, KeptCopiesOfLayersNoLongerDrawnGiveWayToTheOnesDrawnNow)
