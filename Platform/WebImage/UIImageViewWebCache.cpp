@@ -42,16 +42,6 @@ void UIImageViewWebCache::setImageWithURL(const std::shared_ptr<UIImageView>& vi
         return;
     cancelCurrentImageLoad(view);
     sweep();
-    // A picture in memory is shown at once, without the placeholder in between (which the load
-    // would replace before returning): a view shown again with the same address keeps its drawing.
-    if (url && !options.refreshCached) {
-        if (auto image = ImageManager::memoryCachedImage(*url)) {
-            view->setImage(image);
-            if (completed)
-                completed(image, std::nullopt, true);
-            return;
-        }
-    }
     view->setImage(placeholderImage);
     if (!url || url->empty()) {
         if (completed)

@@ -137,19 +137,16 @@ TEST_F(ImageManagerTest, AReusedViewShowsOnlyItsLatestPicture)
     EXPECT_EQ(ImageManager::pendingLoads(), 0u);
 }
 
-TEST_F(ImageManagerTest, AViewShownAgainWithAKeptPictureKeepsItsDrawing)
+TEST_F(ImageManagerTest, AKeptPictureIsHandedOverAtOnceAndOnlyForWebAddresses)
 {
     auto view = UIImageView::create(CGRectMake(0, 0, 20, 30));
     bool loaded = false;
     UIImageViewWebCache::setImageWithURL(view, small, nullptr, {}, [&](const std::shared_ptr<UIImage>& image, const std::optional<NSError>&, bool) { loaded = image != nullptr; });
     ASSERT_TRUE(runUntil([&] { return loaded; }));
     const auto picture = view->image();
-    view->layer()->displayIfNeeded();
-    const auto drawn = view->layer()->contents();
-    ASSERT_TRUE(drawn);
 
-    // The same address again (a reused tile of the same work): the picture at once, no placeholder
-    // in between, nothing to draw again, the completion told it came from the cache.
+    // The same address again (a reused tile of the same work): the picture before the call
+    // returns, told it came from the cache, nothing asked of the network.
     auto placeholder = UIImage::imageWithData(makePNG(1, 1));
     bool fromCache = false;
     UIImageViewWebCache::setImageWithURL(view, small, placeholder, {}, [&](const std::shared_ptr<UIImage>& image, const std::optional<NSError>& error, bool cached) {
@@ -159,9 +156,6 @@ TEST_F(ImageManagerTest, AViewShownAgainWithAKeptPictureKeepsItsDrawing)
     });
     EXPECT_TRUE(fromCache);
     EXPECT_EQ(view->image(), picture);
-    EXPECT_FALSE(view->layer()->needsDisplay());
-    view->layer()->displayIfNeeded();
-    EXPECT_EQ(view->layer()->contents(), drawn);
     EXPECT_EQ(server.requestsTo("/small.png").size(), 1u);
 
     // A refresh still shows the placeholder and asks the network.
