@@ -77,6 +77,9 @@ public:
     void cancel();
 
     void viewWillAppear(bool animated) override;
+    // The camera fills the screen without the status bar; the library shows it.
+    bool prefersStatusBarHidden() override { return sourceType == UIImagePickerControllerSourceTypeCamera; }
+    std::shared_ptr<UIViewController> childViewControllerForStatusBarHidden() override { return nullptr; }
 
 protected:
     UIImagePickerController() = default;

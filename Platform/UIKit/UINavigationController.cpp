@@ -161,11 +161,19 @@ void UINavigationController::updateNavigationBar()
     bar->setItems(top ? top->navigationItem() : nullptr, back, m_stack.size() > 1);
 }
 
+UIStatusBarStyle UINavigationController::preferredStatusBarStyle()
+{
+    if (m_barHidden)
+        return UIViewController::preferredStatusBarStyle();
+    return navigationBar()->barStyle == UIBarStyleBlack ? UIStatusBarStyleLightContent : UIStatusBarStyleDefault;
+}
+
 void UINavigationController::setNavigationBarHidden(bool hidden, bool animated)
 {
     if (m_barHidden == hidden)
         return;
     m_barHidden = hidden;
+    setNeedsStatusBarAppearanceUpdate();
     if (!isViewLoaded())
         return;
     auto bar = navigationBar();

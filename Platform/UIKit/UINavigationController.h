@@ -57,7 +57,10 @@ public:
     void viewWillLayoutSubviews() override;
     std::vector<std::shared_ptr<UIViewController>> childrenReceivingAppearance() const override;
     std::shared_ptr<UIViewController> frontViewController() override;
-    std::shared_ptr<UIViewController> childViewControllerForStatusBarStyle() override { return topViewController(); }
+    // A shown bar decides the status bar's ink, as the bar lies under it (dark ink on the default
+    // light bar, light on a black one); with the bar hidden the top screen decides.
+    std::shared_ptr<UIViewController> childViewControllerForStatusBarStyle() override { return m_barHidden ? topViewController() : nullptr; }
+    UIStatusBarStyle preferredStatusBarStyle() override;
     std::shared_ptr<UIViewController> childViewControllerForStatusBarHidden() override { return topViewController(); }
     // Lays the bar and the top screen's view out in the view's bounds.
     void layoutContent();

@@ -361,8 +361,9 @@ void UIViewController::dismissViewControllerAnimated(bool animated, std::functio
 
 bool UIViewController::prefersStatusBarHidden()
 {
-    auto app = UIApplication::sharedApplication();
-    return app && app->applicationStatusBarHidden();
+    // The application-wide hiding is not followed here: a screen that hid it app-wide and went away
+    // would take the bar from every silent screen after it (the tabs after a sign-in).
+    return false;
 }
 
 UIStatusBarStyle UIViewController::preferredStatusBarStyle()

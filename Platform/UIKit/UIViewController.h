@@ -119,8 +119,9 @@ public:
     bool extendedLayoutIncludesOpaqueBars = false;
     void setHidesBottomBarWhenPushed(bool v) { hidesBottomBarWhenPushed = v; }
     void setAutomaticallyAdjustsScrollViewInsets(bool v) { automaticallyAdjustsScrollViewInsets = v; }
-    // A screen that does not override these shows what the application set (setStatusBarHidden,
-    // setStatusBarStyle), so the app-wide calls and the screens' own preferences work together.
+    // A screen that does not override these shows the status bar in the style the application set
+    // (setStatusBarStyle). The application-wide hiding decides only where screens do not
+    // (viewControllerBasedStatusBarAppearance off); a screen that wants the bar away says so here.
     virtual bool prefersStatusBarHidden();
     virtual UIStatusBarStyle preferredStatusBarStyle();
     // The child whose preferences decide the status bar (containers: the visible child).

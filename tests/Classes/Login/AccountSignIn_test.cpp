@@ -40,6 +40,8 @@ TEST_F(AccountSignInTest, TheDemoAccountSignsInAndTheStackClosesOnProfile)
     EXPECT_EQ(shared->nickname, record->nickname);
     EXPECT_EQ(successes, 1);
     EXPECT_EQ(tabBar()->selectedIndex(), 1) << "the Profile tab";
+    EXPECT_TRUE(UIApplication::sharedApplication()->applicationStatusBarHidden()) << "the account screen hid it app-wide as it went";
+    EXPECT_FALSE(UIApplication::sharedApplication()->isStatusBarHidden()) << "the tabs show the status bar again";
     auto pages = UMAnalytics::openPages();
     EXPECT_EQ(std::count(pages.begin(), pages.end(), std::string(RZOrchidLoginController::pageName)), 0) << "begun and ended under one name";
     bool alias = false;

@@ -11,6 +11,7 @@
 #include <Main/Other/RZAlert.h>
 #include <Relationship/View/RZGoodBtn.h>
 #include <UIKit/UIAlertView.h>
+#include <UIKit/UIApplication.h>
 #include <UIKit/UIColor.h>
 #include <UIKit/UIGraphics.h>
 #include <UIKit/UIImage.h>
@@ -251,11 +252,13 @@ TEST_F(PickerLibraryTest, TheCameraCancelsWithItsButton)
     picker->cameraCellSelected();
     host->advance(0.6);
     ASSERT_TRUE(std::dynamic_pointer_cast<UIImagePickerController>(presented()));
+    EXPECT_TRUE(UIApplication::sharedApplication()->isStatusBarHidden()) << "the camera fills the screen";
     auto cancel = host->findByText("取消");
     ASSERT_TRUE(cancel);
     host->tap(cancel);
     host->advance(0.6);
     EXPECT_FALSE(presented());
+    EXPECT_FALSE(UIApplication::sharedApplication()->isStatusBarHidden()) << "the photo grid shows it again";
     EXPECT_EQ(picker->assets().size(), 4u) << "nothing was saved";
 }
 

@@ -112,7 +112,13 @@ TEST_F(StatusBarTest, InkFollowsTheStyleAndNothingIsDrawnWhenHidden)
                 s.style = UIStatusBarStyleDefault;
             },
             DarkInk },
-        { "hidden by the app", false, [](UIApplication& a, Screen&) { a.setStatusBarHidden(true); }, Nothing },
+        { "hidden by the app where screens do not decide", false,
+            [](UIApplication& a, Screen&) {
+                a.viewControllerBasedStatusBarAppearance = false;
+                a.setStatusBarHidden(true);
+            },
+            Nothing },
+        { "the app's hiding left over from an earlier screen", false, [](UIApplication& a, Screen&) { a.setStatusBarHidden(true); }, DarkInk },
         { "hidden by the front screen", true, [](UIApplication&, Screen& s) { s.hidden = true; }, Nothing },
         { "shown by a screen over the app's hiding", false,
             [](UIApplication& a, Screen& s) {
@@ -123,6 +129,7 @@ TEST_F(StatusBarTest, InkFollowsTheStyleAndNothingIsDrawnWhenHidden)
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
+        app->viewControllerBasedStatusBarAppearance = true;
         app->setStatusBarHidden(false);
         app->setStatusBarStyle(UIStatusBarStyleDefault);
         screen->hidden.reset();
@@ -156,6 +163,7 @@ TEST_F(StatusBarTest, InkFollowsTheStyleAndNothingIsDrawnWhenHidden)
         }
         EXPECT_EQ(app->isStatusBarHidden(), c.expect == Nothing);
     }
+    app->viewControllerBasedStatusBarAppearance = true;
 }
 
 TEST_F(StatusBarTest, DrawnAboveAnAlertWindowAndFollowsTheFrontScreenOnTheNextFrame)

@@ -199,4 +199,33 @@ TEST_F(ControllersTest, StatusBarFollowsTheFrontScreen)
     EXPECT_EQ(app->statusBarStyle(), UIStatusBarStyleDefault);
 }
 
+TEST_F(ControllersTest, AShownNavigationBarDecidesTheStatusBarInk)
+{
+    class Light : public UIViewController {
+    public:
+        static std::shared_ptr<Light> create() { return makeObject<Light>(); }
+        UIStatusBarStyle preferredStatusBarStyle() override { return UIStatusBarStyleLightContent; }
+    };
+    auto app = UIApplication::sharedApplication();
+    // The app asks for light ink, as the shell does at launch; a screen that says nothing follows it.
+    app->setStatusBarStyle(UIStatusBarStyleLightContent);
+    auto nav = UINavigationController::initWithRootViewController(UIViewController::create());
+    window->setRootViewController(nav);
+    EXPECT_EQ(app->statusBarStyle(), UIStatusBarStyleDefault) << "white ink over the light bar cannot be read";
+
+    nav->pushViewController(Light::create(), false);
+    EXPECT_EQ(app->statusBarStyle(), UIStatusBarStyleDefault) << "the bar, not the screen under it, lies under the status bar";
+
+    nav->setNavigationBarHidden(true, false);
+    EXPECT_EQ(app->statusBarStyle(), UIStatusBarStyleLightContent) << "without the bar the top screen decides";
+    nav->popViewControllerAnimated(false);
+    EXPECT_EQ(app->statusBarStyle(), UIStatusBarStyleLightContent) << "a silent screen follows the app";
+
+    nav->setNavigationBarHidden(false, false);
+    nav->navigationBar()->barStyle = UIBarStyleBlack;
+    nav->setNeedsStatusBarAppearanceUpdate();
+    EXPECT_EQ(app->statusBarStyle(), UIStatusBarStyleLightContent) << "a black bar takes light ink";
+    app->setStatusBarStyle(UIStatusBarStyleDefault);
+}
+
 } // namespace
