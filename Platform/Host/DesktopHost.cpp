@@ -3,12 +3,16 @@
 #include <AVFoundation/AVAudioOutput.h>
 #include <CoreMotion/CMMotionSource.h>
 #include <Foundation/RunLoop.h>
+#include <Host/StatusBar.h>
+#include <QuartzCore/CALayer.h>
+#include <UIKit/UIWindow.h>
 
 #include <SDL.h>
 
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
+#include <functional>
 
 namespace {
 
@@ -154,6 +158,10 @@ void DesktopHost::handleEvents()
         case SDL_QUIT:
             m_quit = true;
             break;
+        case SDL_WINDOWEVENT:
+            // Shown again, resized or uncovered: the next frame draws.
+            m_exposed = true;
+            break;
         case SDL_MOUSEBUTTONDOWN:
             if (e.button.button == SDL_BUTTON_LEFT && m_mouseFingers.empty()) {
                 CGPoint p = toScreen(e.button.x, e.button.y);
@@ -221,9 +229,63 @@ void DesktopHost::readMotion()
     CMMotionSource::setRotationRate({ 0, rate, 0 });
 }
 
+namespace {
+
+bool unsettled(const CALayer& layer)
+{
+    // A hidden tree shows nothing (showing it again changes its holder); a layer without area
+    // is never drawn, so its wish to be drawn stays.
+    if (layer.isHidden())
+        return false;
+    const CGRect b = layer.bounds();
+    const bool wantsDrawing = layer.needsDisplay() && b.size.width > 0 && b.size.height > 0;
+    if (layer.hasAnimations() || wantsDrawing || layer.needsLayout())
+        return true;
+    if (auto m = layer.mask(); m && unsettled(*m))
+        return true;
+    for (auto& s : layer.sublayers())
+        if (unsettled(*s))
+            return true;
+    return false;
+}
+
+uint64_t bitsOf(double v)
+{
+    uint64_t b = 0;
+    std::memcpy(&b, &v, sizeof b);
+    return b;
+}
+
+} // namespace
+
+std::vector<uint64_t> DesktopHost::sceneKey() const
+{
+    std::vector<uint64_t> key;
+    for (auto& window : UIWindow::visibleWindows()) {
+        const CALayer& root = *window->layer();
+        if (unsettled(root))
+            return {};
+        const CGRect f = window->frame();
+        key.insert(key.end(), { uint64_t(reinterpret_cast<uintptr_t>(&root)), root.contentGeneration(), bitsOf(f.origin.x), bitsOf(f.origin.y),
+            bitsOf(f.size.width), bitsOf(f.size.height) });
+    }
+    const StatusBarContent bar = StatusBar::current();
+    key.insert(key.end(), { uint64_t(bar.hidden), uint64_t(bar.style), bitsOf(bar.batteryLevel), std::hash<std::string>()(bar.carrier),
+        std::hash<std::string>()(bar.networkType), std::hash<std::string>()(bar.time) });
+    return key;
+}
+
 void DesktopHost::present()
 {
+    // An idle screen is not drawn again: the window keeps showing what it shows.
+    m_host->drain();
+    if (!m_exposed && !m_shownKey.empty() && sceneKey() == m_shownKey)
+        return;
+    m_exposed = false;
+    ++m_framesDrawn;
     auto image = m_host->renderScreen();
+    // Read after drawing, which lays out what waited: the state the picture shows.
+    m_shownKey = sceneKey();
     if (!image)
         return;
     SDL_UpdateTexture(m_texture, nullptr, image->data(), int(image->bytesPerRow()));

@@ -8,6 +8,7 @@
 
 #include <memory>
 #include <string>
+#include <vector>
 
 struct SDL_Window;
 struct SDL_Renderer;
@@ -44,6 +45,10 @@ public:
 
     // The window's pixels as last shown (window size), nullptr before the first frame.
     CGImageRef windowPixels() const { return m_lastWindowPixels; }
+    // How many frames drew the screen anew. A frame in which nothing on screen changed (no layer's
+    // content, no window, no status bar text; nothing animating, waiting to be drawn or laid out)
+    // shows the last picture again without drawing it.
+    uint64_t framesDrawn() const { return m_framesDrawn; }
     HeadlessHost& host() { return *m_host; }
     // True when the phone's turning comes from the machine's gyroscope rather than the keys.
     bool hasGyroscopeSensor() const { return m_gyro != nullptr; }
@@ -68,4 +73,9 @@ private:
     _SDL_Sensor* m_gyro = nullptr;
     bool m_turnLeft = false, m_turnRight = false;
     CGImageRef m_lastWindowPixels;
+    // What the last drawn picture showed; empty when the next frame must draw.
+    std::vector<uint64_t> m_shownKey;
+    bool m_exposed = true;
+    uint64_t m_framesDrawn = 0;
+    std::vector<uint64_t> sceneKey() const;
 };

@@ -12,6 +12,7 @@
 #include <cmath>
 #include <cstring>
 #include <functional>
+#include <list>
 #include <vector>
 
 namespace {
@@ -178,9 +179,11 @@ struct ContentsPlacement {
 // made):
 // - where the picture holds ink: bands of pixel rows, so a mostly clear picture (a row's drawn
 //   separator lines) is composited only where it shows;
-// - a rounded picture as last drawn into the target, scaled and cut round, in device pixels, while
-//   the picture, the part shown, the layer's size, gravity, radius, clip, the drawing scale and the
-//   fraction of a pixel the layer stands at are the same. It is made at the second frame that draws
+// - a picture as last drawn into the target, resampled (and cut round, when rounded), in device
+//   pixels, while the picture, the part shown, the layer's size, gravity, radius, clip, the drawing
+//   scale and the fraction of a pixel the layer stands at are the same: a rounded picture, or a
+//   square one that is not copied pixel for pixel (a label in a row standing at a fraction of a
+//   pixel). It is made at the second frame that draws
 //   the same, so a picture that changes every frame costs nothing extra; such pictures share one
 //   byte budget, past which a layer's picture is drawn every frame as if none were kept.
 struct KeptContents {
@@ -189,6 +192,8 @@ struct KeptContents {
     bool inkKnown = false;
     bool sparse = false; // the ink bands cover little enough to be composited alone
     std::vector<InkBand> ink;
+    bool edgesKnown = false;
+    bool clearEdges = false; // the outer rows and columns hold no ink
 
     struct Key {
         ContentsPlacement at;
@@ -197,9 +202,14 @@ struct KeptContents {
     };
     bool seen = false; // `key` was drawn directly once
     Key key;
-    cairo_surface_t* drawn = nullptr;
-    int dx = 0, dy = 0; // the picture's origin from the whole device pixel of the layer's origin
-    int width = 0, height = 0;
+    // The copy in device pixels: one piece, or one for each ink band of a mostly clear picture.
+    struct Piece {
+        cairo_surface_t* surface = nullptr;
+        int dx = 0, dy = 0; // the piece's origin from the whole device pixel of the layer's origin
+        int width = 0, height = 0;
+    };
+    std::vector<Piece> pieces;
+    bool made = false;
 
     static constexpr size_t kBudgetBytes = size_t(64) << 20;
     static size_t& bytesKept()
@@ -207,14 +217,53 @@ struct KeptContents {
         static size_t bytes = 0;
         return bytes;
     }
-    size_t bytes() const { return size_t(width) * size_t(height) * 4; }
+    // Copies in the order of their last use (the latest first), so that copies of layers no
+    // longer drawn (a screen below the one shown) give their bytes to the ones drawn now.
+    static std::list<KeptContents*>& byUse()
+    {
+        // Never destroyed: layers held by other statics give their copies up after it would be.
+        static auto* list = new std::list<KeptContents*>;
+        return *list;
+    }
+    // Counts the renderings: a copy used in the current one is never given up for another.
+    static uint64_t& renderings()
+    {
+        static uint64_t count = 0;
+        return count;
+    }
+    std::list<KeptContents*>::iterator place;
+    bool listed = false;
+    uint64_t lastUse = 0;
+    void used()
+    {
+        lastUse = renderings();
+        if (listed)
+            byUse().splice(byUse().begin(), byUse(), place);
+        else
+            byUse().push_front(this), place = byUse().begin(), listed = true;
+    }
+    // Whether `bytes` more fit the budget, once copies not used in this rendering are given up.
+    static bool makeRoom(size_t bytes)
+    {
+        while (bytesKept() + bytes > kBudgetBytes && !byUse().empty() && byUse().back()->lastUse < renderings())
+            byUse().back()->drop();
+        return bytesKept() + bytes <= kBudgetBytes;
+    }
+    size_t bytes() const
+    {
+        size_t sum = 0;
+        for (const Piece& piece : pieces)
+            sum += size_t(piece.width) * size_t(piece.height) * 4;
+        return sum;
+    }
     void drop()
     {
-        if (drawn) {
-            bytesKept() -= bytes();
-            cairo_surface_destroy(drawn);
-        }
-        drawn = nullptr, width = height = 0, seen = false;
+        bytesKept() -= bytes();
+        for (const Piece& piece : pieces)
+            cairo_surface_destroy(piece.surface);
+        pieces.clear(), made = false, seen = false;
+        if (listed)
+            byUse().erase(place), listed = false;
     }
     ~KeptContents() { drop(); }
 
@@ -267,6 +316,28 @@ struct KeptContents {
         sparse = inkArea * 2 < size_t(w) * size_t(h);
     }
 
+    // Whether the picture's outer rows and columns are clear. Drawn through a scale, cairo samples
+    // past the edge as padded or as clear depending on where the drawing's pixels lie against the
+    // picture (it drops the padding when it reckons the samples stay inside), so a picture with
+    // ink on its edge draws differently at different whole-pixel places and into buffers of
+    // different origins; with clear edges both readings give the same pixels.
+    void findEdges(const CGImage& picture)
+    {
+        edgesKnown = true;
+        const int w = int(picture.width()), h = int(picture.height());
+        if (w <= 0 || h <= 0) {
+            clearEdges = false;
+            return;
+        }
+        auto row = [&](int y) { return reinterpret_cast<const uint32_t*>(picture.data() + ptrdiff_t(y) * ptrdiff_t(picture.bytesPerRow())); };
+        uint32_t any = 0;
+        for (int x = 0; x < w; ++x)
+            any |= row(0)[x] | row(h - 1)[x];
+        for (int y = 0; y < h && !any; ++y)
+            any |= row(y)[0] | row(y)[w - 1];
+        clearEdges = !any;
+    }
+
     static KeptContents& of(const CALayer& layer, const CGImageRef& picture)
     {
         auto& slot = layer.contentsRendererCache();
@@ -292,9 +363,41 @@ bool sameKey(const KeptContents::Key& a, const KeptContents::Key& b)
     return samePlacement(a.at, b.at) && a.xx == b.xx && a.yy == b.yy && std::fabs(a.fx - b.fx) < 1e-9 && std::fabs(a.fy - b.fy) < 1e-9;
 }
 
+// A whole-pixel rectangle of device space.
+struct DeviceRect {
+    double l = 0, t = 0, r = 0, b = 0;
+};
+
+// The device pixels where the ink bands of a sparse picture, placed as `at` through `toDevice`, can
+// show: each band grown by the filter's reach (two picture pixels and two device pixels) and cut
+// to whole pixels, so every pixel left out samples clear pixels only. Bands whose reaches meet are
+// joined: painted each on its own, the rows they share would be composited twice.
+std::vector<DeviceRect> inkRects(const cairo_matrix_t& toDevice, const ContentsPlacement& at, const KeptContents& ink)
+{
+    std::vector<DeviceRect> rects;
+    const CGRect& dest = at.dest;
+    const double kx = dest.size.width / at.sw, ky = dest.size.height / at.sh;
+    for (const InkBand& b : ink.ink) {
+        double x0 = dest.origin.x + (b.x0 - 2 - at.sx0) * kx, x1 = dest.origin.x + (b.x1 + 2 - at.sx0) * kx;
+        double y0 = dest.origin.y + (b.y0 - 2 - at.sy0) * ky, y1 = dest.origin.y + (b.y1 + 2 - at.sy0) * ky;
+        cairo_matrix_transform_point(&toDevice, &x0, &y0);
+        cairo_matrix_transform_point(&toDevice, &x1, &y1);
+        DeviceRect r { std::floor(std::min(x0, x1)) - 2, std::floor(std::min(y0, y1)) - 2, std::ceil(std::max(x0, x1)) + 2,
+            std::ceil(std::max(y0, y1)) + 2 };
+        // Bands come top to bottom (a plain scale keeps their order).
+        if (!rects.empty() && r.t < rects.back().b) {
+            DeviceRect& last = rects.back();
+            last.l = std::min(last.l, r.l), last.r = std::max(last.r, r.r), last.b = std::max(last.b, r.b);
+            continue;
+        }
+        rects.push_back(r);
+    }
+    return rects;
+}
+
 // Draws the picture as placed into cr's current user space (the layer's bounds space). With `ink`
-// (bands of a sparse picture) only those bands, grown by what the sampling reaches, are painted:
-// the rest of the picture is clear and would leave the target as it is.
+// (bands of a sparse picture) only where those bands can show is painted (inkRects): the rest of
+// the picture is clear and would leave the target as it is.
 void paintContents(cairo_t* cr, const CGImage& image, const ContentsPlacement& at, const KeptContents* ink)
 {
     const CGRect& dest = at.dest;
@@ -328,21 +431,12 @@ void paintContents(cairo_t* cr, const CGImage& image, const ContentsPlacement& a
         }
     };
     if (ink && at.radius <= 0) {
-        // The bands in device pixels, whole pixels, grown by the filter's reach (two picture pixels
-        // and two device pixels), so every pixel left out samples clear pixels only.
         cairo_matrix_t toDevice;
         cairo_get_matrix(cr, &toDevice);
-        const double kx = dest.size.width / at.sw, ky = dest.size.height / at.sh;
-        for (const InkBand& b : ink->ink) {
-            double x0 = dest.origin.x + (b.x0 - 2 - at.sx0) * kx, x1 = dest.origin.x + (b.x1 + 2 - at.sx0) * kx;
-            double y0 = dest.origin.y + (b.y0 - 2 - at.sy0) * ky, y1 = dest.origin.y + (b.y1 + 2 - at.sy0) * ky;
-            cairo_matrix_transform_point(&toDevice, &x0, &y0);
-            cairo_matrix_transform_point(&toDevice, &x1, &y1);
-            const double l = std::floor(std::min(x0, x1)) - 2, r = std::ceil(std::max(x0, x1)) + 2;
-            const double t = std::floor(std::min(y0, y1)) - 2, btm = std::ceil(std::max(y0, y1)) + 2;
+        for (const DeviceRect& r : inkRects(toDevice, at, *ink)) {
             cairo_save(cr);
             cairo_identity_matrix(cr);
-            cairo_rectangle(cr, l, t, r - l, btm - t);
+            cairo_rectangle(cr, r.l, r.t, r.r - r.l, r.b - r.t);
             cairo_clip(cr);
             cairo_set_matrix(cr, &toDevice);
             clipAndPaint();
@@ -354,6 +448,20 @@ void paintContents(cairo_t* cr, const CGImage& image, const ContentsPlacement& a
         cairo_restore(cr);
     }
     cairo_pattern_destroy(pattern);
+}
+
+// How drawing the picture as placed, through the plain scale `m`, samples it: one picture pixel
+// to one device pixel at a whole-pixel place (copied as it is), moved by a fraction of a pixel
+// only, or scaled.
+enum class Sampling { copied, translated, scaled };
+Sampling samplingOf(const ContentsPlacement& at, const cairo_matrix_t& m)
+{
+    const double kx = m.xx * at.dest.size.width / at.sw, ky = m.yy * at.dest.size.height / at.sh;
+    if (std::fabs(kx - 1) > 1e-12 || std::fabs(ky - 1) > 1e-12)
+        return Sampling::scaled;
+    const double x = m.x0 + m.xx * at.dest.origin.x - kx * at.sx0, y = m.y0 + m.yy * at.dest.origin.y - ky * at.sy0;
+    auto off = [](double v) { return std::fabs(v - std::round(v)) > 1e-9; };
+    return off(x) || off(y) ? Sampling::translated : Sampling::copied;
 }
 
 // Whether the clip cuts the device rectangle only at whole pixels (or not at all). A clip edge
@@ -382,8 +490,10 @@ bool clipLeavesWholePixels(cairo_t* cr, double x, double y, int w, int h)
 // Draws the layer's picture (placed by its gravity and contentsRect) into cr's current user space,
 // the layer's bounds space. With `cornerRadius` the picture fills the layer's rounded shape (one
 // antialiased fill, cheaper than a rounded clip); with `clipToBounds` it is cut at the bounds.
-// Outside a projected layer's own picture, a rounded picture drawn through a plain scale is kept
-// between frames (KeptContents) and copied to the target whole pixel for whole pixel.
+// Outside a projected layer's own picture, a picture drawn through a plain scale that is rounded or
+// resampled is kept between frames (KeptContents) and copied to the target whole pixel for whole
+// pixel; the copy is drawn at the very device coordinates of the frame that made it, so it holds
+// what drawing afresh at that phase gives.
 void drawContents(const Target& t, cairo_t* cr, const CALayer& model, const CALayer& p, double cornerRadius, bool clipToBounds)
 {
     const CGImageRef& image = p.contents();
@@ -412,65 +522,99 @@ void drawContents(const Target& t, cairo_t* cr, const CALayer& model, const CALa
     cairo_matrix_t m;
     cairo_get_matrix(cr, &m);
     const bool plainScale = m.xy == 0 && m.yx == 0 && m.xx > 0 && m.yy > 0;
-    if (t.offscreen || !plainScale || at.radius <= 0) {
+    if (!plainScale || (t.offscreen && at.radius > 0)) {
         kept.drop();
-        if (at.radius <= 0 && plainScale) {
-            if (!kept.inkKnown)
-                kept.findInk(*image);
-            if (kept.sparse && kept.ink.empty())
-                return; // nothing but clear pixels
+        paintContents(cr, *image, at, nullptr);
+        return;
+    }
+    if (at.radius <= 0) {
+        if (!kept.inkKnown)
+            kept.findInk(*image);
+        if (kept.sparse && kept.ink.empty()) {
+            kept.drop();
+            return; // nothing but clear pixels
+        }
+        // A square picture is kept only where it would be resampled (a fraction of a pixel, or a
+        // scale): copied at whole pixels, cairo copies it as cheaply as a kept copy. Through a
+        // scale, only a picture with clear edges (findEdges). A mostly clear one is kept in the
+        // pieces where its ink bands show.
+        const Sampling sampling = samplingOf(at, m);
+        if (sampling == Sampling::scaled && !kept.edgesKnown)
+            kept.findEdges(*image);
+        if (t.offscreen || sampling == Sampling::copied || (sampling == Sampling::scaled && !kept.clearEdges)) {
+            kept.drop();
             paintContents(cr, *image, at, kept.sparse ? &kept : nullptr);
             return;
         }
-        paintContents(cr, *image, at, nullptr);
-        return;
     }
 
     KeptContents::Key key { at, m.xx, m.yy, m.x0 - std::floor(m.x0), m.y0 - std::floor(m.y0) };
     const bool same = kept.seen && sameKey(kept.key, key);
+    const KeptContents* ink = at.radius <= 0 && kept.sparse ? &kept : nullptr;
     if (!same) {
         kept.drop();
         kept.key = key, kept.seen = true;
-        paintContents(cr, *image, at, nullptr);
+        paintContents(cr, *image, at, ink);
         return;
     }
-    if (!kept.drawn) {
+    const double ox = std::floor(m.x0), oy = std::floor(m.y0); // the whole device pixel of the layer's origin
+    if (!kept.made) {
         // The device pixels the picture can touch: the bounds (a rounded fill stays inside them)
-        // or where the picture goes, two pixels more all round.
-        CGRect area = at.radius > 0 ? at.bounds : (at.clipToBounds ? CGRectIntersection(at.dest, at.bounds) : at.dest);
-        if (CGRectIsNull(area) || area.size.width <= 0 || area.size.height <= 0)
-            return;
-        const double fx = key.fx, fy = key.fy;
-        const int dx = int(std::floor(fx + m.xx * area.origin.x)) - 2, dy = int(std::floor(fy + m.yy * area.origin.y)) - 2;
-        const int w = int(std::ceil(fx + m.xx * CGRectGetMaxX(area))) + 2 - dx, h = int(std::ceil(fy + m.yy * CGRectGetMaxY(area))) + 2 - dy;
-        if (w <= 0 || h <= 0 || w > 4096 || h > 4096 || KeptContents::bytesKept() + size_t(w) * size_t(h) * 4 > KeptContents::kBudgetBytes) {
-            paintContents(cr, *image, at, nullptr);
+        // or where the picture goes, two pixels more all round; of a sparse picture, where its ink
+        // bands show.
+        std::vector<KeptContents::Piece> pieces;
+        if (ink) {
+            for (const DeviceRect& r : inkRects(m, at, kept))
+                pieces.push_back({ nullptr, int(r.l - ox), int(r.t - oy), int(r.r - r.l), int(r.b - r.t) });
+        } else {
+            CGRect area = at.radius > 0 ? at.bounds : (at.clipToBounds ? CGRectIntersection(at.dest, at.bounds) : at.dest);
+            if (CGRectIsNull(area) || area.size.width <= 0 || area.size.height <= 0)
+                return;
+            const double fx = key.fx, fy = key.fy;
+            const int dx = int(std::floor(fx + m.xx * area.origin.x)) - 2, dy = int(std::floor(fy + m.yy * area.origin.y)) - 2;
+            pieces.push_back({ nullptr, dx, dy, int(std::ceil(fx + m.xx * CGRectGetMaxX(area))) + 2 - dx,
+                int(std::ceil(fy + m.yy * CGRectGetMaxY(area))) + 2 - dy });
+        }
+        size_t bytes = 0;
+        bool fits = !pieces.empty();
+        for (const auto& piece : pieces) {
+            fits = fits && piece.width > 0 && piece.height > 0 && piece.width <= 4096 && piece.height <= 4096;
+            bytes += fits ? size_t(piece.width) * size_t(piece.height) * 4 : 0;
+        }
+        if (!fits || !KeptContents::makeRoom(bytes)) {
+            paintContents(cr, *image, at, ink);
             return;
         }
-        cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, w, h);
-        // Drawn at the very device coordinates of this frame.
-        cairo_surface_set_device_offset(surface, -(std::floor(m.x0) + dx), -(std::floor(m.y0) + dy));
-        cairo_t* pc = cairo_create(surface);
-        cairo_set_matrix(pc, &m);
-        paintContents(pc, *image, at, nullptr);
-        cairo_destroy(pc);
-        cairo_surface_flush(surface);
-        cairo_surface_set_device_offset(surface, 0, 0); // a source is placed by its offset too
-        kept.drawn = surface, kept.dx = dx, kept.dy = dy, kept.width = w, kept.height = h;
+        for (auto& piece : pieces) {
+            piece.surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, piece.width, piece.height);
+            // Drawn at the very device coordinates of this frame.
+            cairo_surface_set_device_offset(piece.surface, -(ox + piece.dx), -(oy + piece.dy));
+            cairo_t* pc = cairo_create(piece.surface);
+            cairo_set_matrix(pc, &m);
+            paintContents(pc, *image, at, nullptr);
+            cairo_destroy(pc);
+            cairo_surface_flush(piece.surface);
+            cairo_surface_set_device_offset(piece.surface, 0, 0); // a source is placed by its offset too
+        }
+        kept.pieces = std::move(pieces), kept.made = true;
         KeptContents::bytesKept() += kept.bytes();
     }
-    const double x = std::floor(m.x0) + kept.dx, y = std::floor(m.y0) + kept.dy;
-    if (!clipLeavesWholePixels(cr, x, y, kept.width, kept.height)) {
-        paintContents(cr, *image, at, nullptr);
-        return;
-    }
+    kept.used();
+    for (const auto& piece : kept.pieces)
+        if (!clipLeavesWholePixels(cr, ox + piece.dx, oy + piece.dy, piece.width, piece.height)) {
+            paintContents(cr, *image, at, ink);
+            return;
+        }
     if (g_statsEnabled)
         ++g_stats.keptContentsDrawn;
     cairo_save(cr);
     cairo_identity_matrix(cr);
-    cairo_set_source_surface(cr, kept.drawn, x, y);
-    cairo_rectangle(cr, x, y, kept.width, kept.height);
-    cairo_fill(cr);
+    for (const auto& piece : kept.pieces) {
+        const double x = ox + piece.dx, y = oy + piece.dy;
+        cairo_set_source_surface(cr, piece.surface, x, y);
+        cairo_rectangle(cr, x, y, piece.width, piece.height);
+        cairo_fill(cr);
+    }
     cairo_restore(cr);
 }
 
@@ -1293,6 +1437,7 @@ void CARenderer::renderLayer(CALayer& root, cairo_t* cr, double scale)
     // The root is drawn in its own space: its position and transform stay out of it.
     H3 rootSpace = multiply(translation(-b.origin.x, -b.origin.y), fromCairo(ctm));
     Target t { cr, scale, rootSpace, &root, CACurrentMediaTime(), false };
+    ++KeptContents::renderings();
     if (!p.isHidden() && p.opacity() > 0) {
         if (g_statsEnabled)
             ++g_stats.layersDrawn;

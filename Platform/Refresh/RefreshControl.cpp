@@ -131,6 +131,21 @@ void RefreshControl::placeInScrollView()
     const CGFloat y = m_header ? -kHeight : std::max(scroll->contentSize().height, scroll->bounds().size.height - scroll->contentInset().top - scroll->contentInset().bottom + (m_insetAdded ? kHeight : 0));
     setFrame(CGRectMake(0, y, w, kHeight));
     setNeedsLayout();
+    fadeWithPull();
+}
+
+void RefreshControl::fadeWithPull()
+{
+    // A header at rest lies under a translucent bar; it shows as it is pulled into view, so its
+    // text does not show through the bar.
+    auto scroll = m_scrollView.lock();
+    if (!m_header || !scroll)
+        return;
+    CGFloat shown = 1;
+    if (m_state != RefreshStateRefreshing)
+        shown = std::clamp((-(scroll->contentOffset().y + scroll->contentInset().top)) / kHeight, CGFloat(0), CGFloat(1));
+    if (alpha() != shown)
+        setAlpha(shown);
 }
 
 CGFloat RefreshControl::pulledDistance(CGPoint offset) const
@@ -149,6 +164,7 @@ CGFloat RefreshControl::pulledDistance(CGPoint offset) const
 void RefreshControl::offsetChanged(CGPoint offset)
 {
     auto scroll = m_scrollView.lock();
+    fadeWithPull();
     if (!scroll || m_state == RefreshStateRefreshing)
         return;
     if (scroll->isDragging()) {
@@ -198,12 +214,18 @@ void RefreshControl::endRefreshing()
         (m_header ? inset.top : inset.bottom) -= kHeight;
         m_insetAdded = false;
         scroll->setContentInset(inset);
+        // Ended while the content still glided to the header's resting place: it glides back to
+        // the top instead of stopping with the header in view.
+        if (m_header && !scroll->isDragging() && scroll->contentOffset().y < -inset.top - 0.5)
+            scroll->setContentOffset(CGPointMake(scroll->contentOffset().x, -inset.top), true);
     }
+    fadeWithPull();
 }
 
 void RefreshControl::setState(RefreshState state)
 {
     m_state = state;
+    fadeWithPull();
     if (!m_label)
         return;
     switch (state) {

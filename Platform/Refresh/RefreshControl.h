@@ -4,6 +4,7 @@
 // is "pulling"; let go there and it starts refreshing: the content inset grows by its height so the
 // control stays in view with its spinner turning, and its action runs. endRefreshing gives the inset
 // back. Removing the control from the scroll view stops the watching (and gives the inset back).
+// A header fades in as it is pulled into view (hidden at rest, whole while refreshing).
 #include <UIKit/UIView.h>
 
 #include <functional>
@@ -73,6 +74,7 @@ private:
     CGFloat pulledDistance(CGPoint offset) const;
     void placeInScrollView();
     void stopWatching();
+    void fadeWithPull();
 
     bool m_header;
     RefreshState m_state = RefreshStateIdle;

@@ -5,6 +5,7 @@
 #include <CoreGraphics/CGImage.h>
 #include <Host/HeadlessHost.h>
 #include <Main/Model/RZFollowWork.h>
+#include <QuartzCore/CARenderer.h>
 #include <Main/Model/RZWorkList.h>
 #include <Relationship/Model/RZComment.h>
 #include <Relationship/View/RZCommentCell.h>
@@ -16,9 +17,11 @@
 #include <UIKit/UIImageView.h>
 #include <UIKit/UILabel.h>
 #include <UIKit/UIScreen.h>
+#include <UIKit/UITableView.h>
 #include <UIKit/UIWindow.h>
 
 #include <cmath>
+#include <vector>
 
 namespace {
 
@@ -251,3 +254,106 @@ TEST_F(CommentViews, TheHeaderShowsEitherRecordOnItsGroundWithAHairline)
 }
 
 } // namespace
+
+namespace {
+
+// A list of comment rows of the heights their texts give (so they stand at fractions of a pixel).
+class CommentList : public UITableViewDataSource, public UITableViewDelegate {
+public:
+    std::vector<std::shared_ptr<RZComment>> comments;
+    long numberOfRowsInSection(UITableView&, long) override { return long(comments.size()); }
+    std::shared_ptr<UITableViewCell> cellForRowAtIndexPath(UITableView& table, const NSIndexPath& ip) override
+    {
+        auto cell = std::dynamic_pointer_cast<RZCommentCell>(table.dequeueReusableCellWithIdentifier("RZCommentCellID"));
+        if (!cell)
+            cell = RZCommentCell::initWithStyle(UITableViewCellStyleDefault, std::string("RZCommentCellID"));
+        cell->setComment(comments[size_t(ip.row)]);
+        return cell;
+    }
+    CGFloat heightForRowAtIndexPath(UITableView&, const NSIndexPath& ip) override { return RZCommentCell::textHeightOf(*comments[size_t(ip.row)]) + 60; }
+};
+
+int mostApart(const CGImageRef& a, const CGImageRef& b)
+{
+    if (a->width() != b->width() || a->height() != b->height())
+        return 256;
+    int most = 0;
+    for (size_t y = 0; y < a->height(); ++y)
+        for (size_t x = 0; x < a->width(); ++x)
+            if (uint32_t p = a->pixelAt(x, y), q = b->pixelAt(x, y); p != q)
+                for (int shift = 0; shift < 32; shift += 8)
+                    most = std::max(most, std::abs(int((p >> shift) & 0xff) - int((q >> shift) & 0xff)));
+    return most;
+}
+
+} // namespace
+
+// The renderer keeps the resampled pictures of rows standing at fractions of a pixel from frame to
+// frame; a list scrolled 8 points a frame must show what the same list drawn afresh at that offset
+// shows, to within two levels of a channel, and a row's new text must show on the next frame.
+TEST_F(CommentViews, AScrolledListShowsWhatTheListDrawnAfreshShows)
+{
+    start(375);
+    const char* const texts[] = { "好看", "湖边的柳树真好看，下次也想去。", "三月底去最好，人也不多。早上七点前到，湖面上还有雾，拍出来像画一样。",
+        "第三张的光线很棒!" };
+    auto list = std::make_shared<CommentList>();
+    for (int i = 0; i < 30; ++i) {
+        auto c = plainComment();
+        c->User = user(i % 5, "用户" + std::to_string(i % 5));
+        c->Content = texts[i % 4];
+        if (i % 3 == 1)
+            c->ReplyUser = user(9, "兰兰");
+        list->comments.push_back(c);
+    }
+    auto table = [&] {
+        auto t = UITableView::create(window->bounds());
+        t->setSeparatorStyle(UITableViewCellSeparatorStyleNone);
+        t->setDataSource(list);
+        t->setDelegate(list);
+        window->addSubview(t);
+        return t;
+    };
+    auto scrolled = table();
+    auto afresh = [&](CGFloat y) {
+        scrolled->setHidden(true);
+        auto t = table();
+        t->setContentOffset(CGPointMake(0, y));
+        host->drain();
+        auto picture = host->renderScreen();
+        t->removeFromSuperview();
+        scrolled->setHidden(false);
+        host->drain();
+        return picture;
+    };
+    CARenderer::setStatsEnabled(true);
+    CARenderer::stats() = {};
+    CGFloat y = 0;
+    for (int frame = 1; frame <= 24; ++frame) {
+        y += 8;
+        scrolled->setContentOffset(CGPointMake(0, y));
+        host->drain();
+        auto shown = host->renderScreen();
+        if (frame % 6 == 0) {
+            SCOPED_TRACE("frame " + std::to_string(frame));
+            EXPECT_LE(mostApart(shown, afresh(y)), 2);
+        }
+    }
+    EXPECT_GT(CARenderer::stats().keptContentsDrawn, 24u * 8) << "the labels' kept copies serve";
+    CARenderer::setStatsEnabled(false);
+    // A row's new text on a row that stood still over frames.
+    auto cell = std::dynamic_pointer_cast<RZCommentCell>(scrolled->visibleCells().at(2));
+    ASSERT_TRUE(cell);
+    host->renderScreen();
+    const auto path = scrolled->indexPathForCell(cell);
+    ASSERT_TRUE(path);
+    const auto& before = list->comments[size_t(path->row)];
+    auto changed = plainComment();
+    changed->setTextHeight(before->textHeight()), changed->setReplyTextHeight(before->replyTextHeight());
+    changed->User = before->User, changed->ReplyUser = before->ReplyUser;
+    changed->Content = "改了";
+    list->comments[size_t(path->row)] = changed;
+    cell->setComment(changed);
+    host->drain();
+    auto shown = host->renderScreen();
+    EXPECT_LE(mostApart(shown, afresh(y)), 2) << "the new text shows at once";
+}

@@ -4,6 +4,7 @@
 #include <CoreMotion/CMMotionManager.h>
 #include <Foundation/NSOperationQueue.h>
 #include <Host/DesktopHost.h>
+#include <UIKit/UIApplication.h>
 #include <UIKit/UIColor.h>
 #include <UIKit/UIScreen.h>
 #include <UIKit/UITapGestureRecognizer.h>
@@ -129,6 +130,85 @@ TEST_F(DesktopHostTest, WindowShowsTheHeadlessPictureAndTakesClicks)
     EXPECT_EQ(taps, 1);
     window->setHidden(true);
     desktopHost = nullptr; // the window goes before the X server does
+    UIScreen::resetToDefault();
+}
+
+TEST_F(DesktopHostTest, AnIdleScreenIsNotDrawnAgainAndAnyChangeIs)
+{
+    if (!haveXvfb())
+        GTEST_SKIP() << "Xvfb is not installed";
+    VirtualDisplay x;
+    ASSERT_TRUE(x.start());
+    setenv("DISPLAY", x.display().c_str(), 1);
+    setenv("SDL_VIDEODRIVER", "x11", 1);
+    unsetenv("WAYLAND_DISPLAY");
+    DesktopOptions options;
+    options.host = { { 200, 150 }, 2, true };
+    options.windowScale = 2;
+    auto desktop = std::make_unique<DesktopHost>(options);
+    ASSERT_TRUE(desktop->open()) << desktop->lastError();
+    auto window = UIWindow::create(UIScreen::mainScreen()->bounds());
+    window->setBackgroundColor(UIColor::whiteColor());
+    auto card = UIView::create(CGRectMake(20, 40, 120, 80));
+    card->setBackgroundColor(UIColor::colorWithRed(0.2, 0.4, 0.8, 1));
+    window->addSubview(card);
+    window->makeKeyAndVisible();
+
+    ASSERT_TRUE(desktop->pumpFrame(0));
+    const uint64_t first = desktop->framesDrawn();
+    for (int i = 0; i < 5; ++i)
+        ASSERT_TRUE(desktop->pumpFrame(0));
+    EXPECT_EQ(desktop->framesDrawn(), first) << "nothing changed";
+
+    card->setBackgroundColor(UIColor::redColor());
+    ASSERT_TRUE(desktop->pumpFrame(0));
+    EXPECT_EQ(desktop->framesDrawn(), first + 1);
+    EXPECT_EQ(desktop->windowPixels()->pixelAt(160, 160), 0xffff0000u) << "the change is on the window";
+    ASSERT_TRUE(desktop->pumpFrame(0));
+    EXPECT_EQ(desktop->framesDrawn(), first + 1);
+
+    // While something animates every frame is drawn; once it rests, none.
+    UIView::animateWithDuration(0.2, [&] { card->setAlpha(0.2); });
+    uint64_t before = desktop->framesDrawn();
+    for (int i = 0; i < 4; ++i)
+        ASSERT_TRUE(desktop->pumpFrame(0.02));
+    EXPECT_EQ(desktop->framesDrawn(), before + 4);
+    for (int i = 0; i < 20; ++i)
+        ASSERT_TRUE(desktop->pumpFrame(0.02));
+    before = desktop->framesDrawn();
+    const uint32_t rested = desktop->windowPixels()->pixelAt(160, 160);
+    EXPECT_NE(rested, 0xffff0000u) << "faded";
+    for (int i = 0; i < 3; ++i)
+        ASSERT_TRUE(desktop->pumpFrame(0.02));
+    EXPECT_EQ(desktop->framesDrawn(), before);
+
+    // A view added deep in the tree, and the status bar's own change, each draw once.
+    auto dot = UIView::create(CGRectMake(5, 5, 10, 10));
+    card->addSubview(dot);
+    dot->setBackgroundColor(UIColor::blackColor());
+    ASSERT_TRUE(desktop->pumpFrame(0));
+    EXPECT_EQ(desktop->framesDrawn(), before + 1);
+    UIApplication::sharedApplication()->setStatusBarStyle(UIStatusBarStyleLightContent);
+    ASSERT_TRUE(desktop->pumpFrame(0));
+    EXPECT_EQ(desktop->framesDrawn(), before + 2);
+    UIApplication::sharedApplication()->setStatusBarStyle(UIStatusBarStyleDefault);
+    ASSERT_TRUE(desktop->pumpFrame(0));
+
+    // What cannot show keeps nothing drawing: a hidden view animating, a view without area that
+    // waits to be drawn.
+    auto hidden = UIView::create(CGRectMake(0, 0, 30, 30));
+    hidden->setHidden(true);
+    window->addSubview(hidden);
+    UIView::animateWithDuration(10, [&] { hidden->setAlpha(0); });
+    window->addSubview(UIView::create(CGRectZero));
+    ASSERT_TRUE(desktop->pumpFrame(0));
+    before = desktop->framesDrawn();
+    for (int i = 0; i < 3; ++i)
+        ASSERT_TRUE(desktop->pumpFrame(0.02));
+    EXPECT_EQ(desktop->framesDrawn(), before);
+
+    window->setHidden(true);
+    desktop = nullptr;
     UIScreen::resetToDefault();
 }
 

@@ -414,6 +414,7 @@ AvatarScene avatarScene(const AvatarCase& c, const CGImageRef& ground, const CGI
     s.root = CALayer::layer();
     s.root->setFrame(CGRectMake(0, 0, 120, 90));
     s.root->setContents(ground);
+    s.root->setContentsScale(double(ground->width()) / 120); // a device pixel a pixel: not resampled, not kept
     std::shared_ptr<CALayer> holder = s.root;
     if (!CGRectIsEmpty(c.clip)) {
         auto clip = CALayer::layer();
@@ -445,10 +446,14 @@ int mostApart(const CGImageRef& a, const CGImageRef& b)
     if (a->width() != b->width() || a->height() != b->height())
         return 256;
     int most = 0;
-    for (size_t y = 0; y < a->height(); ++y)
+    for (size_t y = 0; y < a->height(); ++y) {
+        const uint32_t* ra = reinterpret_cast<const uint32_t*>(a->data() + y * a->bytesPerRow());
+        const uint32_t* rb = reinterpret_cast<const uint32_t*>(b->data() + y * b->bytesPerRow());
         for (size_t x = 0; x < a->width(); ++x)
-            for (int shift = 0; shift < 32; shift += 8)
-                most = std::max(most, std::abs(int((a->pixelAt(x, y) >> shift) & 0xff) - int((b->pixelAt(x, y) >> shift) & 0xff)));
+            if (ra[x] != rb[x]) // the same stored pixel reads the same
+                for (int shift = 0; shift < 32; shift += 8)
+                    most = std::max(most, std::abs(int((a->pixelAt(x, y) >> shift) & 0xff) - int((b->pixelAt(x, y) >> shift) & 0xff)));
+    }
     return most;
 }
 
@@ -469,10 +474,10 @@ TEST_F(RenderTest, AKeptRoundedPictureShowsWhatDrawingItAfreshShows)
         { "scaled up", 2, { 10.5, 6.25 }, { 20, 20 }, 18, true, "", CGRectNull },
         { "cut by an ancestor's clip at whole pixels", 2, { 10, 6.3 }, { 76, 76 }, 18, true, "", CGRectMake(0, 20, 120, 40) },
     };
-    const CGImageRef ground = noise(240, 180, 7);
     CARenderer::setStatsEnabled(true);
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
+        const CGImageRef ground = noise(size_t(120 * c.scale), size_t(90 * c.scale), 7);
         const CGImageRef picture = noise(size_t(c.picture.width), size_t(c.picture.height), 99);
         auto fresh = [&](CGPoint origin) {
             AvatarCase moved = c;
@@ -505,7 +510,7 @@ TEST_F(RenderTest, AKeptRoundedPictureShowsWhatDrawingItAfreshShows)
     // An ancestor's clip through the middle of a pixel row: drawn afresh, frame after frame.
     const AvatarCase cut { "cut at a fraction of a pixel", 2, { 10, 6.3 }, { 76, 76 }, 18, true, "", CGRectMake(0, 20.3, 120, 40) };
     const CGImageRef picture = noise(76, 76, 99);
-    auto s = avatarScene(cut, ground, picture);
+    auto s = avatarScene(cut, noise(240, 180, 7), picture);
     CARenderer::stats() = {};
     auto first = CARenderer::renderToImage(*s.root, 2);
     auto second = CARenderer::renderToImage(*s.root, 2);
@@ -569,12 +574,298 @@ TEST_F(RenderTest, AKeptPictureIsDroppedWhenItsContentsOrRadiusChange)
     CARenderer::setStatsEnabled(false);
 }
 
+namespace {
+
+// A label's picture: rows of translucent "glyphs" (premultiplied noise in blobs) with clear gaps
+// between them and round them, dense enough to be composited whole.
+CGImageRef glyphs(size_t w, size_t h, uint32_t seed, uint32_t tint = 0x00ffffff)
+{
+    auto picture = CGImage::create(w, h, false);
+    for (size_t y = 0; y < h; ++y)
+        for (size_t x = 0; x < w; ++x) {
+            seed = seed * 1664525u + 1013904223u;
+            uint32_t v = 0;
+            if (y >= 3 && y + 3 < h && (x / 7) % 3 != 2 && x >= 2 && x + 2 < w) {
+                const uint32_t a = (seed >> 24) | 0x30;
+                auto c = [&](int shift) { return (((tint >> shift) & 0xff) * ((seed >> (shift / 2)) & 0xff) / 255) * a / 255; };
+                v = (a << 24) | (c(16) << 16) | (c(8) << 8) | c(0);
+            }
+            reinterpret_cast<uint32_t*>(picture->mutableData() + y * picture->bytesPerRow())[x] = v;
+        }
+    return picture;
+}
+
+// A mostly clear picture of a few lines of "glyphs": two lines three clear rows apart (lines of
+// text; their bands' reaches meet) and a thin line near the bottom (a row's separator).
+CGImageRef glyphLines(size_t w, size_t h, uint32_t seed)
+{
+    auto picture = glyphs(w, h, seed);
+    for (size_t y = 0; y < h; ++y) {
+        const bool ink = (y >= 4 && y < 12) || (y >= 15 && y < 23) || (y + 10 >= h && y + 8 < h);
+        if (!ink)
+            std::memset(picture->mutableData() + y * picture->bytesPerRow(), 0, w * 4);
+    }
+    return picture;
+}
+
+// A row holding a label over a ground picture: the row at `origin` (points), the label at (57, 20)
+// in it, its picture shown at contents scale 2.
+struct LabelScene {
+    std::shared_ptr<CALayer> root, row, label;
+};
+
+LabelScene labelScene(CGPoint origin, CGSize labelSize, const CGImageRef& ground, const CGImageRef& picture, double rowOpacity = 1,
+    CGRect clip = CGRectNull)
+{
+    LabelScene s;
+    s.root = CALayer::layer();
+    s.root->setFrame(CGRectMake(0, 0, 320, 200));
+    s.root->setContents(ground);
+    s.root->setContentsScale(double(ground->width()) / 320); // a device pixel a pixel: not resampled, not kept
+    std::shared_ptr<CALayer> holder = s.root;
+    if (!CGRectIsNull(clip)) {
+        auto c = CALayer::layer();
+        c->setFrame(clip);
+        c->setMasksToBounds(true);
+        s.root->addSublayer(c);
+        holder = c;
+    }
+    s.row = CALayer::layer();
+    s.row->setFrame(CGRectMake(origin.x - holder->frame().origin.x, origin.y - holder->frame().origin.y, 320, 60));
+    s.row->setOpacity(float(rowOpacity));
+    holder->addSublayer(s.row);
+    s.label = CALayer::layer();
+    s.label->setFrame(CGRectMake(57, 20, labelSize.width, labelSize.height));
+    s.label->setContents(picture);
+    s.label->setContentsScale(2);
+    s.row->addSublayer(s.label);
+    return s;
+}
+
+} // namespace
+
+// A square picture drawn at a fraction of a pixel (a label in a row whose height is a measured
+// text's) is resampled; the renderer keeps the resampled copy and copies it at whole pixels. The
+// copy shows what drawing the picture afresh shows, to within two levels of a channel, at every
+// phase (phases less than 1/256 of a pixel apart among them), standing, moved by whole pixels (a
+// list scrolling 8 points at scale 2), through a slight scale (a label whose width is no whole
+// number of pixels), in a faded row, under an ancestor's clip at whole pixels, and for a mostly
+// clear picture, kept only where its ink shows.
+TEST_F(RenderTest, AKeptResampledPictureShowsWhatDrawingItAfreshShows)
+{
+    struct Case {
+        const char* what;
+        double scale;
+        CGPoint origin;
+        CGSize label;  // points; the picture is 2 x its size, rounded up
+        double opacity;
+        CGRect clip;
+        bool sparse = false; // lines of glyphs with clear rows round them
+    };
+    const Case cases[] = {
+        { "a quarter pixel down", 2, { 0, 10.125 }, { 120, 13 }, 1, CGRectNull },
+        { "half a pixel down", 2, { 0, 10.25 }, { 120, 13 }, 1, CGRectNull },
+        { "three quarters down and across", 2, { 0.375, 10.375 }, { 120, 13 }, 1, CGRectNull },
+        { "a 512th of a pixel past a quarter", 2, { 0, 10.125 + 1.0 / 1024 }, { 120, 13 }, 1, CGRectNull },
+        { "a 1024th of a pixel down", 2, { 0, 10 + 1.0 / 2048 }, { 120, 13 }, 1, CGRectNull },
+        { "just short of a whole pixel", 2, { 0, 10.4999 }, { 120, 13 }, 1, CGRectNull },
+        { "a width of no whole number of pixels", 2, { 0, 10.3 }, { 210.9375, 13 }, 1, CGRectNull },
+        { "a height of no whole number of pixels", 2, { 0, 10.3 }, { 120, 12.7 }, 1, CGRectNull },
+        { "at scale 3", 3, { 0, 10.2 }, { 120, 13 }, 1, CGRectNull },
+        { "in a faded row", 2, { 0, 10.3 }, { 120, 13 }, 0.6, CGRectNull },
+        { "cut by an ancestor's clip at whole pixels", 2, { 0, 10.3 }, { 120, 13 }, 1, CGRectMake(0, 5, 320, 30) },
+        { "mostly clear, kept where its bands show", 2, { 0, 10.3 }, { 210, 40 }, 1, CGRectNull, true },
+        { "mostly clear, through a slight scale", 2, { 0.25, 10.125 }, { 210.9375, 39.7 }, 1, CGRectNull, true },
+        { "mostly clear, at scale 3", 3, { 0, 10.2 }, { 210, 40 }, 1, CGRectNull, true },
+    };
+    CARenderer::setStatsEnabled(true);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const CGImageRef ground = noise(size_t(320 * c.scale), size_t(200 * c.scale), 11);
+        const size_t pw = size_t(std::ceil(c.label.width * 2 - 1e-6)), ph = size_t(std::ceil(c.label.height * 2 - 1e-6));
+        const CGImageRef picture = c.sparse ? glyphLines(pw, ph, 5) : glyphs(pw, ph, 5);
+        auto fresh = [&](CGPoint origin) {
+            auto s = labelScene(origin, c.label, ground, picture, c.opacity, c.clip);
+            return CARenderer::renderToImage(*s.root, c.scale);
+        };
+        auto s = labelScene(c.origin, c.label, ground, picture, c.opacity, c.clip);
+        CARenderer::stats() = {};
+        auto first = CARenderer::renderToImage(*s.root, c.scale);
+        EXPECT_EQ(CARenderer::stats().keptContentsDrawn, 0u) << "the first frame draws afresh";
+        auto second = CARenderer::renderToImage(*s.root, c.scale);
+        auto third = CARenderer::renderToImage(*s.root, c.scale);
+        EXPECT_EQ(CARenderer::stats().keptContentsDrawn, 2u) << "the frames after it copy the kept picture";
+        EXPECT_LE(mostApart(first, second), 2) << firstDifference(first, second);
+        EXPECT_TRUE(samePixels(second, third)) << "kept frames are alike: " << firstDifference(second, third);
+        EXPECT_FALSE(samePixels(first, fresh(CGPointMake(c.origin.x, c.origin.y + 1 / c.scale)))) << "the label shows";
+        const double step = 8 * 2 / c.scale;
+        for (int k = 1; k <= 2; ++k) {
+            const CGPoint origin = CGPointMake(c.origin.x, c.origin.y + k * step);
+            s.row->setPosition(CGPointMake(s.row->position().x, s.row->position().y + step));
+            const size_t before = CARenderer::stats().keptContentsDrawn;
+            auto moved = CARenderer::renderToImage(*s.root, c.scale);
+            EXPECT_EQ(CARenderer::stats().keptContentsDrawn, before + 1) << "moved by whole pixels, the kept picture serves";
+            auto expected = fresh(origin);
+            EXPECT_LE(mostApart(expected, moved), 2) << "moved " << k << " steps: " << firstDifference(expected, moved);
+        }
+    }
+    CARenderer::setStatsEnabled(false);
+}
+
+// The kept copy of a resampled picture belongs to one picture, place and size: a new text or
+// colour (a new picture), a move by a fraction of a pixel and a new frame each show on the very
+// next frame as a fresh tree draws them. A picture at whole pixels is not kept at all.
+TEST_F(RenderTest, AKeptResampledPictureFollowsEveryChange)
+{
+    const CGImageRef ground = noise(640, 400, 4);
+    const CGImageRef text = glyphs(240, 26, 5), otherText = glyphs(240, 26, 6), otherColour = glyphs(240, 26, 5, 0x00ff2040);
+    struct Step {
+        const char* what;
+        std::function<void(LabelScene&)> change;
+        CGImageRef picture; // what the label shows after the change
+        CGPoint origin;
+        CGSize size;
+        bool kept; // whether the kept copy may serve the frame right after the change
+    };
+    const Step steps[] = {
+        { "standing", [](LabelScene&) {}, text, { 0, 10.3 }, { 120, 13 }, true },
+        { "a new text", [&](LabelScene& s) { s.label->setContents(otherText); }, otherText, { 0, 10.3 }, { 120, 13 }, false },
+        { "a new colour", [&](LabelScene& s) { s.label->setContents(otherColour); }, otherColour, { 0, 10.3 }, { 120, 13 }, false },
+        { "moved by a fraction of a pixel", [](LabelScene& s) { s.row->setPosition(CGPointMake(s.row->position().x, s.row->position().y + 0.1)); },
+            otherColour, { 0, 10.4 }, { 120, 13 }, false },
+        { "moved back", [](LabelScene& s) { s.row->setPosition(CGPointMake(s.row->position().x, s.row->position().y - 0.1)); }, otherColour,
+            { 0, 10.3 }, { 120, 13 }, false },
+        { "a new frame", [](LabelScene& s) { s.label->setFrame(CGRectMake(57, 20, 110, 13)); }, otherColour, { 0, 10.3 }, { 110, 13 }, false },
+    };
+    CARenderer::setStatsEnabled(true);
+    auto live = labelScene({ 0, 10.3 }, { 120, 13 }, ground, text);
+    CARenderer::renderToImage(*live.root, 2);
+    CARenderer::renderToImage(*live.root, 2);
+    for (const auto& step : steps) {
+        SCOPED_TRACE(step.what);
+        step.change(live);
+        CARenderer::stats() = {};
+        auto shown = CARenderer::renderToImage(*live.root, 2);
+        EXPECT_EQ(CARenderer::stats().keptContentsDrawn, step.kept ? 1u : 0u);
+        auto s = labelScene(step.origin, step.size, ground, step.picture);
+        auto expected = CARenderer::renderToImage(*s.root, 2);
+        EXPECT_LE(mostApart(expected, shown), 2) << firstDifference(expected, shown);
+        // And kept again from the second frame alike.
+        CARenderer::renderToImage(*live.root, 2);
+        CARenderer::stats() = {};
+        shown = CARenderer::renderToImage(*live.root, 2);
+        EXPECT_EQ(CARenderer::stats().keptContentsDrawn, 1u);
+        EXPECT_LE(mostApart(expected, shown), 2) << "kept: " << firstDifference(expected, shown);
+    }
+    // At whole pixels, one picture pixel to a device pixel, the picture is copied as it is.
+    auto whole = labelScene({ 0, 10.5 }, { 120, 13 }, ground, text);
+    CARenderer::renderToImage(*whole.root, 2);
+    CARenderer::stats() = {};
+    CARenderer::renderToImage(*whole.root, 2);
+    CARenderer::renderToImage(*whole.root, 2);
+    EXPECT_EQ(CARenderer::stats().keptContentsDrawn, 0u);
+    CARenderer::setStatsEnabled(false);
+}
+
+// A header's picture of a height that is no whole number of pixels, with a hairline stroked along
+// its bottom edge (half of it outside the picture). Through a scale, cairo samples past a picture's
+// edge as padded or as clear depending on where the drawing lies against the picture, so such a
+// picture draws its edge differently at different whole-pixel places (by 20 levels here) and is
+// not kept; moved by a fraction of a pixel only, or with clear edges, it is.
+TEST_F(RenderTest, APictureWithInkOnItsEdgeIsKeptOnlyWhereItsSamplingStaysTheSame)
+{
+    auto hairline = [](CGSize size) {
+        auto ctx = CGContext::createImageContext(size, false, 2);
+        CGContextMoveToPoint(ctx, 0, size.height);
+        CGContextAddLineToPoint(ctx, size.width, size.height);
+        CGContextSetLineWidth(ctx, 0.5);
+        CGContextSetRGBStrokeColor(ctx, 171 / 255.0, 171 / 255.0, 171 / 255.0, 1);
+        CGContextStrokePath(ctx);
+        return ctx->makeImage();
+    };
+    struct Case {
+        const char* what;
+        CGSize size;
+        double y;  // where the header stands, points
+        bool kept;
+    };
+    const Case cases[] = {
+        { "scaled, at a whole pixel", { 375, 263.6719 }, 0, false },
+        { "scaled, moved by whole pixels", { 375, 263.6719 }, 8, false },
+        { "at a fraction of a pixel, not scaled", { 375, 263.5 }, 0.25, true },
+    };
+    CARenderer::setStatsEnabled(true);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const CGImageRef picture = hairline(c.size);
+        auto scene = [&](double y) {
+            auto root = box(CGRectMake(0, 0, 375, 320), rgb(1, 1, 1));
+            auto header = CALayer::layer();
+            header->setFrame(CGRectMake(0, y, c.size.width, c.size.height));
+            header->setContents(picture);
+            header->setContentsScale(2);
+            root->addSublayer(header);
+            return root;
+        };
+        auto live = scene(c.y);
+        CARenderer::stats() = {};
+        auto first = CARenderer::renderToImage(*live, 2);
+        CARenderer::renderToImage(*live, 2);
+        auto third = CARenderer::renderToImage(*live, 2);
+        EXPECT_EQ(CARenderer::stats().keptContentsDrawn, c.kept ? 2u : 0u);
+        EXPECT_LE(mostApart(first, third), 2) << firstDifference(first, third);
+        for (int k = 1; k <= 2; ++k) {
+            live->sublayers()[0]->setPosition(CGPointMake(live->sublayers()[0]->position().x, live->sublayers()[0]->position().y + 8));
+            auto moved = CARenderer::renderToImage(*live, 2);
+            auto expected = CARenderer::renderToImage(*scene(c.y + 8 * k), 2);
+            EXPECT_LE(mostApart(expected, moved), 2) << "moved " << k << " steps: " << firstDifference(expected, moved);
+        }
+    }
+    CARenderer::setStatsEnabled(false);
+}
+
+// Kept copies share a byte budget (64 MB). Copies of layers that are no longer drawn (a screen
+// below the one shown) give way to those of the layers drawn now.
+TEST_F(RenderTest, KeptCopiesOfLayersNoLongerDrawnGiveWayToTheOnesDrawnNow)
+{
+    const CGImageRef picture = glyphs(1024, 1024, 8); // about 4 MB a copy
+    auto screen = [&] {
+        auto root = box(CGRectMake(0, 0, 1040, 1040), rgb(1, 1, 1));
+        for (int i = 0; i < 10; ++i) {
+            auto l = CALayer::layer();
+            l->setFrame(CGRectMake(0.3 + i, 0.3, 1024.5, 1024)); // resampled: at a fraction, slightly scaled
+            l->setContents(picture);
+            root->addSublayer(l);
+        }
+        return root;
+    };
+    // Two screens of 40 MB of copies each: both do not fit.
+    auto first = screen(), second = screen();
+    CARenderer::setStatsEnabled(true);
+    auto threeFrames = [](CALayer& root) {
+        CARenderer::renderToImage(root, 1);
+        CARenderer::renderToImage(root, 1);
+        CARenderer::stats() = {};
+        return CARenderer::renderToImage(root, 1);
+    };
+    threeFrames(*first);
+    EXPECT_EQ(CARenderer::stats().keptContentsDrawn, 10u);
+    auto shown = threeFrames(*second);
+    EXPECT_EQ(CARenderer::stats().keptContentsDrawn, 10u) << "the screen shown now is kept";
+    auto expected = CARenderer::renderToImage(*screen(), 1);
+    EXPECT_LE(mostApart(expected, shown), 2) << firstDifference(expected, shown);
+    threeFrames(*first);
+    EXPECT_EQ(CARenderer::stats().keptContentsDrawn, 10u) << "and the first again, once it shows again";
+    CARenderer::setStatsEnabled(false);
+}
+
 // A mostly clear picture (a row's drawn separator lines) is composited only where it holds ink,
 // with the pixels of compositing it whole.
 TEST_F(RenderTest, AMostlyClearPictureShowsAsIfCompositedWhole)
 {
-    // Two lines across a 300 x 120 picture; its twin has ink down its left column too, which makes
-    // it one band, composited whole.
+    // Lines across a 300 x 120 picture, two of them three clear rows apart (lines of text), whose
+    // bands' reaches overlap; its twin has ink down its left column too, which makes it one band,
+    // composited whole.
     auto lines = [](bool column) {
         auto picture = CGImage::create(300, 120, false);
         for (size_t y = 0; y < 120; ++y)
@@ -584,6 +875,8 @@ TEST_F(RenderTest, AMostlyClearPictureShowsAsIfCompositedWhole)
                     v = 0xffffffff;
                 if (y == 90 && x >= 57)
                     v = 0x80555555; // half-covered grey, premultiplied
+                if ((y == 40 || y == 44) && x >= 20)
+                    v = 0x80102030;
                 if (column && x == 0)
                     v = 0xff000000;
                 reinterpret_cast<uint32_t*>(picture->mutableData() + y * picture->bytesPerRow())[x] = v;
@@ -630,7 +923,7 @@ TEST_F(RenderTest, AMostlyClearPictureShowsAsIfCompositedWhole)
                 differ += sparse->pixelAt(x, y) != whole->pixelAt(x, y);
                 lineShows += sparse->pixelAt(x, y) != plainGround->pixelAt(x, y);
             }
-        EXPECT_EQ(differ, 0u);
+        EXPECT_EQ(differ, 0u) << firstDifference(sparse, whole);
         EXPECT_GT(lineShows, 0u) << "the lines are drawn";
     }
 }

@@ -217,3 +217,40 @@ TEST_F(RefreshTest, AnAppsOwnIndicatorIsPlacedBesideTheTextAndSpunOnlyWhileRefre
     EXPECT_FALSE(header->isSpinning());
     EXPECT_EQ(spins, (std::vector<bool> { false, true, false })) << "stopped when made, spun, stopped";
 }
+
+TEST_F(RefreshTest, AHeaderUnderABarShowsOnlyAsItIsPulledIntoView)
+{
+    // The content starts below a 64-point bar, so the header at rest lies in the bar's strip.
+    scroll->setBackgroundColor(UIColor::whiteColor());
+    scroll->setContentInset(UIEdgeInsetsMake(64, 0, 0, 0));
+    scroll->setContentOffset(CGPointMake(0, -64));
+    auto header = RefreshHeader::addToScrollView(scroll, [] {});
+    // Dark text pixels (scale 2) in the rows the header covers on screen.
+    auto textInk = [&] {
+        auto picture = CARenderer::renderToImage(*scroll->layer(), 2);
+        const CGRect onScreen = header->frame(); // in the scroll view's content
+        const int top = std::max(0, int((onScreen.origin.y - scroll->contentOffset().y) * 2));
+        const int bottom = std::min(int(picture->height()), int((CGRectGetMaxY(onScreen) - scroll->contentOffset().y) * 2));
+        long ink = 0;
+        for (int y = top; y < bottom; ++y)
+            for (size_t x = 0; x < picture->width(); ++x)
+                ink += (picture->pixelAt(x, size_t(y)) & 0xFF) < 200;
+        return ink;
+    };
+    EXPECT_EQ(textInk(), 0) << "at rest under the bar nothing of it shows";
+
+    drag(400); // released past the header: it refreshes in view
+    ASSERT_TRUE(header->isRefreshing());
+    EXPECT_EQ(header->alpha(), 1);
+    EXPECT_GT(textInk(), 100) << "refreshing, its text shows whole";
+
+    header->endRefreshing(); // at once, while the content still glides to the header's place
+    advance(1);
+    EXPECT_EQ(scroll->contentOffset().y, -64) << "the content glides back to the top";
+    EXPECT_EQ(textInk(), 0) << "back at rest it is hidden again";
+
+    scroll->beginDrag(CGPointMake(160, 200));
+    scroll->dragTo(CGPointMake(160, 400));
+    EXPECT_EQ(header->alpha(), 1) << "pulled past it";
+    scroll->endDrag(CGPointMake(0, 0));
+}
