@@ -3,6 +3,7 @@
 #include <Relationship/Controller/RZGoodViewController.h>
 
 #include <Foundation/Log.h>
+#include <HUD/HUDView.h>
 #include <HotWork/Controller/RZHotWorkScreens.h>
 #include <HotWork/Controller/RZTopicController.h>
 #include <HotWork/View/RZHotWorkCell.h>
@@ -168,9 +169,7 @@ void RZSearchController::search()
     p->setObject(Json(key), "key");
     p->setObject(Json(0), "type");
     p->setObject(Json(1), "page");
-    // One HUD for the search under way: an earlier search's goes with it, its answer no longer shown.
-    RZHUDToast::hideHUDForView(view());
-    RZHUDToast::showMessage(std::nullopt, view());
+    showSearchHUD();
     std::weak_ptr<RZSearchController> weak = self<RZSearchController>();
     RZNetWorkTool::rzGetWithURL(RZServiceConfig::mainBase() + "/Workv2/Search", p,
         [weak, number, key](const Json& answer) {
@@ -211,6 +210,21 @@ void RZSearchController::search()
                 RZHUDToast::hideHUDForView(me->view());
             Log::debug("search: the search failed");
         });
+}
+
+void RZSearchController::showSearchHUD()
+{
+    // One HUD for the search under way, on top: the one an earlier search showed (still showing,
+    // its answer no longer wanted, or fading out after it) shows again rather than another being
+    // made beside it.
+    auto hud = m_hud.lock();
+    if (hud && hud->superview() == view()) {
+        view()->bringSubviewToFront(hud);
+        hud->show(true);
+        return;
+    }
+    RZHUDToast::hideHUDForView(view());
+    m_hud = RZHUDToast::showMessage(std::nullopt, view());
 }
 
 void RZSearchController::getMoreHotWorks()

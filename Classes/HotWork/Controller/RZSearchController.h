@@ -19,6 +19,8 @@ class RefreshFooter;
 class UIGestureRecognizer;
 class UIImageView;
 
+class HUDView;
+
 class RZSearchController : public UIViewController,
                            public UISearchBarDelegate,
                            public UICollectionViewDataSource,
@@ -79,4 +81,7 @@ private:
     uint64_t m_searchNumber = 0;
     // The results' generation: a page of "more" asked for before the results changed is dropped.
     uint64_t m_generation = 0;
+    // The search HUD, shown again by the next search while it fades out or still shows.
+    std::weak_ptr<HUDView> m_hud;
+    void showSearchHUD();
 };
