@@ -258,9 +258,18 @@ void RZSearchController::getMoreHotWorks()
         });
 }
 
+std::function<void(const std::vector<std::shared_ptr<RZWorkList>>&)>& RZSearchController::countersBatchSender()
+{
+    static std::function<void(const std::vector<std::shared_ptr<RZWorkList>>&)> sender;
+    return sender;
+}
+
 void RZSearchController::loadTotlesWithArray(const std::vector<std::shared_ptr<RZWorkList>>& list)
 {
-    RZTopicController::loadTotlesWithArray(list, nullptr, nullptr);
+    if (auto& send = countersBatchSender())
+        send(list);
+    else
+        RZTopicController::loadTotlesWithArray(list, nullptr, nullptr);
 }
 
 void RZSearchController::cancelSearch()

@@ -11,6 +11,7 @@
 #include <UIKit/UIViewController.h>
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -48,6 +49,9 @@ public:
     void getMoreHotWorks();
     void cancelSearch();
     static void loadTotlesWithArray(const std::vector<std::shared_ptr<RZWorkList>>& works);
+    // What sends that batch (the topic pages' batch when empty). A measurement of the search alone
+    // puts the batch off until its timing ends; the batch itself is the same.
+    static std::function<void(const std::vector<std::shared_ptr<RZWorkList>>&)>& countersBatchSender();
     // Square tiles of t = (W − 26) / 3, three to a row.
     static CGFloat tileSide();
 
