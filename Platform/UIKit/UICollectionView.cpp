@@ -161,13 +161,21 @@ std::shared_ptr<UICollectionViewCell> UICollectionView::dequeueReusableCellWithR
     return cell;
 }
 
-std::shared_ptr<UICollectionReusableView> UICollectionView::dequeueReusableSupplementaryViewOfKind(const std::string& kind, const std::string& identifier, const NSIndexPath&)
+std::shared_ptr<UICollectionReusableView> UICollectionView::dequeueReusableSupplementaryViewOfKind(const std::string& kind, const std::string& identifier, const NSIndexPath& indexPath)
 {
     std::string key = kind + "\n" + identifier;
     auto& pool = m_supplementaryPool[key];
     if (!pool.empty()) {
-        auto v = pool.back();
-        pool.pop_back();
+        // As with cells: after a reload the view that showed this element comes back to it.
+        auto pick = std::prev(pool.end());
+        for (auto it = pool.begin(); it != pool.end(); ++it)
+            if (auto from = m_supplementaryRecycledFrom.find(it->get()); from != m_supplementaryRecycledFrom.end() && from->second == SupplementaryKey { kind, indexPath }) {
+                pick = it;
+                break;
+            }
+        auto v = *pick;
+        pool.erase(pick);
+        m_supplementaryRecycledFrom.erase(v.get());
         v->prepareForReuse();
         return v;
     }
@@ -208,14 +216,17 @@ long UICollectionView::numberOfItemsInSection(long section)
     return section >= 0 && section < long(m_counts.size()) ? m_counts[section] : 0;
 }
 
-void UICollectionView::recycleCell(const NSIndexPath& ip)
+void UICollectionView::recycleCell(const NSIndexPath& ip, bool keepInTree)
 {
     auto it = m_cells.find(ip);
     if (it == m_cells.end())
         return;
     auto cell = it->second;
     m_cells.erase(it);
-    cell->removeFromSuperview();
+    if (keepInTree)
+        m_reloadLeftovers.push_back(cell);
+    else
+        cell->removeFromSuperview();
     if (auto d = collectionDelegate())
         d->didEndDisplayingCell(*this, cell, ip);
     if (cell->reuseIdentifier()) {
@@ -224,27 +235,36 @@ void UICollectionView::recycleCell(const NSIndexPath& ip)
     }
 }
 
-void UICollectionView::recycleSupplementary(const SupplementaryKey& key)
+void UICollectionView::recycleSupplementary(const SupplementaryKey& key, bool keepInTree)
 {
     auto it = m_supplementaries.find(key);
     if (it == m_supplementaries.end())
         return;
     auto view = it->second;
     m_supplementaries.erase(it);
-    view->removeFromSuperview();
-    if (view->reuseIdentifier())
+    if (keepInTree)
+        m_reloadLeftovers.push_back(view);
+    else
+        view->removeFromSuperview();
+    if (view->reuseIdentifier()) {
         m_supplementaryPool[*view->reuseIdentifier()].push_back(view);
+        m_supplementaryRecycledFrom[view.get()] = key;
+    }
 }
 
 void UICollectionView::reloadData()
 {
     hideMenu();
+    // The views on screen go back to the pool but stay in the view tree while the data source is
+    // asked again: one handed back for the item it showed stays where it is (no removal and
+    // re-insertion of its layers, no new layout when nothing about it changed); the others leave
+    // the tree once every visible item has its view.
     auto cells = m_cells;
     for (auto& [ip, c] : cells)
-        recycleCell(ip);
+        recycleCell(ip, true);
     auto sups = m_supplementaries;
     for (auto& [key, v] : sups)
-        recycleSupplementary(key);
+        recycleSupplementary(key, true);
     m_countsValid = false;
     refreshCounts();
     std::erase_if(m_selected, [&](const NSIndexPath& ip) { return ip.section >= long(m_counts.size()) || ip.item() >= m_counts[ip.section]; });
@@ -252,6 +272,25 @@ void UICollectionView::reloadData()
     m_layout->prepareIfNeeded();
     setContentSize(m_layout->collectionViewContentSize());
     updateVisible();
+    removeReloadLeftovers();
+}
+
+bool UICollectionView::takeFromReloadLeftovers(const UIView* view)
+{
+    auto it = std::find_if(m_reloadLeftovers.begin(), m_reloadLeftovers.end(), [view](const auto& v) { return v.get() == view; });
+    if (it == m_reloadLeftovers.end())
+        return false;
+    m_reloadLeftovers.erase(it);
+    return view->superview().get() == this;
+}
+
+void UICollectionView::removeReloadLeftovers()
+{
+    // Views not handed back (fewer items, another identifier, a new view) leave the tree.
+    auto leftovers = std::move(m_reloadLeftovers);
+    m_reloadLeftovers.clear();
+    for (auto& v : leftovers)
+        v->removeFromSuperview();
 }
 
 void UICollectionView::updateVisible()
@@ -298,6 +337,7 @@ void UICollectionView::updateVisible()
                     Log::warning("UICollectionView: data source returned no cell for " + a.indexPath.description());
                     cell = UICollectionViewCell::create(CGRectZero);
                 }
+                const bool inTree = takeFromReloadLeftovers(cell.get());
                 cell->setFrame(a.frame);
                 cell->setHidden(a.hidden);
                 bool selected = m_selected.count(a.indexPath) > 0;
@@ -305,7 +345,9 @@ void UICollectionView::updateVisible()
                     cell->setSelected(selected);
                 if (auto d = collectionDelegate())
                     d->willDisplayCell(*this, cell, a.indexPath);
-                insertSubviewAtIndex(cell, m_backgroundView ? 1 : 0);
+                // A cell kept through a reload is already behind the headers where it was.
+                if (!inTree)
+                    insertSubviewAtIndex(cell, m_backgroundView ? 1 : 0);
                 it = m_cells.emplace(a.indexPath, cell).first;
             } else if (it->second->frame() != a.frame && m_batchDepth == 0) {
                 it->second->setFrame(a.frame);
@@ -320,7 +362,8 @@ void UICollectionView::updateVisible()
                 auto view = ds->viewForSupplementaryElementOfKind(*this, a.representedElementKind, a.indexPath);
                 if (!view)
                     continue;
-                addSubview(view);
+                if (!takeFromReloadLeftovers(view.get()))
+                    addSubview(view);
                 it = m_supplementaries.emplace(key, view).first;
             }
             // New cells go in at the back, so headers stay above them without reordering.

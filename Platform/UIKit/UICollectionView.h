@@ -153,8 +153,12 @@ private:
     using SupplementaryKey = std::pair<std::string, NSIndexPath>;
     void refreshCounts();
     void updateVisible();
-    void recycleCell(const NSIndexPath& ip);
-    void recycleSupplementary(const SupplementaryKey& key);
+    // keepInTree: queued during a reload, the view stays a subview until removeReloadLeftovers.
+    void recycleCell(const NSIndexPath& ip, bool keepInTree = false);
+    void recycleSupplementary(const SupplementaryKey& key, bool keepInTree = false);
+    // Whether `view` is a reload leftover still in the tree (it then is one no longer).
+    bool takeFromReloadLeftovers(const UIView* view);
+    void removeReloadLeftovers();
     void update(const std::function<void(ListUpdate&)>& change);
     void applyUpdate(const ListUpdate& changes, std::function<void(bool)> completion);
     void handleTap();
@@ -172,6 +176,9 @@ private:
     // The item each queued cell last showed (cells queued by recycleCell).
     std::map<const UICollectionViewCell*, NSIndexPath> m_cellRecycledFrom;
     std::map<std::string, std::vector<std::shared_ptr<UICollectionReusableView>>> m_supplementaryPool;
+    std::map<const UICollectionReusableView*, SupplementaryKey> m_supplementaryRecycledFrom;
+    // Views queued by a reload that are still subviews until the visible items have theirs.
+    std::vector<std::shared_ptr<UIView>> m_reloadLeftovers;
     std::map<std::string, std::function<std::shared_ptr<UICollectionViewCell>()>> m_cellFactories;
     std::map<std::string, std::function<std::shared_ptr<UICollectionReusableView>()>> m_supplementaryFactories;
     std::set<NSIndexPath> m_selected;

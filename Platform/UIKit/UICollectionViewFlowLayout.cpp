@@ -173,6 +173,17 @@ UICollectionViewLayoutAttributes UICollectionViewFlowLayout::pinned(const UIColl
 std::vector<UICollectionViewLayoutAttributes> UICollectionViewFlowLayout::layoutAttributesForElementsInRect(CGRect rect) const
 {
     std::vector<UICollectionViewLayoutAttributes> out;
+    // Room for everything the rect meets, made once: growing the list copied every attribute (and
+    // each header's kind text) over again.
+    size_t count = 0;
+    for (const auto& sec : m_sections) {
+        if (!CGRectIntersectsRect(sec.extent, rect) && !(sectionHeadersPinToVisibleBounds && !CGRectIsEmpty(sec.header)))
+            continue;
+        count += 2;
+        for (const auto& item : sec.items)
+            count += CGRectIntersectsRect(item, rect);
+    }
+    out.reserve(count);
     for (size_t s = 0; s < m_sections.size(); ++s) {
         const auto& sec = m_sections[s];
         bool pinning = sectionHeadersPinToVisibleBounds && !CGRectIsEmpty(sec.header);

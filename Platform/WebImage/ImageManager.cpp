@@ -59,8 +59,29 @@ size_t ImageManager::pendingLoads()
     return pending.size();
 }
 
+std::shared_ptr<UIImage> ImageManager::memoryCachedImage(const std::string& url)
+{
+    // The keys are addresses that parsed as http(s) when they were loaded; the scheme test keeps
+    // anything else (which a load refuses) from being answered here.
+    const auto schemeIs = [&](std::string_view scheme) {
+        return url.size() > scheme.size() && std::equal(scheme.begin(), scheme.end(), url.begin(), [](char a, char b) { return a == (b >= 'A' && b <= 'Z' ? char(b - 'A' + 'a') : b); });
+    };
+    if (!schemeIs("http://") && !schemeIs("https://"))
+        return nullptr;
+    return imageCache()->imageFromMemoryCacheForKey(url);
+}
+
 uint64_t ImageManager::loadImageWithURL(const std::string& url, const ImageLoadOptions& options, Completion completion)
 {
+    // A picture kept in memory is handed over without parsing its address again (a grid reloaded
+    // looks up every tile's cover).
+    if (!options.refreshCached) {
+        if (auto image = memoryCachedImage(url)) {
+            if (completion)
+                completion(image, std::nullopt, true);
+            return 0;
+        }
+    }
     auto parsed = NSURL::URLWithString(url);
     if (!parsed || (parsed->scheme() != "http" && parsed->scheme() != "https")) {
         if (completion)

@@ -30,6 +30,9 @@ public:
     // the returned token identifies the load for cancel().
     static uint64_t loadImageWithURL(const std::string& url, const ImageLoadOptions& options, Completion completion);
     static void cancel(uint64_t token);
+    // The picture the memory cache holds for an http(s) URL, else nullptr; asks neither the disk
+    // nor the network. Only loads fill the memory cache, so a hit is what a load would hand over.
+    static std::shared_ptr<UIImage> memoryCachedImage(const std::string& url);
 
     static std::shared_ptr<ImageCache> imageCache();
     // Tests: another cache (nullptr: the shared one).

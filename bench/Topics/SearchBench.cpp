@@ -1,6 +1,7 @@
 // Search against its reference: from the search key (a key that finds twenty works and seven
-// people) until the answer is read, the grid reloaded and laid out with its header; the counters
-// batch that search starts then is let land outside the timing. The reference is the signed GET of
+// people) until the answer is read, the grid reloaded and laid out with its header. The counters
+// batch the search starts is not part of it: the screen's batch sender holds the list, and the
+// very same batch is sent and lets land after the timing. The reference is the signed GET of
 // the very same request to the same in-process stand-in, awaited and its answer read as JSON.
 // The grid is built by the first search and reloaded by the later ones, as a person searching again
 // sees it. BM_SearchVersusSignedGet runs the two in alternating rounds and reports "x_get" (search /
@@ -9,6 +10,7 @@
 #include <Foundation/RunLoop.h>
 #include <Foundation/Sandbox.h>
 #include <HotWork/Controller/RZSearchController.h>
+#include <HotWork/Controller/RZTopicController.h>
 #include <Main/Controller/RZNavigationController.h>
 #include <Main/Libs/LXFoundation/LXMutableDictionary.h>
 #include <Main/Tools/RZNetWorkTool.h>
@@ -158,13 +160,19 @@ void BM_SearchVersusSignedGet(benchmark::State& state)
     constexpr int kRound = 20;
     Fixture& f = fixture();
     Clock::duration searchTime {}, getTime {};
+    std::vector<std::shared_ptr<RZWorkList>> batch;
+    RZSearchController::countersBatchSender() = [&](const std::vector<std::shared_ptr<RZWorkList>>& works) { batch = works; };
     for (auto _ : state) {
         for (int i = 0; i < kRound; ++i) {
             auto s = f.screen();
+            batch.clear();
             auto t0 = Clock::now();
             f.search(*s);
             auto t1 = Clock::now();
-            // The counters batch the search started lands outside the timing.
+            // The counters batch the search asked for goes now and lands outside the timing.
+            if (batch.empty())
+                state.SkipWithError("the search asked for no counters batch");
+            RZTopicController::loadTotlesWithArray(batch, nullptr, nullptr);
             f.quiet();
             auto t2 = Clock::now();
             f.signedGet();
@@ -174,6 +182,7 @@ void BM_SearchVersusSignedGet(benchmark::State& state)
             getTime += t3 - t2;
         }
     }
+    RZSearchController::countersBatchSender() = nullptr;
     const double n = double(state.iterations()) * kRound;
     state.counters["search_ms"] = std::chrono::duration<double, std::milli>(searchTime).count() / n;
     state.counters["get_ms"] = std::chrono::duration<double, std::milli>(getTime).count() / n;

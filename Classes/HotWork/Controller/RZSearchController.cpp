@@ -3,6 +3,7 @@
 #include <Relationship/Controller/RZGoodViewController.h>
 
 #include <Foundation/Log.h>
+#include <HUD/HUDView.h>
 #include <HotWork/Controller/RZHotWorkScreens.h>
 #include <HotWork/Controller/RZTopicController.h>
 #include <HotWork/View/RZHotWorkCell.h>
@@ -168,9 +169,7 @@ void RZSearchController::search()
     p->setObject(Json(key), "key");
     p->setObject(Json(0), "type");
     p->setObject(Json(1), "page");
-    // One HUD for the search under way: an earlier search's goes with it, its answer no longer shown.
-    RZHUDToast::hideHUDForView(view());
-    RZHUDToast::showMessage(std::nullopt, view());
+    showSearchHUD();
     std::weak_ptr<RZSearchController> weak = self<RZSearchController>();
     RZNetWorkTool::rzGetWithURL(RZServiceConfig::mainBase() + "/Workv2/Search", p,
         [weak, number, key](const Json& answer) {
@@ -213,6 +212,21 @@ void RZSearchController::search()
         });
 }
 
+void RZSearchController::showSearchHUD()
+{
+    // One HUD for the search under way, on top: the one an earlier search showed (still showing,
+    // its answer no longer wanted, or fading out after it) shows again rather than another being
+    // made beside it.
+    auto hud = m_hud.lock();
+    if (hud && hud->superview() == view()) {
+        view()->bringSubviewToFront(hud);
+        hud->show(true);
+        return;
+    }
+    RZHUDToast::hideHUDForView(view());
+    m_hud = RZHUDToast::showMessage(std::nullopt, view());
+}
+
 void RZSearchController::getMoreHotWorks()
 {
     const uint64_t generation = m_generation;
@@ -244,9 +258,18 @@ void RZSearchController::getMoreHotWorks()
         });
 }
 
+std::function<void(const std::vector<std::shared_ptr<RZWorkList>>&)>& RZSearchController::countersBatchSender()
+{
+    static std::function<void(const std::vector<std::shared_ptr<RZWorkList>>&)> sender;
+    return sender;
+}
+
 void RZSearchController::loadTotlesWithArray(const std::vector<std::shared_ptr<RZWorkList>>& list)
 {
-    RZTopicController::loadTotlesWithArray(list, nullptr, nullptr);
+    if (auto& send = countersBatchSender())
+        send(list);
+    else
+        RZTopicController::loadTotlesWithArray(list, nullptr, nullptr);
 }
 
 void RZSearchController::cancelSearch()

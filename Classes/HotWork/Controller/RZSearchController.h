@@ -11,6 +11,7 @@
 #include <UIKit/UIViewController.h>
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -18,6 +19,8 @@
 class RefreshFooter;
 class UIGestureRecognizer;
 class UIImageView;
+
+class HUDView;
 
 class RZSearchController : public UIViewController,
                            public UISearchBarDelegate,
@@ -46,6 +49,9 @@ public:
     void getMoreHotWorks();
     void cancelSearch();
     static void loadTotlesWithArray(const std::vector<std::shared_ptr<RZWorkList>>& works);
+    // What sends that batch (the topic pages' batch when empty). A measurement of the search alone
+    // puts the batch off until its timing ends; the batch itself is the same.
+    static std::function<void(const std::vector<std::shared_ptr<RZWorkList>>&)>& countersBatchSender();
     // Square tiles of t = (W − 26) / 3, three to a row.
     static CGFloat tileSide();
 
@@ -79,4 +85,7 @@ private:
     uint64_t m_searchNumber = 0;
     // The results' generation: a page of "more" asked for before the results changed is dropped.
     uint64_t m_generation = 0;
+    // The search HUD, shown again by the next search while it fades out or still shows.
+    std::weak_ptr<HUDView> m_hud;
+    void showSearchHUD();
 };

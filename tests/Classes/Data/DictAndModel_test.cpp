@@ -13,6 +13,7 @@
 #include <MainSetting/Model/RZMainSettingModel.h>
 #include <Message/Model/RZNewMessage.h>
 
+#include <algorithm>
 #include <limits>
 #include <tuple>
 
@@ -154,6 +155,72 @@ TEST_F(DictAndModelTest, KeyRuleRenamesAndFallback)
     auto item = modelWithKeyValues<RZFollowWork>(parse(R"({"CreateAt":"2015-07-05 08:30:00","_CreateAt":"x"})"));
     EXPECT_EQ(item->_CreateAt, "2015-07-05 08:30:00");
     EXPECT_TRUE(toDictionary(*item).contains("CreateAt"));
+}
+
+TEST_F(DictAndModelTest, KeysInAnyOrderReadTheSame)
+{
+    // The reader tries the entry after the last one found first: answers in another order, with
+    // extra, missing, null and renamed keys among them, read what the declared order reads.
+    const std::vector<std::pair<std::string, Json>> entries = {
+        { "ID", 12 }, { "MID", 13 }, { "Guid", "g" }, { "Url", "u-renamed" }, { "Uri", "u-own" }, { "Public", 1 },
+        { "extra", "x" }, { "ThemeId", 4 }, { "Title", "t" }, { "Description", nullptr }, { "ThumbnailUrl", nullptr },
+        { "Thumbnail", "th-own" }, { "thumbImage", "device only" }, { "CreateAt", "2015-07-05 08:30:00" },
+        { "PraiseEnable", true }, { "EditorVer", 3 }, { "User", Json { { "Id", 7 }, { "extra", 1 }, { "Nickname", "n" } } },
+        { "likes", 9 },
+    };
+    const auto objectOf = [](const std::vector<std::pair<std::string, Json>>& list) {
+        Json o = Json::object();
+        for (const auto& [k, v] : list)
+            o[k] = v;
+        return o;
+    };
+    auto reversed = entries;
+    std::reverse(reversed.begin(), reversed.end());
+    auto rotated = entries;
+    std::rotate(rotated.begin(), rotated.begin() + 7, rotated.end());
+    auto interleaved = entries;
+    for (size_t i = 0; i < interleaved.size(); i += 3)
+        std::swap(interleaved[i], interleaved[interleaved.size() - 1 - i]);
+    const auto expected = modelWithKeyValues<RZWorkList>(objectOf(entries));
+    ASSERT_TRUE(expected);
+    EXPECT_EQ(expected->ID, 12);
+    EXPECT_EQ(expected->Uri, "u-renamed") << "the rename first";
+    EXPECT_EQ(expected->Thumbnail, "th-own") << "a null rename falls back to the field's own key";
+    EXPECT_EQ(expected->Description, std::nullopt);
+    EXPECT_EQ(expected->thumbImage, std::nullopt) << "device-only fields are not read from answers";
+    EXPECT_TRUE(expected->PraiseEnable);
+    EXPECT_TRUE(expected->likes.empty()) << "a list of the wrong type is ignored";
+    ASSERT_TRUE(expected->User);
+    EXPECT_EQ(expected->User->Nickname, "n");
+    const Json want = toDictionary(*expected);
+    for (const auto* order : { &reversed, &rotated, &interleaved }) {
+        auto got = modelWithKeyValues<RZWorkList>(objectOf(*order));
+        ASSERT_TRUE(got);
+        EXPECT_EQ(toDictionary(*got), want) << objectOf(*order).dump();
+    }
+    // A key left out, in either order: that field keeps what a fresh record holds (or falls back
+    // to its own key), every other field reads as before.
+    const std::pair<const char*, std::function<void(RZWorkList&)>> missing[] = {
+        { "ID", [](RZWorkList& w) { w.ID = 0; } },
+        { "Url", [](RZWorkList& w) { w.Uri = "u-own"; } },
+        { "Uri", [](RZWorkList&) {} },
+        { "Thumbnail", [](RZWorkList& w) { w.Thumbnail.reset(); } },
+        { "Title", [](RZWorkList& w) { w.Title.reset(); } },
+        { "PraiseEnable", [](RZWorkList& w) { w.PraiseEnable = false; } },
+        { "EditorVer", [](RZWorkList& w) { w.EditorVer = 0; } },
+        { "User", [](RZWorkList& w) { w.User.reset(); } },
+        { "extra", [](RZWorkList&) {} },
+    };
+    for (const auto& [key, reset] : missing)
+        for (bool backwards : { false, true }) {
+            auto fewer = backwards ? reversed : entries;
+            std::erase_if(fewer, [&](const auto& e) { return e.first == key; });
+            RZWorkList expect = *expected;
+            reset(expect);
+            auto got = modelWithKeyValues<RZWorkList>(objectOf(fewer));
+            ASSERT_TRUE(got);
+            EXPECT_EQ(toDictionary(*got), toDictionary(expect)) << key << (backwards ? " (reversed)" : "");
+        }
 }
 
 TEST_F(DictAndModelTest, NullAndMissingLeaveFieldsUntouched)

@@ -274,5 +274,28 @@ TEST_F(SearchTest, AnOlderSearchsLateAnswerIsDropped)
     EXPECT_FALSE(hudShows());
 }
 
+TEST_F(SearchTest, ASearchAgainShowsOneHUDAboveTheResultsUntilItsAnswer)
+{
+    open();
+    type(kKey);
+    ASSERT_TRUE(answered("/Workv2/Search", 1));
+    ASSERT_TRUE(search->hasCollectionView());
+    // Again at once, while the first HUD fades out, then a third while the second still waits.
+    server.failNext("/Workv2/Search", orchid::Fault::delay(800));
+    type("冬天");
+    type(kKey);
+    const auto huds = [&] { return host->findAllByClass<HUDView>(); };
+    ASSERT_EQ(huds().size(), 1u);
+    EXPECT_TRUE(hudShows());
+    EXPECT_EQ(search->view()->subviews().back(), huds().front()) << "above the grid shown";
+    ASSERT_TRUE(answered("/Workv2/Search", 3));
+    settle([] { return HTTPClient::activeTransfers() == 0; });
+    advance(1);
+    EXPECT_FALSE(hudShows());
+    EXPECT_TRUE(huds().empty()) << "it leaves once its fade ends";
+    EXPECT_EQ(search->shownKey(), kKey);
+    EXPECT_EQ(search->works->size(), 20u);
+}
+
 } // namespace
 } // namespace topics_test

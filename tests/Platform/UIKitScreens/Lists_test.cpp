@@ -223,7 +223,16 @@ public:
         t->contentView()->addSubview(t->label);
         return t;
     }
+    // How often the cell entered a view tree and was laid out.
+    void didMoveToSuperview() override { superviewMoves += superview() != nullptr; }
+    void layoutSubviews() override
+    {
+        UICollectionViewCell::layoutSubviews();
+        ++layouts;
+    }
     std::shared_ptr<UILabel> label;
+    int superviewMoves = 0;
+    int layouts = 0;
 
 protected:
     explicit Tile(CGRect frame) : UICollectionViewCell(frame) {}
@@ -397,6 +406,73 @@ TEST_F(CollectionTest, AReloadHandsEachVisibleItemBackTheCellThatShowedIt)
         else
             EXPECT_EQ(label->layer()->contents(), pictures[ip]) << "an unchanged item keeps its picture: " << ip.description();
     }
+}
+
+TEST_F(CollectionTest, AReloadLeavesTheCellsItKeepsInPlaceAndRemovesTheRest)
+{
+    fill({ 300 });
+    auto layout = UICollectionViewFlowLayout::create();
+    layout->itemSize = CGSizeMake(100, 100);
+    layout->headerReferenceSize = CGSizeMake(320, 30);
+    auto view = make(layout);
+    view->layoutIfNeeded();
+    auto header = view->supplementaryViewForElementKind(UICollectionElementKindSectionHeader, NSIndexPath::indexPathForItem(0, 0));
+    ASSERT_TRUE(header);
+    std::map<NSIndexPath, std::shared_ptr<Tile>> before;
+    for (auto& ip : view->indexPathsForVisibleItems())
+        before[ip] = std::static_pointer_cast<Tile>(view->cellForItemAtIndexPath(ip));
+    ASSERT_EQ(before.size(), 15u);
+    const auto order = view->subviews();
+    std::map<NSIndexPath, std::pair<int, int>> counts;
+    for (auto& [ip, t] : before)
+        counts[ip] = { t->superviewMoves, t->layouts };
+
+    // The same items again: the same cells and header, where they stood, not laid out again.
+    tiles->items[0][4] = "changed";
+    view->reloadData();
+    view->layoutIfNeeded();
+    EXPECT_EQ(view->subviews(), order) << "nothing left the tree or moved in its order";
+    EXPECT_EQ(view->supplementaryViewForElementKind(UICollectionElementKindSectionHeader, NSIndexPath::indexPathForItem(0, 0)), header);
+    for (auto& [ip, t] : before) {
+        EXPECT_EQ(view->cellForItemAtIndexPath(ip), t) << ip.description();
+        EXPECT_EQ(t->superview(), view) << ip.description();
+        EXPECT_EQ(t->superviewMoves, counts[ip].first) << "not taken out and put back: " << ip.description();
+        EXPECT_EQ(t->layouts, counts[ip].second) << "an unchanged cell is not laid out again: " << ip.description();
+        EXPECT_EQ(*t->label->text(), tiles->items[0][ip.item()]);
+    }
+
+    // Fewer items than cells on screen: the cells not handed back leave the tree.
+    fill({ 4 });
+    view->reloadData();
+    view->layoutIfNeeded();
+    EXPECT_EQ(view->indexPathsForVisibleItems().size(), 4u);
+    size_t tilesInTree = 0;
+    for (auto& v : view->subviews())
+        tilesInTree += std::dynamic_pointer_cast<Tile>(v) != nullptr;
+    EXPECT_EQ(tilesInTree, 4u);
+    for (auto& [ip, t] : before) {
+        const bool shown = ip.item() < 4;
+        EXPECT_EQ(t->superview() == view, shown) << ip.description();
+        if (shown) {
+            EXPECT_EQ(*t->label->text(), "0." + std::to_string(ip.item()));
+        }
+    }
+    EXPECT_EQ(view->supplementaryViewForElementKind(UICollectionElementKindSectionHeader, NSIndexPath::indexPathForItem(0, 0)), header);
+
+    // No items: nothing stays behind, the header included; items again are shown.
+    fill({});
+    view->reloadData();
+    view->layoutIfNeeded();
+    EXPECT_TRUE(view->indexPathsForVisibleItems().empty());
+    EXPECT_FALSE(header->superview());
+    for (auto& [ip, t] : before)
+        EXPECT_FALSE(t->superview()) << ip.description();
+    fill({ 2 });
+    view->reloadData();
+    view->layoutIfNeeded();
+    EXPECT_EQ(view->indexPathsForVisibleItems().size(), 2u);
+    for (auto& ip : view->indexPathsForVisibleItems())
+        EXPECT_EQ(view->cellForItemAtIndexPath(ip)->superview(), view);
 }
 
 TEST_F(CollectionTest, MultipleSelectionAsksAndTellsTheDelegate)

@@ -137,6 +137,47 @@ TEST_F(ImageManagerTest, AReusedViewShowsOnlyItsLatestPicture)
     EXPECT_EQ(ImageManager::pendingLoads(), 0u);
 }
 
+TEST_F(ImageManagerTest, AKeptPictureIsHandedOverAtOnceAndOnlyForWebAddresses)
+{
+    auto view = UIImageView::create(CGRectMake(0, 0, 20, 30));
+    bool loaded = false;
+    UIImageViewWebCache::setImageWithURL(view, small, nullptr, {}, [&](const std::shared_ptr<UIImage>& image, const std::optional<NSError>&, bool) { loaded = image != nullptr; });
+    ASSERT_TRUE(runUntil([&] { return loaded; }));
+    const auto picture = view->image();
+
+    // The same address again (a reused tile of the same work): the picture before the call
+    // returns, told it came from the cache, nothing asked of the network.
+    auto placeholder = UIImage::imageWithData(makePNG(1, 1));
+    bool fromCache = false;
+    UIImageViewWebCache::setImageWithURL(view, small, placeholder, {}, [&](const std::shared_ptr<UIImage>& image, const std::optional<NSError>& error, bool cached) {
+        EXPECT_EQ(image, picture);
+        EXPECT_FALSE(error);
+        fromCache = cached;
+    });
+    EXPECT_TRUE(fromCache);
+    EXPECT_EQ(view->image(), picture);
+    EXPECT_EQ(server.requestsTo("/small.png").size(), 1u);
+
+    // A refresh still shows the placeholder and asks the network.
+    bool refreshed = false;
+    UIImageViewWebCache::setImageWithURL(view, small, placeholder, ImageLoadOptions { .refreshCached = true }, [&](const std::shared_ptr<UIImage>& image, const std::optional<NSError>&, bool) { refreshed = image != nullptr; });
+    EXPECT_EQ(view->image(), placeholder);
+    ASSERT_TRUE(runUntil([&] { return refreshed; }));
+    EXPECT_EQ(server.requestsTo("/small.png").size(), 2u);
+
+    // Only http(s) addresses are answered from memory: a picture kept under another key is not.
+    cache->storeImage(picture, std::nullopt, "file:///kept.png");
+    std::optional<NSError> error;
+    ImageManager::loadImageWithURL("file:///kept.png", {}, [&](const std::shared_ptr<UIImage>& image, const std::optional<NSError>& e, bool) {
+        EXPECT_FALSE(image);
+        error = e;
+    });
+    ASSERT_TRUE(error);
+    EXPECT_EQ(error->code, NSURLErrorBadURL);
+    EXPECT_EQ(ImageManager::memoryCachedImage("file:///kept.png"), nullptr);
+    EXPECT_EQ(ImageManager::memoryCachedImage(small), view->image());
+}
+
 TEST_F(ImageManagerTest, ViewsAskingForOneURLShareOneTransfer)
 {
     server.failNext("/large.png", orchid::Fault::delay(200));

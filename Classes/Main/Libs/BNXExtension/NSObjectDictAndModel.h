@@ -387,14 +387,39 @@ public:
     {
         if (!dict.is_object())
             return;
+        // Answers and stored dictionaries mostly list their keys in the order the fields are
+        // declared (the writer above writes them so), so each look-up tries the entry after the last
+        // one found before searching the rest. An object holds each key once (the ordered map
+        // replaces a repeated key), so where the search starts does not change what it finds.
+        const auto& object = dict.get_ref<const Json::object_t&>();
+        const auto entries = object.begin();
+        size_t cursor = 0;
+        const auto lookup = [&](const std::string& key) -> const Json* {
+            const size_t n = object.size();
+            const auto same = [&](size_t i) {
+                const std::string& name = entries[i].first;
+                return name.size() == key.size() && BNXDetail::sameBytes(name.data(), key.data(), key.size());
+            };
+            for (size_t i = cursor; i < n; ++i)
+                if (same(i)) {
+                    cursor = i + 1;
+                    return &entries[i].second;
+                }
+            for (size_t i = 0; i < cursor && i < n; ++i)
+                if (same(i)) {
+                    cursor = i + 1;
+                    return &entries[i].second;
+                }
+            return nullptr;
+        };
         for (const auto& f : m_fields) {
             if (f.deviceOnly && scope == DictScope::Service)
                 continue;
             const Json* v = nullptr;
             if (!f.renamed.empty())
-                v = JSON::find(dict, f.renamed);
+                v = lookup(f.renamed);
             if (!v || v->is_null())
-                v = JSON::find(dict, f.key);
+                v = lookup(f.key);
             if (!v || v->is_null() || v->is_discarded())
                 continue;
             f.read(model, *v, scope);
