@@ -11,6 +11,7 @@
 
 #include <cmath>
 #include <cstdlib>
+#include <bit>
 #include <cstring>
 #include <functional>
 
@@ -229,48 +230,19 @@ void DesktopHost::readMotion()
     CMMotionSource::setRotationRate({ 0, rate, 0 });
 }
 
-namespace {
-
-bool unsettled(const CALayer& layer)
-{
-    // A hidden tree shows nothing (showing it again changes its holder); a layer without area
-    // is never drawn, so its wish to be drawn stays.
-    if (layer.isHidden())
-        return false;
-    const CGRect b = layer.bounds();
-    const bool wantsDrawing = layer.needsDisplay() && b.size.width > 0 && b.size.height > 0;
-    if (layer.hasAnimations() || wantsDrawing || layer.needsLayout())
-        return true;
-    if (auto m = layer.mask(); m && unsettled(*m))
-        return true;
-    for (auto& s : layer.sublayers())
-        if (unsettled(*s))
-            return true;
-    return false;
-}
-
-uint64_t bitsOf(double v)
-{
-    uint64_t b = 0;
-    std::memcpy(&b, &v, sizeof b);
-    return b;
-}
-
-} // namespace
-
 std::vector<uint64_t> DesktopHost::sceneKey() const
 {
     std::vector<uint64_t> key;
     for (auto& window : UIWindow::visibleWindows()) {
         const CALayer& root = *window->layer();
-        if (unsettled(root))
+        if (!root.isSettled())
             return {};
         const CGRect f = window->frame();
-        key.insert(key.end(), { uint64_t(reinterpret_cast<uintptr_t>(&root)), root.contentGeneration(), bitsOf(f.origin.x), bitsOf(f.origin.y),
-            bitsOf(f.size.width), bitsOf(f.size.height) });
+        key.insert(key.end(), { uint64_t(reinterpret_cast<uintptr_t>(&root)), root.contentGeneration(), std::bit_cast<uint64_t>(f.origin.x), std::bit_cast<uint64_t>(f.origin.y),
+            std::bit_cast<uint64_t>(f.size.width), std::bit_cast<uint64_t>(f.size.height) });
     }
     const StatusBarContent bar = StatusBar::current();
-    key.insert(key.end(), { uint64_t(bar.hidden), uint64_t(bar.style), bitsOf(bar.batteryLevel), std::hash<std::string>()(bar.carrier),
+    key.insert(key.end(), { uint64_t(bar.hidden), uint64_t(bar.style), std::bit_cast<uint64_t>(bar.batteryLevel), std::hash<std::string>()(bar.carrier),
         std::hash<std::string>()(bar.networkType), std::hash<std::string>()(bar.time) });
     return key;
 }

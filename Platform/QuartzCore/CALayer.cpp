@@ -539,6 +539,21 @@ void CALayer::setNeedsLayout()
         g_layoutTimer = RunLoop::main().schedule(0, 0, { NSRunLoopCommonModes }, [] { flushPendingLayerLayout(); });
 }
 
+bool CALayer::isSettled() const
+{
+    if (isHidden())
+        return true;
+    const bool wantsDrawing = needsDisplay() && m_p.bounds.size.width > 0 && m_p.bounds.size.height > 0;
+    if (hasAnimations() || wantsDrawing || needsLayout())
+        return false;
+    if (auto m = mask(); m && !m->isSettled())
+        return false;
+    for (auto& s : sublayers())
+        if (!s->isSettled())
+            return false;
+    return true;
+}
+
 void CALayer::layoutIfNeeded()
 {
     auto keep = shared_from_this();

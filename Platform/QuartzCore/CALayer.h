@@ -187,6 +187,11 @@ public:
     std::shared_ptr<CAAnimation> animationForKey(const std::string& key) const;
     std::vector<std::string> animationKeys() const;
     bool hasAnimations() const { return !m_animations.empty(); }
+    // Whether a picture of the tree taken now stays current while its content generation stays:
+    // nothing in it that shows animates, waits to be drawn or waits to be laid out. A hidden subtree
+    // shows nothing (showing it moves its holder's generation); a layer without area is never
+    // drawn, so its wish to be drawn does not count.
+    bool isSettled() const;
     // A copy of the layer's properties (no sublayers) with the animations applied at the current
     // media time.
     std::shared_ptr<CALayer> presentationLayer() const;

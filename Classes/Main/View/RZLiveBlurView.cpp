@@ -9,32 +9,8 @@
 #include <UIKit/UIImageView.h>
 #include <UIKit/UIWindow.h>
 
+#include <bit>
 #include <cstring>
-
-namespace {
-
-uint64_t bitsOf(double v)
-{
-    uint64_t b = 0;
-    std::memcpy(&b, &v, sizeof b);
-    return b;
-}
-
-// Whether a subtree's picture may differ from one frame to the next without its generations
-// moving: something in it animates, or waits to be drawn or laid out.
-bool unsettled(const CALayer& layer)
-{
-    if (layer.hasAnimations() || layer.needsDisplay() || layer.needsLayout())
-        return true;
-    if (auto m = layer.mask(); m && unsettled(*m))
-        return true;
-    for (auto& s : layer.sublayers())
-        if (unsettled(*s))
-            return true;
-    return false;
-}
-
-} // namespace
 
 RZLiveBlurView::RZLiveBlurView(CGRect frame)
     : UIView(frame)
@@ -130,12 +106,12 @@ std::vector<uint64_t> RZLiveBlurView::backdropKey() const
     }
     const CGRect crop = convertRectToView(bounds(), win);
     const CGRect place = root->bounds();
-    std::vector<uint64_t> key { uint64_t(reinterpret_cast<uintptr_t>(root)), bitsOf(place.size.width), bitsOf(place.size.height),
-        bitsOf(crop.origin.x), bitsOf(crop.origin.y), bitsOf(crop.size.width), bitsOf(crop.size.height), bitsOf(blurRadius) };
+    std::vector<uint64_t> key { uint64_t(reinterpret_cast<uintptr_t>(root)), std::bit_cast<uint64_t>(place.size.width), std::bit_cast<uint64_t>(place.size.height),
+        std::bit_cast<uint64_t>(crop.origin.x), std::bit_cast<uint64_t>(crop.origin.y), std::bit_cast<uint64_t>(crop.size.width), std::bit_cast<uint64_t>(crop.size.height), std::bit_cast<uint64_t>(blurRadius) };
     CGFloat r = 0, g = 0, b = 0, a = 0;
     if (tintColor)
         tintColor->getRed(&r, &g, &b, &a);
-    key.insert(key.end(), { tintColor ? 1u : 0u, bitsOf(r), bitsOf(g), bitsOf(b), bitsOf(a) });
+    key.insert(key.end(), { tintColor ? 1u : 0u, std::bit_cast<uint64_t>(r), std::bit_cast<uint64_t>(g), std::bit_cast<uint64_t>(b), std::bit_cast<uint64_t>(a) });
     // Every layer on the path: its own look and arrangement; every subtree beside the path: all of
     // it. This view's subtree is left out, as it is from the picture.
     for (size_t i = path.size() - 1; i > 0; --i) {
@@ -145,14 +121,14 @@ std::vector<uint64_t> RZLiveBlurView::backdropKey() const
             return {};
         key.push_back(holder.ownGeneration());
         if (auto m = holder.mask()) {
-            if (unsettled(*m))
+            if (!m->isSettled())
                 return {};
             key.push_back(m->contentGeneration());
         }
         for (auto& s : holder.sublayers()) {
             if (s.get() == next)
                 continue;
-            if (unsettled(*s))
+            if (!s->isSettled())
                 return {};
             key.push_back(uint64_t(reinterpret_cast<uintptr_t>(s.get())));
             key.push_back(s->contentGeneration());

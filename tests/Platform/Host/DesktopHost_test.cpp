@@ -58,6 +58,16 @@ public:
         }
     }
     const std::string& display() const { return m_display; }
+    // Started, and the one display SDL opens windows on.
+    bool startAsTheDisplay()
+    {
+        if (!start())
+            return false;
+        setenv("DISPLAY", m_display.c_str(), 1);
+        setenv("SDL_VIDEODRIVER", "x11", 1);
+        unsetenv("WAYLAND_DISPLAY");
+        return true;
+    }
 
 private:
     pid_t m_pid = -1;
@@ -81,10 +91,7 @@ TEST_F(DesktopHostTest, WindowShowsTheHeadlessPictureAndTakesClicks)
     if (!haveXvfb())
         GTEST_SKIP() << "Xvfb is not installed";
     VirtualDisplay x;
-    ASSERT_TRUE(x.start());
-    setenv("DISPLAY", x.display().c_str(), 1);
-    setenv("SDL_VIDEODRIVER", "x11", 1);
-    unsetenv("WAYLAND_DISPLAY");
+    ASSERT_TRUE(x.startAsTheDisplay());
     ASSERT_TRUE(DesktopHost::displayAvailable());
 
     DesktopOptions options;
@@ -138,10 +145,7 @@ TEST_F(DesktopHostTest, AnIdleScreenIsNotDrawnAgainAndAnyChangeIs)
     if (!haveXvfb())
         GTEST_SKIP() << "Xvfb is not installed";
     VirtualDisplay x;
-    ASSERT_TRUE(x.start());
-    setenv("DISPLAY", x.display().c_str(), 1);
-    setenv("SDL_VIDEODRIVER", "x11", 1);
-    unsetenv("WAYLAND_DISPLAY");
+    ASSERT_TRUE(x.startAsTheDisplay());
     DesktopOptions options;
     options.host = { { 200, 150 }, 2, true };
     options.windowScale = 2;
@@ -217,10 +221,7 @@ TEST_F(DesktopHostTest, PageUpAndPageDownTurnThePhoneWhileHeld)
     if (!haveXvfb())
         GTEST_SKIP() << "Xvfb is not installed";
     VirtualDisplay x;
-    ASSERT_TRUE(x.start());
-    setenv("DISPLAY", x.display().c_str(), 1);
-    setenv("SDL_VIDEODRIVER", "x11", 1);
-    unsetenv("WAYLAND_DISPLAY");
+    ASSERT_TRUE(x.startAsTheDisplay());
     ASSERT_TRUE(DesktopHost::displayAvailable());
     DesktopOptions options;
     options.host = { { 200, 150 }, 2, false };
