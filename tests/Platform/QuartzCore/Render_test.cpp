@@ -457,6 +457,26 @@ int mostApart(const CGImageRef& a, const CGImageRef& b)
     return most;
 }
 
+struct ThreeFrames {
+    CGImageRef first, second, third;
+};
+
+// Three frames of one tree with the renderer's counts fresh: the first draws afresh, the two after
+// it copy the kept picture, within 2 levels of the first and alike.
+ThreeFrames threeFramesKeptAfterTheFirst(CALayer& root, CGFloat scale)
+{
+    CARenderer::stats() = {};
+    ThreeFrames f;
+    f.first = CARenderer::renderToImage(root, scale);
+    EXPECT_EQ(CARenderer::stats().keptContentsDrawn, 0u) << "the first frame draws afresh";
+    f.second = CARenderer::renderToImage(root, scale);
+    f.third = CARenderer::renderToImage(root, scale);
+    EXPECT_EQ(CARenderer::stats().keptContentsDrawn, 2u) << "the frames after it copy the kept picture";
+    EXPECT_LE(mostApart(f.first, f.second), 2) << firstDifference(f.first, f.second);
+    EXPECT_TRUE(samePixels(f.second, f.third)) << "kept frames are alike: " << firstDifference(f.second, f.third);
+    return f;
+}
+
 // A rounded picture is kept between frames and copied in whole pixels. Its frames show what drawing
 // it afresh shows, standing or moved by whole pixels, at a fraction of a pixel, under its own clip
 // and an ancestor's, to within two levels of a channel: cairo samples a scaled picture a
@@ -486,14 +506,7 @@ TEST_F(RenderTest, AKeptRoundedPictureShowsWhatDrawingItAfreshShows)
             return CARenderer::renderToImage(*s.root, c.scale);
         };
         auto s = avatarScene(c, ground, picture);
-        CARenderer::stats() = {};
-        auto first = CARenderer::renderToImage(*s.root, c.scale);
-        EXPECT_EQ(CARenderer::stats().keptContentsDrawn, 0u) << "the first frame draws afresh";
-        auto second = CARenderer::renderToImage(*s.root, c.scale);
-        auto third = CARenderer::renderToImage(*s.root, c.scale);
-        EXPECT_EQ(CARenderer::stats().keptContentsDrawn, 2u) << "the frames after it copy the kept picture";
-        EXPECT_LE(mostApart(first, second), 2) << firstDifference(first, second);
-        EXPECT_TRUE(samePixels(second, third)) << "kept frames are alike: " << firstDifference(second, third);
+        auto [first, second, third] = threeFramesKeptAfterTheFirst(*s.root, c.scale);
         // Moved by whole device pixels (a list scrolling 8 points at scale 2), against a fresh tree there.
         const double step = 8 * 2 / c.scale;
         for (int k = 1; k <= 2; ++k) {
@@ -689,14 +702,7 @@ TEST_F(RenderTest, AKeptResampledPictureShowsWhatDrawingItAfreshShows)
             return CARenderer::renderToImage(*s.root, c.scale);
         };
         auto s = labelScene(c.origin, c.label, ground, picture, c.opacity, c.clip);
-        CARenderer::stats() = {};
-        auto first = CARenderer::renderToImage(*s.root, c.scale);
-        EXPECT_EQ(CARenderer::stats().keptContentsDrawn, 0u) << "the first frame draws afresh";
-        auto second = CARenderer::renderToImage(*s.root, c.scale);
-        auto third = CARenderer::renderToImage(*s.root, c.scale);
-        EXPECT_EQ(CARenderer::stats().keptContentsDrawn, 2u) << "the frames after it copy the kept picture";
-        EXPECT_LE(mostApart(first, second), 2) << firstDifference(first, second);
-        EXPECT_TRUE(samePixels(second, third)) << "kept frames are alike: " << firstDifference(second, third);
+        auto [first, second, third] = threeFramesKeptAfterTheFirst(*s.root, c.scale);
         EXPECT_FALSE(samePixels(first, fresh(CGPointMake(c.origin.x, c.origin.y + 1 / c.scale)))) << "the label shows";
         const double step = 8 * 2 / c.scale;
         for (int k = 1; k <= 2; ++k) {
